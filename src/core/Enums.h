@@ -1,0 +1,33 @@
+#pragma once
+// The game's enumerations; values are stored and compared as integers.
+
+namespace numerge::core {
+
+enum class GameStateEnum : int { Ready = 0, Start = 1, Victory = 2, Fail = 3 };
+
+enum class DaoJuEnum : int {
+    FillNumberSolider = 0,
+    DaLuan = 1,
+    KillSomeNum = 2,
+    AddFive = 3,
+    KillRow = 4,
+    KillCol = 5,
+    LastStep = 6,
+};
+constexpr int kDaoJuCount = 7;
+
+enum class RewardAdEnum : int {
+    None = 0,
+    Revive = 1,
+    Reward = 2,
+    FillNumber = 3,
+    DaLuan = 4,
+    KillSome = 5,
+    AddFive = 6,
+    KillRow = 7,
+    KillCol = 8,
+    LastStep = 9,
+};
+constexpr int kRewardAdCount = 10;
+
+}  // namespace numerge::core

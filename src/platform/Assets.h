@@ -1,0 +1,31 @@
+#pragma once
+// Packaged assets and application folders.
+//  - Asset names start with "Assets/" ("Assets/Pellago/UI/PlayUI.json"); they are looked up under
+//    the assets root (the build's asset folder, the installed share folder, or a test's folder).
+//  - The application data folder is "<per-user preference path>/Data"; --data-dir DIR stands in for
+//    the preference path.
+#include <optional>
+#include <string>
+
+namespace numerge::platform {
+
+class Assets {
+public:
+    static void SetRoot(const std::string& folder);  // the folder that holds "Pellago/"
+    static const std::string& Root();
+    // File-system path of an asset name; "" when it does not name an asset.
+    static std::string PathOf(const std::string& assetName);
+    // Whole text of an asset; nothing when it is missing or unreadable.
+    static std::optional<std::string> ReadText(const std::string& assetName);
+    static bool Exists(const std::string& assetName);
+};
+
+class AppPaths {
+public:
+    static void SetPreferencePath(const std::string& folder);  // no trailing "/" needed
+    static const std::string& PreferencePath();
+    static std::string ApplicationDataPath();       // PreferencePath() + "/Data"
+    static std::string StreamingAssetsPath();       // the assets root
+};
+
+}  // namespace numerge::platform

@@ -1,0 +1,20 @@
+#pragma once
+// Configuration values that are not game rules: cipher keys, ad-unit ids, hosts, the simulated ad
+// network. Set from the command line (--set key=value) or by tests; read with a default. Secrets
+// are never logged.
+#include <string>
+
+namespace numerge::platform {
+
+class Config {
+public:
+    static std::string GetString(const std::string& key, const std::string& defaultValue);
+    static int GetInt(const std::string& key, int defaultValue);
+    static double GetDouble(const std::string& key, double defaultValue);
+    static bool GetBool(const std::string& key, bool defaultValue);
+    static void Set(const std::string& key, const std::string& value);
+    static bool Has(const std::string& key);
+    static void Clear();
+};
+
+}  // namespace numerge::platform

@@ -1,0 +1,83 @@
+#pragma once
+// The frame loop and its clocks. One main thread; time is integer microseconds.
+// Each frame, in this order: input events (taps, keys, focus) -> procedure update -> state machine
+// updates -> open forms' per-frame step -> timer service step -> tweens (completions) -> due delayed
+// calls -> waiting routines -> deferred destroys -> draw. Work scheduled during a step starts in the
+// next frame. Every call into game code runs inside the guard (Guard.h).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Types.h"
+
+namespace numerge::platform {
+
+enum class UpdatePhase { Procedure = 0, StateMachines = 1, TimerService = 2 };
+
+enum class Key { Escape, F11, M, Other };
+
+class Engine {
+public:
+    using Updater = std::function<void(float elapseSeconds, float realElapseSeconds)>;
+
+    // Runs one frame with the given real elapsed time. The game time advances by it × time scale
+    // (0 while the application is suspended, e.g. minimised).
+    static void RunFrame(int64_t realDeltaMicros);
+
+    // Clocks (since start, and of the current frame).
+    static int64_t GameTimeMicros();
+    static int64_t RealTimeMicros();
+    static float DeltaTime();          // game seconds of the current frame
+    static float UnscaledDeltaTime();  // real seconds of the current frame
+    static uint64_t FrameCount();
+    static double TimeScale();
+    static void SetTimeScale(double scale);  // 0 pauses game time; real time cannot be scaled
+    // Suspended: game time stands still (a minimised window, an app in the background).
+    static void SetSuspended(bool suspended);
+    static bool IsSuspended();
+
+    // Per-frame work of the framework layer, run in phase order then registration order.
+    static int AddUpdater(UpdatePhase phase, Updater updater);
+    static void RemoveUpdater(int id);
+
+    // Input, queued by the backend and delivered at the start of the next frame.
+    static void PostTap(Vec2 designPoint);
+    static void PostKey(Key key);
+    static void PostFocus(bool hasFocus);
+    // Focus and key listeners (the play screen saves on focus loss; the SDL window uses F11 / M).
+    static int AddFocusListener(std::function<void(bool hasFocus)> listener);
+    static int AddKeyListener(std::function<void(Key)> listener);
+    static void RemoveListener(int id);
+
+    // Shutdown: listeners run once, in registration order (the shutdown save).
+    static int AddShutdownListener(std::function<void()> listener);
+    static void Shutdown();
+    static bool IsShutDown();
+
+    // Screen size in pixels, set by the backend (the headless one keeps the design size).
+    static Vec2 ScreenSize();
+    static void SetScreenSize(Vec2 pixels);
+
+    // One-shot sounds. The backend installs the player; every request is counted by name.
+    static void PlaySound(const std::string& name);
+    static int SoundCount(const std::string& name);
+    static void SetSoundPlayer(std::function<void(const std::string&)> player);
+
+    // Draw hook, called last in each frame by the backend's renderer (may be empty).
+    static void SetDrawHook(std::function<void()> draw);
+
+    // Forgets everything (clocks, queues, listeners, updaters, tweens, calls, scene): a new process
+    // for tests and replays. Game singletons register their own reset with ProcessReset.
+    static void Reset();
+};
+
+// Process-wide state that a new process would not have. Tests and the soak player call RunAll()
+// to simulate a restart of the game from its save file.
+class ProcessReset {
+public:
+    static void Register(std::function<void()> reset);
+    static void RunAll();
+};
+
+}  // namespace numerge::platform

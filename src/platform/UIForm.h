@@ -1,0 +1,142 @@
+#pragma once
+// The UI form manager.
+//  - Forms are opened by short name into a group ("UIWindow" below "UIPop"), with a pause-covered
+//    flag, and answer with a serial id: one counter, first id 1, never reused. Opening is synchronous.
+//  - After every open and close the group is refreshed from the top: a paused group pauses all;
+//    otherwise the first form is revealed and every form below it covered, and once a form with the
+//    pause-covered flag is passed every form below it is paused. Callbacks fire only on change.
+//  - Lifecycle: created (first time only) -> opened -> per-frame step (not while paused) ->
+//    covered / revealed -> paused (hidden) / resumed (shown) -> closed (hidden). Closed instances are
+//    pooled by name and reused (creation skipped); at most 16 idle, dropped after 60 s idle.
+//  - Closing an id that is not open throws "Can not find UI form '{id}'.".
+//  - A form's widgets come from its layout asset "Assets/Pellago/UI/<Name>.json".
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Node.h"
+#include "platform/Scheduler.h"
+
+namespace numerge::platform {
+
+class UIManager;
+
+// A missing widget, a missing or malformed layout, an unknown form name.
+class FormError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class UIFormLogic : public Owner {
+public:
+    virtual ~UIFormLogic();
+
+    // Steps the manager runs, told by when they run.
+    virtual void OnInit(void* userData) { (void)userData; }  // first creation only
+    virtual void OnOpen(void* userData) { (void)userData; }  // each opening
+    virtual void OnClose(bool isShutdown) { (void)isShutdown; }
+    virtual void OnCover() {}
+    virtual void OnReveal() {}
+    virtual void OnPause() {}
+    virtual void OnResume() {}
+    virtual void OnUpdate(float elapseSeconds, float realElapseSeconds) {
+        (void)elapseSeconds;
+        (void)realElapseSeconds;
+    }
+    // Each time the form becomes shown (every opening and every resume). Runs before OnOpen on an
+    // opening; the localized texts of the layout are refreshed just before it.
+    virtual void OnEnable() {}
+    // The back key (Escape). Return true when handled.
+    virtual bool OnBackKey() { return false; }
+
+    const std::string& Name() const { return m_name; }
+    const std::string& GroupName() const { return m_group; }
+    int SerialId() const { return m_serialId; }
+    bool IsOpen() const { return m_open; }
+    bool IsCovered() const { return m_covered; }
+    bool IsPaused() const { return m_paused; }
+    bool PauseCoveredUIForm() const { return m_pauseCovered; }
+    Node* Root() const { return m_root; }
+
+    // Finds a widget node of this form's layout by name (or "a/b" path); throws FormError naming the
+    // form and the widget when it is missing.
+    Node* Find(std::string_view name) const;
+    // Finds it or returns null.
+    Node* TryFind(std::string_view name) const;
+    // Wires a button: sets its click handler and the handler name scripted play presses it by.
+    void Bind(std::string_view buttonNode, std::string handlerName, std::function<void()> onClick);
+    // Closes this form through the manager.
+    void Close();
+
+private:
+    friend class UIManager;
+    std::string m_name;
+    std::string m_group;
+    int m_serialId = 0;
+    bool m_open = false;
+    bool m_covered = false;
+    bool m_paused = false;
+    bool m_pauseCovered = false;
+    bool m_created = false;
+    int64_t m_closedAtRealMicros = 0;
+    Node* m_root = nullptr;
+};
+
+class UIManager {
+public:
+    using Factory = std::function<std::unique_ptr<UIFormLogic>()>;
+
+    // Form names known to the manager, with the logic made for each new instance.
+    static void RegisterForm(const std::string& name, Factory factory);
+    static bool IsRegistered(const std::string& name);
+    // Groups in drawing order; "UIWindow" and "UIPop" are added by default.
+    static void AddGroup(const std::string& group);
+
+    static int OpenUIForm(const std::string& name, const std::string& group, bool pauseCoveredUIForm,
+                          void* userData = nullptr);
+    static void CloseUIForm(int serialId);
+    static bool HasUIForm(int serialId);
+    static UIFormLogic* GetUIForm(int serialId);
+    static UIFormLogic* GetUIForm(const std::string& name);  // the topmost open form of that name
+    // Open forms: top group first, and top form first within a group.
+    static std::vector<UIFormLogic*> OpenForms();
+    static std::vector<std::string> GroupNames();  // bottom first
+    static void PauseGroup(const std::string& group, bool paused);
+
+    // Input: a tap goes to the topmost active node under the point that takes input (a button or a
+    // blocker), walking forms from the top group down. A button that is not interactable swallows the
+    // tap. Returns the node that took it (null when nothing did).
+    static Node* DispatchTap(Vec2 designPoint);
+    // The back key goes to the topmost open form that handles it.
+    static bool DispatchBackKey();
+    // Root under which all forms hang (bottom group first); the renderer draws from here.
+    static Node* UIRoot();
+
+    // Frame loop: per-frame steps (top to bottom within each group, stopping at the first paused form;
+    // groups in registration order), then pool expiry.
+    static void Update(float elapseSeconds, float realElapseSeconds);
+    static size_t PooledCount();
+    // Turns a dictionary key into its text; used for text widgets that carry a key.
+    static void SetLocalizer(std::function<std::string(const std::string& key)> localizer);
+    static std::string Localize(const std::string& key);
+    static void CloseAll(bool isShutdown);
+    static void Reset();
+};
+
+// Reads a layout: a JSON tree of named nodes. Errors name the form and what is wrong.
+//   {"name": "...", "pos": [x, y], "size": [w, h], "scale": 1, "rotation": 0, "active": true,
+//    "blocker": false,
+//    "image": {"color": "#RRGGBB", "radius": 12, "sprite": ""},
+//    "text": {"value": "", "key": "", "size": 48, "color": "#RRGGBB", "align": "center", "bold": false},
+//    "button": {"handler": "", "interactable": true},
+//    "children": [ ... ]}
+class LayoutLoader {
+public:
+    static std::unique_ptr<Node> Parse(const std::string& formName, const std::string& jsonText);
+    static std::unique_ptr<Node> Load(const std::string& formName);  // "Assets/Pellago/UI/<form>.json"
+};
+
+}  // namespace numerge::platform
