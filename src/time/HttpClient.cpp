@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
+#include <charconv>
 #include <mutex>
 
 #include "platform/Config.h"
@@ -33,63 +33,63 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(first, last - first + 1));
 }
 
-struct UrlParts {
-    std::string scheme;
-    std::string host;
-};
+bool IsHostNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
+}
 
-std::optional<UrlParts> ParseUrl(const std::string& url) {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
-        return std::nullopt;
-    UrlParts parts;
-    for (auto [part, out] :
-         {std::pair{CURLUPART_SCHEME, &parts.scheme}, std::pair{CURLUPART_HOST, &parts.host}}) {
-        char* text = nullptr;
-        if (curl_url_get(handle.get(), part, &text, 0) != CURLUE_OK || !text) return std::nullopt;
-        *out = text;
-        curl_free(text);
+// "name", "1.2.3.4" or "[v6]", each optionally followed by ":port" (1..65535).
+bool SplitHost(const std::string& text, std::string& host, int& port) {
+    port = 0;
+    std::string_view rest(text);
+    std::string_view name;
+    if (!rest.empty() && rest.front() == '[') {
+        const auto close = rest.find(']');
+        if (close == std::string_view::npos || close < 3) return false;
+        name = rest.substr(0, close + 1);
+        if (!std::all_of(name.begin() + 1, name.end() - 1, [](char c) {
+                return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
+            })) {
+            return false;
+        }
+        rest.remove_prefix(close + 1);
+    } else {
+        const auto colon = rest.find(':');
+        name = rest.substr(0, colon);
+        if (name.empty() || name.size() > 253 || name.front() == '.' || name.front() == '-' ||
+            !std::all_of(name.begin(), name.end(), IsHostNameChar)) {
+            return false;
+        }
+        rest.remove_prefix(name.size());
     }
-    char* user = nullptr;
-    const bool hasUser = curl_url_get(handle.get(), CURLUPART_USER, &user, 0) == CURLUE_OK;
-    curl_free(user);
-    if (hasUser) return std::nullopt;  // no credentials in addresses
-    return parts;
+    if (!rest.empty()) {
+        if (rest.front() != ':' || rest.size() < 2 || rest.size() > 6) return false;
+        rest.remove_prefix(1);
+        const auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), port);
+        if (ec != std::errc{} || ptr != rest.data() + rest.size() || port < 1 || port > 65535) return false;
+    }
+    host = std::string(name);
+    return true;
 }
-
-bool IsLoopbackHost(const std::string& host) {
-    return host == "127.0.0.1" || EqualsNoCase(host, "localhost") || host == "[::1]";
-}
-
-bool IsPlainHostName(const std::string& host) {
-    return !host.empty() && host.size() <= 253 && std::all_of(host.begin(), host.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
-    });
-}
-
-struct Transfer {
-    HttpResponse* response;
-    bool tooLarge = false;
-};
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    auto* transfer = static_cast<Transfer*>(user);
+    auto* response = static_cast<HttpResponse*>(user);
     const size_t bytes = size * count;
-    if (transfer->response->body.size() + bytes > HttpClient::kMaxBodyBytes) {
-        transfer->tooLarge = true;
+    if (response->body.size() + bytes > HttpClient::kMaxBodyBytes) {
+        response->error = "response too large";
         return 0;  // aborts the transfer
     }
-    transfer->response->body.append(data, bytes);
+    response->body.append(data, bytes);
     return bytes;
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
-    auto* transfer = static_cast<Transfer*>(user);
+    auto* response = static_cast<HttpResponse*>(user);
     const size_t bytes = size * count;
     const std::string_view line(data, bytes);
+    if (line.starts_with("HTTP/")) response->headers.clear();  // a new response (after a 100 Continue)
     const auto colon = line.find(':');
-    if (colon != std::string_view::npos && colon > 0 && transfer->response->headers.size() < 200) {
-        transfer->response->headers.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+    if (colon != std::string_view::npos && colon > 0 && response->headers.size() < 200) {
+        response->headers.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
     }
     return bytes;
 }
@@ -102,77 +102,163 @@ std::optional<std::string> HttpResponse::Header(std::string_view name) const {
     return std::nullopt;
 }
 
-bool HttpClient::IsAllowedUrl(const std::string& url) {
-    GlobalInit();
-    const auto parts = ParseUrl(url);
-    if (!parts) return false;
-    if (EqualsNoCase(parts->scheme, "https")) return true;
-    return EqualsNoCase(parts->scheme, "http") && IsLoopbackHost(parts->host);
-}
+// ---------------------------------------------------------------- one transfer
 
-std::optional<std::string> HttpClient::ServiceUrl(const std::string& urlKey, const std::string& hostKey,
-                                                  int port, const std::string& path) {
-    using platform::Config;
-    const std::string url = Config::GetString(urlKey, "");
-    if (!url.empty()) {
-        if (IsAllowedUrl(url)) return url;
-        platform::Log::Warning("setting " + urlKey +
-                               " is refused: only https, or http to a loopback address");
-        return std::nullopt;
-    }
-    const std::string host = Config::GetString(hostKey, "");
-    if (host.empty()) return std::nullopt;
-    if (!IsPlainHostName(host)) {
-        platform::Log::Warning("setting " + hostKey + " is refused: not a plain host name");
-        return std::nullopt;
-    }
-    std::string full = "https://" + host;
-    if (port > 0) full += ":" + std::to_string(port);
-    return full + path;
-}
-
-HttpResponse HttpClient::Send(Method method, const std::string& url) {
+struct HttpRequest::Impl {
+    CURLM* multi = nullptr;
+    CURL* easy = nullptr;
+    bool added = false;
+    bool finished = false;
     HttpResponse response;
-    if (!IsAllowedUrl(url)) {
-        response.error = "address refused";
-        return response;
+
+    void Finish(CURLcode code) {
+        finished = true;
+        if (code == CURLE_OK) {
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
+            response.received = true;
+            response.error.clear();
+            return;
+        }
+        if (response.error.empty()) response.error = curl_easy_strerror(code);
+        response.body.clear();
+        response.headers.clear();
     }
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!curl) {
-        response.error = "no transfer handle";
-        return response;
+
+    void Fail(const std::string& why) {
+        finished = true;
+        response.error = why;
     }
-    Transfer transfer{&response};
-    CURL* h = curl.get();
+
+    void Collect() {
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) Finish(msg->data.result);
+        }
+    }
+};
+
+HttpRequest::HttpRequest(HttpMethod method, const std::string& url) : m(std::make_unique<Impl>()) {
+    GlobalInit();
+    if (!HttpClient::IsAllowedUrl(url)) {
+        m->Fail("address refused");
+        return;
+    }
+    m->multi = curl_multi_init();
+    m->easy = curl_easy_init();
+    if (!m->multi || !m->easy) {
+        m->Fail("no transfer handle");
+        return;
+    }
+    CURL* h = m->easy;
+    const long timeout = HttpClient::TimeoutMs();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");  // http itself is limited to loopback above
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, kTotalTimeoutMs);
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");  // the time must come from the server itself
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, std::min(timeout, HttpClient::kMaxConnectTimeoutMs));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeout);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &m->response);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-    if (method == Method::Head) {
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &m->response);
+    const std::string caFile = platform::Config::GetString("time.ca_file", "");
+    if (!caFile.empty()) {
+        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+        curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+    }
+    if (method == HttpMethod::Head) {
         curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
     } else {
         curl_easy_setopt(h, CURLOPT_POST, 1L);
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, "");
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, 0L);
     }
-    const CURLcode code = curl_easy_perform(h);
-    if (code != CURLE_OK) {
-        response.error = transfer.tooLarge ? "response too large" : curl_easy_strerror(code);
-        response.body.clear();
-        response.headers.clear();
-        return response;
+    if (curl_multi_add_handle(m->multi, h) != CURLM_OK) {
+        m->Fail("transfer not started");
+        return;
     }
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
-    response.received = true;
-    return response;
+    m->added = true;
+}
+
+HttpRequest::~HttpRequest() {
+    if (m->added) curl_multi_remove_handle(m->multi, m->easy);
+    if (m->easy) curl_easy_cleanup(m->easy);
+    if (m->multi) curl_multi_cleanup(m->multi);
+}
+
+bool HttpRequest::Poll() {
+    if (m->finished) return true;
+    int running = 0;
+    if (curl_multi_perform(m->multi, &running) != CURLM_OK) {
+        m->Fail("transfer failed");
+        return true;
+    }
+    m->Collect();
+    if (!m->finished && running == 0) m->Fail("transfer ended without a result");
+    return m->finished;
+}
+
+void HttpRequest::Wait() {
+    while (!Poll()) {
+        if (curl_multi_poll(m->multi, nullptr, 0, 100, nullptr) != CURLM_OK) {
+            m->Fail("transfer failed");
+            return;
+        }
+    }
+}
+
+bool HttpRequest::Finished() const {
+    return m->finished;
+}
+
+const HttpResponse& HttpRequest::Response() const {
+    return m->response;
+}
+
+// ---------------------------------------------------------------- client
+
+bool HttpClient::IsAllowedUrl(const std::string& url) {
+    GlobalInit();
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
+    char* scheme = nullptr;
+    const bool https = curl_url_get(handle.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme &&
+                       EqualsNoCase(scheme, "https");
+    curl_free(scheme);
+    char* user = nullptr;
+    const bool hasUser = curl_url_get(handle.get(), CURLUPART_USER, &user, 0) == CURLUE_OK;
+    curl_free(user);
+    return https && !hasUser;
+}
+
+std::optional<std::string> HttpClient::ServiceUrl(const std::string& hostKey, int defaultPort,
+                                                  const std::string& path) {
+    const std::string setting = platform::Config::GetString(hostKey, "");
+    if (setting.empty()) return std::nullopt;
+    std::string host;
+    int port = 0;
+    if (!SplitHost(setting, host, port)) {
+        platform::Log::Warning("setting " + hostKey + " is refused: not a host or host:port");
+        return std::nullopt;
+    }
+    if (port == 0) port = defaultPort;
+    std::string url = "https://" + host;
+    if (port > 0) url += ":" + std::to_string(port);
+    return url + path;
+}
+
+long HttpClient::TimeoutMs() {
+    const int value = platform::Config::GetInt("time.timeout_ms", static_cast<int>(kDefaultTimeoutMs));
+    return value > 0 ? value : kDefaultTimeoutMs;
+}
+
+HttpResponse HttpClient::Send(HttpMethod method, const std::string& url) {
+    HttpRequest request(method, url);
+    request.Wait();
+    return request.Response();
 }
 
 }  // namespace numerge::time

@@ -1,7 +1,15 @@
 #pragma once
-// The small HTTP client of the server-time helpers, over libcurl. Production addresses are HTTPS with
-// certificate and host verification; plain HTTP is accepted only for a loopback address (test
-// servers). Requests are blocking: callers that must not stall a frame run them on a worker thread.
+// The small HTTPS client of the server-time helpers, over libcurl. Only https is spoken, always with
+// the peer's certificate and host name verified; redirects are not followed; every transfer is bounded
+// by a timeout and a body limit, so a silent or endless server cannot hold anything up for long.
+//
+// Settings (platform Config):
+//   "time.server_host", "time.web_host"  host or host:port of the time server and of the web site
+//                                         (empty: not configured, nothing is sent)
+//   "time.ca_file"                        PEM file of the certificate authorities to trust in place
+//                                         of the system's (a private time server)
+//   "time.timeout_ms"                     limit of one transfer, connecting included (default 10000)
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,24 +30,47 @@ struct HttpResponse {
     std::optional<std::string> Header(std::string_view name) const;
 };
 
+enum class HttpMethod { Post, Head };
+
+// One transfer that never blocks its caller: Poll() moves it on as far as it can without waiting and
+// says whether it has finished. Destroying an unfinished request aborts it.
+class HttpRequest {
+public:
+    HttpRequest(HttpMethod method, const std::string& url);
+    ~HttpRequest();
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
+
+    bool Poll();
+    // Blocks until the transfer has finished (bounded by the timeout).
+    void Wait();
+    bool Finished() const;
+    const HttpResponse& Response() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
 class HttpClient {
 public:
-    enum class Method { Post, Head };
+    // Blocking; never throws. A refused address, a network or certificate failure and a timeout come
+    // back with received false.
+    static HttpResponse Send(HttpMethod method, const std::string& url);
 
-    // Never throws; a refused address, a network failure or a timeout comes back with received false.
-    static HttpResponse Send(Method method, const std::string& url);
-
-    // https to any host, http only to 127.0.0.1, localhost or [::1].
+    // https with a host, nothing else (no credentials in the address).
     static bool IsAllowedUrl(const std::string& url);
 
-    // The address of a service from the settings: `urlKey` (a full address, for test servers) when set,
-    // otherwise https://<`hostKey`>[:port]<path>. Nothing when neither is configured or the value is
-    // refused (a refusal is logged as a warning).
-    static std::optional<std::string> ServiceUrl(const std::string& urlKey, const std::string& hostKey,
-                                                 int port, const std::string& path);
+    // https://<host>[:port]<path> from the host setting `hostKey` ("host" or "host:port"; without a
+    // port `defaultPort` is used, 0 meaning the scheme's own). Nothing when the setting is empty, or
+    // when it is not a plain host (the refusal is logged as a warning).
+    static std::optional<std::string> ServiceUrl(const std::string& hostKey, int defaultPort,
+                                                 const std::string& path);
 
-    static constexpr long kConnectTimeoutMs = 5000;
-    static constexpr long kTotalTimeoutMs = 10000;
+    static long TimeoutMs();
+
+    static constexpr long kDefaultTimeoutMs = 10000;
+    static constexpr long kMaxConnectTimeoutMs = 5000;
     static constexpr size_t kMaxBodyBytes = 64 * 1024;
 };
 

@@ -61,9 +61,9 @@ bool NetDateTime::GMTStrParse(const std::string& gmtStr, DateTime& gmtTime) {
 
 DateTime NetDateTime::GetBeijingTime() {
     try {
-        const auto url = HttpClient::ServiceUrl("time.web_url", "time.web_host", 0, "/");
+        const auto url = HttpClient::ServiceUrl("time.web_host", 0, "/");
         if (!url) return MinDateTime();
-        const HttpResponse response = HttpClient::Send(HttpClient::Method::Head, *url);
+        const HttpResponse response = HttpClient::Send(HttpMethod::Head, *url);
         if (!response.received || response.status >= 400) return MinDateTime();
         DateTime gmt;
         GMTStrParse(response.Header("date").value_or(""), gmt);

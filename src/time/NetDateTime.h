@@ -1,6 +1,6 @@
 #pragma once
 // The time of a public web site, read from the Date header of a HEAD response and shifted to UTC+8.
-// Setting "time.web_host" (https), or "time.web_url" for a full address (tests).
+// Setting "time.web_host": host or host:port of the site (https); empty, nothing is asked.
 #include <string>
 
 #include "time/DateTime.h"
@@ -9,7 +9,7 @@ namespace numerge::time {
 
 class NetDateTime {
 public:
-    // Blocks the caller until the answer arrives or fails (at most HttpClient's timeout). The minimum
+    // Blocks the caller until the answer arrives or fails (at most the transfer timeout). The minimum
     // date-time when no answer came (no site configured, no network, an error status); the minimum
     // plus 8 hours when the answer's date cannot be read.
     static DateTime GetBeijingTime();

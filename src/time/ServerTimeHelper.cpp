@@ -1,11 +1,9 @@
 #include "time/ServerTimeHelper.h"
 
 #include <chrono>
-#include <future>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
-#include <thread>
 
 #include "platform/Engine.h"
 #include "time/DeviceClock.h"
@@ -32,7 +30,7 @@ ServerTimeHelper::ServerTimeHelper() {
 }
 
 ServerTimeHelper::~ServerTimeHelper() {
-    if (m_requesting) platform::Scheduler::StopRoutine(m_routineId);
+    StopRequest();
 }
 
 void ServerTimeHelper::OnInit() {
@@ -49,38 +47,32 @@ void ServerTimeHelper::EnterGame(const ArgList& args) {
 }
 
 void ServerTimeHelper::GetServerTime() {
+    StopRequest();  // one request at a time
     // Without a configured server nothing is sent; it ends like a request that could not connect.
-    const auto url = HttpClient::ServiceUrl("time.server_url", "time.server_host", kServerPort, kServerPath);
+    const auto url = HttpClient::ServiceUrl("time.server_host", kServerPort, kServerPath);
     if (!url) {
         m_ConnectedNext = false;
         return;
     }
-    std::shared_future<HttpResponse> answer;
-    try {
-        auto promise = std::make_shared<std::promise<HttpResponse>>();
-        answer = promise->get_future().share();
-        // Detached: a request still on its way when the helper goes is finished and forgotten.
-        std::thread([promise, address = *url] {
-            promise->set_value(HttpClient::Send(HttpClient::Method::Post, address));
-        }).detach();
-    } catch (const std::system_error&) {
-        m_ConnectedNext = false;
-        return;
-    }
+    auto request = std::make_shared<HttpRequest>(HttpMethod::Post, *url);
     const std::weak_ptr<const void> life = LifeToken();
     TimeModule* service = TimeModule::Current();
     const platform::Owner& owner = service ? static_cast<const platform::Owner&>(*service) : *this;
     m_requesting = true;
+    // Each frame moves the transfer on without waiting; the answer is taken in the frame it completes.
     m_routineId = platform::Scheduler::StartRoutine(
-        owner, platform::Routine()
-                   .WaitUntil([answer] {
-                       return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-                   })
-                   .Then([this, life, answer] {
-                       if (life.expired()) return;
-                       m_requesting = false;
-                       OnServerAnswer(answer.get());
-                   }));
+        owner,
+        platform::Routine().WaitUntil([request] { return request->Poll(); }).Then([this, life, request] {
+            if (life.expired()) return;
+            m_requesting = false;
+            OnServerAnswer(request->Response());
+        }));
+}
+
+void ServerTimeHelper::StopRequest() {
+    if (!m_requesting) return;
+    m_requesting = false;
+    platform::Scheduler::StopRoutine(m_routineId);
 }
 
 void ServerTimeHelper::OnServerAnswer(const HttpResponse& response) {

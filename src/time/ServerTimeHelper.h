@@ -1,9 +1,10 @@
 #pragma once
 // Asks the game's time server once for the current time and keeps it as a millisecond timestamp,
 // advancing it by itself once a second of real time; answers with the device time until (or unless)
-// the server answered. The request runs on a worker thread and is waited for by a routine on the timer
-// service, so no frame ever waits for the network. Failures are quiet: the device time stays.
-// Settings: "time.server_host" (https, port 8453), or "time.server_url" for a full address (tests).
+// the server answered. The request is a routine on the timer service that moves the transfer on a
+// little each frame, so no frame ever waits for the network. Failures are quiet: the device time stays.
+// Setting "time.server_host": host or host:port of the time server (https, port 8453 by default);
+// empty, nothing is asked.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -62,6 +63,7 @@ public:
 private:
     ServerTimeHelper();
     void GetServerTime();
+    void StopRequest();
     void OnServerAnswer(const HttpResponse& response);
 
     bool m_activeUpdate = false;

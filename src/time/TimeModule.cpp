@@ -97,12 +97,16 @@ void TimeModule::AttachToFrameLoop() {
     if (m_updaterId >= 0) return;
     m_updaterId = platform::Engine::AddUpdater(platform::UpdatePhase::TimerService,
                                                [this](float elapse, float real) { Step(elapse, real); });
+    // The app's focus notifications are the service's GameFocus event.
+    m_focusListenerId = platform::Engine::AddFocusListener([this](bool hasFocus) { GameFocus({hasFocus}); });
 }
 
 void TimeModule::DetachFromFrameLoop() {
     if (m_updaterId < 0) return;
     platform::Engine::RemoveUpdater(m_updaterId);
+    platform::Engine::RemoveListener(m_focusListenerId);
     m_updaterId = -1;
+    m_focusListenerId = -1;
 }
 
 // ---------------------------------------------------------------- process-wide values

@@ -76,7 +76,8 @@ public:
     // The most recently created service that is still alive, or null.
     static TimeModule* Current();
 
-    // Registers Step on the frame loop's timer-service phase (once); the destructor takes it off.
+    // Registers Step on the frame loop's timer-service phase and GameFocus on the app's focus
+    // notifications (once); the destructor takes them off.
     void AttachToFrameLoop();
     void DetachFromFrameLoop();
     bool IsAttached() const { return m_updaterId >= 0; }
@@ -189,6 +190,7 @@ private:
 
     Clocks m_clocks;
     int m_updaterId = -1;
+    int m_focusListenerId = -1;
 
     double m_lastTime = 0;
     double m_lastMillisecond = 0;

@@ -120,7 +120,7 @@ void TimeModule::StepLoopTimers(float elapseSeconds, float realElapseSeconds) {
             m_loopTimers.erase(it);
         }
         // Removed before its first step: it never joins.
-        //
+        ErasePending(m_AddLoopTimerData, id);
     }
     MovePending(m_loopTimers, m_AddLoopTimerData, "loop timer");
 
