@@ -157,7 +157,6 @@ HttpRequest::HttpRequest(HttpMethod method, const std::string& url) : m(std::mak
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");  // the time must come from the server itself
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, std::min(timeout, HttpClient::kMaxConnectTimeoutMs));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeout);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);

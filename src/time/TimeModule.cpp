@@ -335,14 +335,16 @@ void TimeModule::StepEvery(Registry<EveryHandleData>& registry, double t, double
     std::vector<int> ids;
     ids.reserve(registry.size());
     for (const auto& [id, entry] : registry) ids.push_back(id);
-    const int unit = static_cast<int>(unitMs);
     for (int id : ids) {
         const auto it = registry.find(id);
         if (it == registry.end() || !it->second || !it->second->handle) continue;
         const std::shared_ptr<EveryHandleData> entry = it->second;
         int remaining = 0;
         const auto end = m_completeTimes.find(id);
-        if (end != m_completeTimes.end()) remaining = detail::TruncToInt(end->second - t) / unit;
+        // Whole ms, then whole units, in double: a deadline weeks away overflows an int of ms but
+        // not of seconds or minutes.
+        if (end != m_completeTimes.end())
+            remaining = detail::TruncToInt(std::trunc(std::trunc(end->second - t) / unitMs));
         entry->curTime += added;
         if (entry->curTime >= static_cast<float>(entry->maxTime)) {
             platform::Guarded("timer service periodic callback", [&] { entry->handle(id, remaining); });

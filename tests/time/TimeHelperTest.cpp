@@ -96,10 +96,8 @@ TEST_F(TimeHelperTest, NotificationTexts) {
     };
     const Case offsets[] = {
         {-1, 2, -1, -1, "2024-02-29 00:15"},  // negative offsets are skipped
-        {1, -1, -1, -1, "2024-02-29 22:15"},
-        {2, 0, 0, 0, "2024-03-01 22:15"},
-        {0.5f, 0, 30, 0, "2024-02-29 10:45"},
-        {-1, -1, -1, 20, "2024-02-28 22:16"},
+        {1, -1, -1, -1, "2024-02-29 22:15"},  {2, 0, 0, 0, "2024-03-01 22:15"},
+        {0.5f, 0, 30, 0, "2024-02-29 10:45"}, {-1, -1, -1, 20, "2024-02-28 22:16"},
     };
     for (const auto& c : offsets) {
         EXPECT_EQ(TimeHelper::ToSDKNotificationData(c.day, c.hours, c.min, c.sec), c.text)

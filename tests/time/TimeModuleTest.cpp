@@ -86,7 +86,9 @@ TEST_F(TimeModuleTest, CountdownTicksEachSecondThenCompletesOnce) {
                 completed.push_back(i);
                 completedAt = Elapsed() / 1000.0;
             },
-            [&](int i, int t) { every.push_back({i, t}); });
+            [&](int i, int t) {
+                every.push_back({i, t});
+            });
         ASSERT_GT(id, 0);
         Run(6.0, 0.1);
         std::vector<Call> expected;
@@ -101,7 +103,11 @@ TEST_F(TimeModuleTest, CountdownTicksEachSecondThenCompletesOnce) {
 TEST_F(TimeModuleTest, MillisecondCountdownReportsRemainingMilliseconds) {
     std::vector<Call> every;
     int completed = 0;
-    const int id = service->AddCoundDown2(250, [&](int) { ++completed; }, [&](int i, int t) { every.push_back({i, t}); });
+    const int id = service->AddCoundDown2(
+        250, [&](int) { ++completed; },
+        [&](int i, int t) {
+            every.push_back({i, t});
+        });
     Run(0.5, 0.1);
     EXPECT_EQ(every, (std::vector<Call>{{id, 150}, {id, 50}}));
     EXPECT_EQ(completed, 1);
@@ -140,7 +146,9 @@ TEST_F(TimeModuleTest, RegistrationsShareOneIdCounterAndNeedTheirCallback) {
     EXPECT_EQ(service->timeId(), 0);
     EXPECT_EQ(service->AddCoundDown(3, done), 1);
     EXPECT_EQ(service->GetTimeId(), 2);
-    EXPECT_EQ(service->AddLoopTimer(1, [](int) {}, true, true), 3);
+    EXPECT_EQ(service->AddLoopTimer(
+                  1, [](int) {}, true, true),
+              3);
     EXPECT_EQ(service->AddFrameTimer(1, true, [] {}), 4);
     EXPECT_EQ(service->AddSecond([](int, int) {}, 1), 5);
     EXPECT_TRUE(service->everySecondHandles().count(5));
@@ -166,7 +174,8 @@ TEST_F(TimeModuleTest, DeadlineFormsAndAliasesRegisterTheirEnd) {
     auto e = [](int, int) {};
     const Case cases[] = {
         {"AddDeadLine", [&](TimeModule& s) { return s.AddDeadLine(12345.5, c, e); }, 12345.5, false},
-        {"SetDeadLine", [&](TimeModule& s) { return s.SetDeadLine(2000000000, c, e); }, 2000000000000.0, false},
+        {"SetDeadLine", [&](TimeModule& s) { return s.SetDeadLine(2000000000, c, e); }, 2000000000000.0,
+         false},
         {"SetDeadLineMs", [&](TimeModule& s) { return s.SetDeadLineMs(77, c, e); }, 77, false},
         {"AddDeadLineStr", [&](TimeModule& s) { return s.AddDeadLineStr(" 2.5 ", c, e); }, 2500, false},
         {"SetDeadLineStr", [&](TimeModule& s) { return s.SetDeadLineStr("-1", c, e); }, -1000, false},
@@ -208,7 +217,8 @@ TEST_F(TimeModuleTest, LoopTimersCountGameOrRealTime) {
     for (const auto& c : cases) {
         Restart();
         std::vector<int> fired;
-        const int id = service->AddLoopTimer(2, false, c.useTimeScale, c.autoPlay, [&](int s) { fired.push_back(s); });
+        const int id =
+            service->AddLoopTimer(2, false, c.useTimeScale, c.autoPlay, [&](int s) { fired.push_back(s); });
         Run(5.5, 1.0 / 60, c.timeScale);
         EXPECT_EQ(fired, std::vector<int>(c.fires, 2)) << c.what;
         if (!c.autoPlay) {
@@ -223,7 +233,8 @@ TEST_F(TimeModuleTest, LoopTimerPauseResetReadAndRemove) {
     // Quarter-second frames add up exactly in float.
     std::vector<int> fired, reported;
     auto report = [&](int s) { reported.push_back(s); };
-    const int id = service->AddLoopTimer(10, [&](int s) { fired.push_back(s); }, true, true);
+    const int id = service->AddLoopTimer(
+        10, [&](int s) { fired.push_back(s); }, true, true);
     EXPECT_EQ(service->GetLoopTimerValue(id), 0);
     Run(3.5, 0.25);
     EXPECT_EQ(service->GetLoopTimerValue(id), 3);
@@ -258,9 +269,11 @@ TEST_F(TimeModuleTest, LoopTimerPauseResetReadAndRemove) {
 
 TEST_F(TimeModuleTest, LoopTimerOperationsReachATimerBeforeItsFirstStep) {
     int fired = 0;
-    const int removed = service->AddLoopTimer(1, [&](int) { ++fired; }, true, true);
+    const int removed = service->AddLoopTimer(
+        1, [&](int) { ++fired; }, true, true);
     service->RemoveLoopTimer(removed);
-    const int played = service->AddLoopTimer(1, [&](int) { fired += 100; }, false, true);
+    const int played = service->AddLoopTimer(
+        1, [&](int) { fired += 100; }, false, true);
     service->PlayLoopTimer(played);
     Run(1.5, 0.25);
     EXPECT_EQ(fired, 100);
@@ -269,8 +282,10 @@ TEST_F(TimeModuleTest, LoopTimerOperationsReachATimerBeforeItsFirstStep) {
 
 TEST_F(TimeModuleTest, RealTimeTimersSkipAFrameLongerThanASecond) {
     int loopFired = 0, frameUpdates = 0;
-    const int loop = service->AddLoopTimer(1, [&](int) { ++loopFired; }, true, false);
-    const int frame = service->AddFrameTimer(1, false, [] {}, [&](float) { ++frameUpdates; });
+    const int loop = service->AddLoopTimer(
+        1, [&](int) { ++loopFired; }, true, false);
+    const int frame = service->AddFrameTimer(
+        1, false, [] {}, [&](float) { ++frameUpdates; });
     Frame(0.5);
     Frame(1.5);
     EXPECT_EQ(loopFired, 0);
@@ -281,8 +296,10 @@ TEST_F(TimeModuleTest, RealTimeTimersSkipAFrameLongerThanASecond) {
 
 TEST_F(TimeModuleTest, GamePauseRestartsTheTimersThatFollowIt) {
     std::vector<int> paused, plain;
-    const int a = service->AddLoopTimer(5, true, [&](int s) { paused.push_back(s); }, true, true);
-    const int b = service->AddLoopTimer(5, [&](int s) { plain.push_back(s); }, true, true);
+    const int a = service->AddLoopTimer(
+        5, true, [&](int s) { paused.push_back(s); }, true, true);
+    const int b = service->AddLoopTimer(
+        5, [&](int s) { plain.push_back(s); }, true, true);
     Run(3.0, 0.25);
     service->GamePause({false});
     service->GamePause({});
@@ -338,7 +355,8 @@ TEST_F(TimeModuleTest, LoopingFrameTimerFiresOncePerStepAndKeepsTheSurplus) {
 
 TEST_F(TimeModuleTest, FrameTimerRemovedBeforeItsFirstStepNeverRuns) {
     int calls = 0;
-    const int id = service->AddFrameTimer(0.1f, true, [&] { ++calls; }, [&](float) { ++calls; }, [&] { ++calls; });
+    const int id = service->AddFrameTimer(
+        0.1f, true, [&] { ++calls; }, [&](float) { ++calls; }, [&] { ++calls; });
     service->RemoveFrameTimer(id);
     Run(2.0, 0.1);
     EXPECT_EQ(calls, 0);
@@ -347,7 +365,8 @@ TEST_F(TimeModuleTest, FrameTimerRemovedBeforeItsFirstStepNeverRuns) {
 
 TEST_F(TimeModuleTest, WithoutFocusLoopAndFrameTimersStandStillWhileDeadlinesFollowTheWallClock) {
     int loops = 0, frames = 0, deadlines = 0;
-    const int loop = service->AddLoopTimer(1, [&](int) { ++loops; }, true, false);
+    const int loop = service->AddLoopTimer(
+        1, [&](int) { ++loops; }, true, false);
     const int frame = service->AddFrameTimer(1.0f, true, [&] { ++frames; });
     service->AddCoundDown(3, [&](int) { ++deadlines; });
     Frame(0.25);  // loop and frame timers join
@@ -428,9 +447,17 @@ TEST_F(TimeModuleTest, CallbacksMayChangeTheRegistriesWhileTheStepRuns) {
 
     // Clearing everything from inside a frame timer's progress callback.
     int after = 0;
-    service->AddFrameTimer(5, true, [] {}, [&](float) { service->ClearTimer(); });
-    service->AddFrameTimer(5, true, [] {}, [&](float) { ++after; });
-    service->AddLoopTimer(0, [&](int) { service->AddLoopTimer(1, [](int) {}, true, true); }, true, true);
+    service->AddFrameTimer(
+        5, true, [] {}, [&](float) { service->ClearTimer(); });
+    service->AddFrameTimer(
+        5, true, [] {}, [&](float) { ++after; });
+    service->AddLoopTimer(
+        0,
+        [&](int) {
+            service->AddLoopTimer(
+                1, [](int) {}, true, true);
+        },
+        true, true);
     Frame(0.1);
     EXPECT_EQ(after, 0);
     EXPECT_TRUE(service->dicFrameTimer().empty());
@@ -454,7 +481,8 @@ TEST_F(TimeModuleTest, JoinsTheFrameLoopAsTheTimerService) {
     platform::Engine::Reset();
     EXPECT_EQ(TimeModule::Current(), service.get());
     int frames = 0;
-    service->AddFrameTimer(10, true, [] {}, [&](float) { ++frames; });
+    service->AddFrameTimer(
+        10, true, [] {}, [&](float) { ++frames; });
     service->AttachToFrameLoop();
     service->AttachToFrameLoop();  // once only
     for (int i = 0; i < 3; ++i) platform::Engine::RunFrame(16667);
