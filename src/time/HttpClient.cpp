@@ -244,9 +244,11 @@ std::optional<std::string> HttpClient::ServiceUrl(const std::string& hostKey, in
         return std::nullopt;
     }
     if (port == 0) port = defaultPort;
-    std::string url = "https://" + host;
-    if (port > 0) url += ":" + std::to_string(port);
-    return url + path;
+    std::string url = "https://";
+    url.append(host);
+    if (port > 0) url.append(":").append(std::to_string(port));
+    url.append(path);
+    return url;
 }
 
 long HttpClient::TimeoutMs() {

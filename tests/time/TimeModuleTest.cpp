@@ -20,7 +20,10 @@ using std::chrono::milliseconds;
 // The timer service on a virtual wall clock and a virtual real-time clock, stepped by hand.
 class TimeModuleTest : public ::testing::Test {
 protected:
-    void SetUp() override { Restart(); }
+    void SetUp() override {
+        platform::Log::SetConsoleEnabled(false);
+        Restart();
+    }
     void TearDown() override {
         service.reset();
         platform::ProcessReset::RunAll();
@@ -477,21 +480,63 @@ TEST_F(TimeModuleTest, AFailingCallbackIsLoggedAndTheOthersStillRun) {
     EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "broken tick"));
 }
 
-TEST_F(TimeModuleTest, JoinsTheFrameLoopAsTheTimerService) {
-    platform::Engine::Reset();
-    EXPECT_EQ(TimeModule::Current(), service.get());
-    int frames = 0;
-    service->AddFrameTimer(
-        10, true, [] {}, [&](float) { ++frames; });
-    service->AttachToFrameLoop();
-    service->AttachToFrameLoop();  // once only
-    for (int i = 0; i < 3; ++i) platform::Engine::RunFrame(16667);
-    EXPECT_EQ(frames, 3);  // joined in the first frame's step
-    service->DetachFromFrameLoop();
-    platform::Engine::RunFrame(16667);
-    EXPECT_EQ(frames, 3);
+TEST_F(TimeModuleTest, OnTheFrameLoopGameTimeScalesAndFocusNotificationsHoldTimers) {
     service.reset();
-    EXPECT_EQ(TimeModule::Current(), nullptr);
+    platform::ProcessReset::RunAll();
+    DeviceClock::Set([this] { return base + milliseconds(platform::Engine::RealTimeMicros() / 1000); });
+    TimeModule loop;  // default clocks: the device clock and the engine's real time
+    EXPECT_EQ(TimeModule::Current(), &loop);
+    loop.AttachToFrameLoop();
+    loop.AttachToFrameLoop();  // once only
+    auto frames = [](double seconds) {
+        for (long i = 0; i < std::lround(seconds * 60); ++i) platform::Engine::RunFrame(16667);
+    };
+    std::vector<int> game, real;
+    int ticks = 0, countdowns = 0;
+    loop.AddLoopTimer(
+        2, [&](int s) { game.push_back(s); }, true, true);
+    loop.AddLoopTimer(
+        2, [&](int s) { real.push_back(s); }, true, false);
+    loop.AddFrameEverySecondTimer(false, [&] { ++ticks; });
+
+    platform::Engine::SetTimeScale(0);
+    frames(4.1);
+    EXPECT_TRUE(game.empty());
+    EXPECT_EQ(real, (std::vector<int>{2, 2}));
+    EXPECT_EQ(ticks, 4);
+    EXPECT_NEAR(loop.RealtimeSinceStartup(), 4100.0, 1.0);
+
+    platform::Engine::SetTimeScale(1);
+    platform::Engine::PostFocus(false);
+    loop.AddCoundDown(1, [&](int) { ++countdowns; });
+    frames(3.0);
+    EXPECT_FALSE(TimeModule::IsFocus());
+    EXPECT_TRUE(game.empty());
+    EXPECT_EQ(real.size(), 2u);
+    EXPECT_EQ(ticks, 4);
+    EXPECT_EQ(countdowns, 1);  // deadlines follow the wall clock
+
+    platform::Engine::PostFocus(true);
+    frames(2.1);
+    EXPECT_EQ(game, std::vector<int>{2});
+    EXPECT_EQ(real, (std::vector<int>{2, 2, 2}));
+    EXPECT_EQ(ticks, 6);
+
+    loop.DetachFromFrameLoop();
+    platform::Engine::PostFocus(false);
+    frames(3.0);
+    EXPECT_TRUE(TimeModule::IsFocus());  // no longer listening
+    EXPECT_EQ(real.size(), 3u);
+    EXPECT_EQ(ticks, 6);
+}
+
+TEST_F(TimeModuleTest, RemainingSecondsOfADeadlineWeeksAway) {
+    // 30 days: more milliseconds than an int holds, not more seconds.
+    std::vector<int> remaining;
+    service->AddDeadLine(
+        service->GetNowTime() + 30.0 * 86400000.0, [](int) {}, [&](int, int t) { remaining.push_back(t); });
+    Run(2.0, 0.1);
+    EXPECT_EQ(remaining, (std::vector<int>{30 * 86400 - 1, 30 * 86400 - 2}));
 }
 
 }  // namespace
