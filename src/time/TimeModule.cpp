@@ -250,6 +250,7 @@ int TimeModule::AddMinute(EveryHandle e, int t) {
 }
 
 void TimeModule::Remove(int id) {
+    ++m_removals;
     m_completeHandles.erase(id);
     m_completeTimes.erase(id);
     m_everySecondHandles.erase(id);
@@ -312,17 +313,18 @@ void TimeModule::Step(float elapseSeconds, float realElapseSeconds) {
 }
 
 void TimeModule::StepDeadLines(double t) {
-    // Callbacks may register and remove timers: work from the ids due now and look each one up again.
+    // The ids due now, in id order; a callback may remove a later one before its turn.
     std::vector<int> due;
-    for (const auto& [id, handler] : m_completeHandles) {
-        const auto end = m_completeTimes.find(id);
-        if (handler && *handler && end != m_completeTimes.end() && t >= end->second) due.push_back(id);
-    }
+    for (const auto& [id, end] : m_completeTimes)
+        if (t >= end) due.push_back(id);
     std::vector<int> fired;
     for (int id : due) {
         const auto h = m_completeHandles.find(id);
         const auto end = m_completeTimes.find(id);
-        if (h == m_completeHandles.end() || end == m_completeTimes.end() || !(t >= end->second)) continue;
+        if (h == m_completeHandles.end() || !h->second || !*h->second || end == m_completeTimes.end() ||
+            !(t >= end->second)) {
+            continue;
+        }
         const std::shared_ptr<CompleteHandler> handler = h->second;  // alive through the call
         platform::Guarded("timer service deadline", [&] { (*handler)(id); });
         fired.push_back(id);
@@ -332,24 +334,19 @@ void TimeModule::StepDeadLines(double t) {
 
 void TimeModule::StepEvery(Registry<EveryHandleData>& registry, double t, double unitMs, float added) {
     if (registry.empty()) return;
-    std::vector<int> ids;
-    ids.reserve(registry.size());
-    for (const auto& [id, entry] : registry) ids.push_back(id);
-    for (int id : ids) {
-        const auto it = registry.find(id);
-        if (it == registry.end() || !it->second || !it->second->handle) continue;
-        const std::shared_ptr<EveryHandleData> entry = it->second;
+    const uint64_t removals = m_removals;
+    for (const auto& [id, entry] : detail::TakeSnapshot(registry)) {
+        if (!entry || !entry->handle || !detail::StillRegistered(registry, id, entry, m_removals != removals))
+            continue;
+        entry->curTime += added;
+        if (entry->curTime < static_cast<float>(entry->maxTime)) continue;
         int remaining = 0;
-        const auto end = m_completeTimes.find(id);
         // Whole ms, then whole units, in double: a deadline weeks away overflows an int of ms but
         // not of seconds or minutes.
-        if (end != m_completeTimes.end())
+        if (const auto end = m_completeTimes.find(id); end != m_completeTimes.end())
             remaining = detail::TruncToInt(std::trunc(std::trunc(end->second - t) / unitMs));
-        entry->curTime += added;
-        if (entry->curTime >= static_cast<float>(entry->maxTime)) {
-            platform::Guarded("timer service periodic callback", [&] { entry->handle(id, remaining); });
-            entry->curTime = 0;
-        }
+        platform::Guarded("timer service periodic callback", [&] { entry->handle(id, remaining); });
+        entry->curTime = 0;
     }
 }
 

@@ -185,8 +185,9 @@ private:
     void StepEvery(Registry<EveryHandleData>& registry, double t, double unitMs, float added);
     void StepLoopTimers(float elapseSeconds, float realElapseSeconds);
     void StepFrameTimers(float elapseSeconds, float realElapseSeconds);
-    bool AdvanceFrameTimer(Registry<FrameTimerDate>& registry, int id, float elapseSeconds,
-                           float realElapseSeconds);
+    bool AdvanceFrameTimer(FrameTimerDate& timer, float elapseSeconds, float realElapseSeconds);
+    void AdvanceFrameTimers(Registry<FrameTimerDate>& registry, float elapseSeconds, float realElapseSeconds,
+                            bool collectCompleted);
 
     Clocks m_clocks;
     int m_updaterId = -1;
@@ -197,6 +198,7 @@ private:
     double m_lastMinute = 0;
     int m_timeId = 0;
     double m_frameRealTime = 0;
+    uint64_t m_removals = 0;  // counts entries leaving the registries (snapshots look again after one)
 
     Registry<CompleteHandler> m_completeHandles;
     std::map<int, double> m_completeTimes;

@@ -28,14 +28,6 @@ void MovePending(Registry& registry, Queue& queue, const char* what) {
     queue.clear();
 }
 
-template <class Registry>
-std::vector<int> Ids(const Registry& registry) {
-    std::vector<int> ids;
-    ids.reserve(registry.size());
-    for (const auto& [id, entry] : registry) ids.push_back(id);
-    return ids;
-}
-
 // Real-time timers skip a frame longer than a second (a stall or a return from the background).
 float CountedSeconds(bool useTimeScale, float elapseSeconds, float realElapseSeconds) {
     if (useTimeScale) return elapseSeconds;
@@ -112,12 +104,13 @@ void TimeModule::RemoveLoopTimer(int Id, LoopCallback callback) {
 }
 
 void TimeModule::StepLoopTimers(float elapseSeconds, float realElapseSeconds) {
-    std::vector<int> removals;
-    removals.swap(m_loopTimerRemoveID);
-    for (int id : removals) {
+    std::vector<int> queued;
+    queued.swap(m_loopTimerRemoveID);
+    for (int id : queued) {
         if (const auto it = m_loopTimers.find(id); it != m_loopTimers.end()) {
             it->second->CompleteActive = nullptr;
             m_loopTimers.erase(it);
+            ++m_removals;
         }
         // Removed before its first step: it never joins.
         ErasePending(m_AddLoopTimerData, id);
@@ -133,11 +126,10 @@ void TimeModule::StepLoopTimers(float elapseSeconds, float realElapseSeconds) {
             timer->TotalTime += counted;
         }
     }
-    for (int id : Ids(m_loopTimers)) {
-        const auto it = m_loopTimers.find(id);
-        if (it == m_loopTimers.end()) continue;
-        const std::shared_ptr<LoopTimerData> timer = it->second;  // alive through the call
+    const uint64_t removals = m_removals;
+    for (const auto& [id, timer] : detail::TakeSnapshot(m_loopTimers)) {
         if (timer->Timer < static_cast<float>(timer->LoopSteepTime)) continue;
+        if (!detail::StillRegistered(m_loopTimers, id, timer, m_removals != removals)) continue;
         timer->Timer = 0;
         if (timer->CompleteActive) {
             platform::Guarded("timer service loop timer",
@@ -197,33 +189,44 @@ void TimeModule::RemoveFrameTimer(int id) {
     m_CashCompleteFrameTimer.push_back(id);
 }
 
-bool TimeModule::AdvanceFrameTimer(Registry<FrameTimerDate>& registry, int id, float elapseSeconds,
-                                   float realElapseSeconds) {
-    const auto it = registry.find(id);
-    if (it == registry.end()) return false;
-    const std::shared_ptr<FrameTimerDate> timer = it->second;  // alive through the calls
-    if (timer->isComplete || !IsFocus()) return timer->isComplete;
-    if (timer->UseTimeScale) {
-        timer->Timer += elapseSeconds;
+bool TimeModule::AdvanceFrameTimer(FrameTimerDate& timer, float elapseSeconds, float realElapseSeconds) {
+    if (timer.isComplete || !IsFocus()) return timer.isComplete;
+    if (timer.UseTimeScale) {
+        timer.Timer += elapseSeconds;
     } else {
         if (realElapseSeconds > 1.0f) return false;
-        timer->Timer += realElapseSeconds;
+        timer.Timer += realElapseSeconds;
     }
-    if (timer->UpdateActive) {
-        platform::Guarded("timer service frame timer update", [&] { timer->UpdateActive(timer->Timer); });
+    if (timer.UpdateActive) {
+        platform::Guarded("timer service frame timer update", [&] { timer.UpdateActive(timer.Timer); });
     }
-    if (timer->Timer >= timer->duration) {
-        if (timer->CompleteActive) {
-            platform::Guarded("timer service frame timer", [&] { timer->CompleteActive(); });
+    if (timer.Timer >= timer.duration) {
+        if (timer.CompleteActive) {
+            platform::Guarded("timer service frame timer", [&] { timer.CompleteActive(); });
         }
         // A looping timer fires once per step however far it jumped and keeps the surplus.
-        if (timer->isLoop) {
-            timer->Timer -= timer->duration;
+        if (timer.isLoop) {
+            timer.Timer -= timer.duration;
         } else {
-            timer->isComplete = true;
+            timer.isComplete = true;
         }
     }
-    return timer->isComplete;
+    return timer.isComplete;
+}
+
+void TimeModule::AdvanceFrameTimers(Registry<FrameTimerDate>& registry, float elapseSeconds,
+                                    float realElapseSeconds, bool collectCompleted) {
+    if (registry.empty()) return;
+    const uint64_t removals = m_removals;
+    for (const auto& [id, timer] : detail::TakeSnapshot(registry)) {
+        if (!detail::StillRegistered(registry, id, timer, m_removals != removals)) continue;
+        const bool complete = AdvanceFrameTimer(*timer, elapseSeconds, realElapseSeconds);
+        if (complete && collectCompleted &&
+            std::find(m_CompleteFrameTimer.begin(), m_CompleteFrameTimer.end(), id) ==
+                m_CompleteFrameTimer.end()) {
+            m_CompleteFrameTimer.push_back(id);
+        }
+    }
 }
 
 void TimeModule::StepFrameTimers(float elapseSeconds, float realElapseSeconds) {
@@ -235,6 +238,7 @@ void TimeModule::StepFrameTimers(float elapseSeconds, float realElapseSeconds) {
     }
     m_CashCompleteFrameTimer.clear();
 
+    if (!m_CompleteFrameTimer.empty()) ++m_removals;
     for (int id : m_CompleteFrameTimer) {
         m_dicFrameTimer.erase(id);
         m_dicEverySecondTimer.erase(id);
@@ -250,33 +254,19 @@ void TimeModule::StepFrameTimers(float elapseSeconds, float realElapseSeconds) {
     MovePending(m_dicEverySecondTimer, m_NewAddEverySecond, "every-second frame timer");
     MovePending(m_dicEveryMinuteTimer, m_NewAddEveryMinute, "every-minute frame timer");
 
-    if (!m_dicEverySecondTimer.empty()) {
-        for (int id : Ids(m_dicEverySecondTimer))
-            AdvanceFrameTimer(m_dicEverySecondTimer, id, elapseSeconds, realElapseSeconds);
-    }
-    if (!m_dicFrameTimer.empty()) {
-        for (int id : Ids(m_dicFrameTimer)) {
-            if (AdvanceFrameTimer(m_dicFrameTimer, id, elapseSeconds, realElapseSeconds) &&
-                std::find(m_CompleteFrameTimer.begin(), m_CompleteFrameTimer.end(), id) ==
-                    m_CompleteFrameTimer.end()) {
-                m_CompleteFrameTimer.push_back(id);
-            }
-        }
-    }
-    if (!m_dicEveryMinuteTimer.empty()) {
-        for (int id : Ids(m_dicEveryMinuteTimer))
-            AdvanceFrameTimer(m_dicEveryMinuteTimer, id, elapseSeconds, realElapseSeconds);
-    }
+    AdvanceFrameTimers(m_dicEverySecondTimer, elapseSeconds, realElapseSeconds, false);
+    AdvanceFrameTimers(m_dicFrameTimer, elapseSeconds, realElapseSeconds, true);
+    AdvanceFrameTimers(m_dicEveryMinuteTimer, elapseSeconds, realElapseSeconds, false);
 }
 
 // ---------------------------------------------------------------- pause and clearing
 
 void TimeModule::GamePause(const ArgList& args) {
     if (args.empty() || args[0].type() != typeid(bool) || !std::any_cast<bool>(args[0])) return;
-    for (int id : Ids(m_loopTimers)) {
-        const auto it = m_loopTimers.find(id);
-        if (it == m_loopTimers.end() || !it->second->UseGamePause) continue;
-        const std::shared_ptr<LoopTimerData> timer = it->second;
+    const uint64_t removals = m_removals;
+    for (const auto& [id, timer] : detail::TakeSnapshot(m_loopTimers)) {
+        if (!timer->UseGamePause || !detail::StillRegistered(m_loopTimers, id, timer, m_removals != removals))
+            continue;
         if (timer->CompleteActive) {
             const int seconds = detail::TruncToInt(timer->Timer);
             platform::Guarded("timer service game pause", [&] { timer->CompleteActive(seconds); });
@@ -286,6 +276,7 @@ void TimeModule::GamePause(const ArgList& args) {
 }
 
 void TimeModule::ClearTimer() {
+    ++m_removals;
     m_completeHandles.clear();
     m_completeTimes.clear();
     m_everySecondHandles.clear();

@@ -465,6 +465,35 @@ TEST_F(TimeModuleTest, CallbacksMayChangeTheRegistriesWhileTheStepRuns) {
     EXPECT_EQ(after, 0);
     EXPECT_TRUE(service->dicFrameTimer().empty());
     Run(1.0, 0.1);
+
+    // A periodic callback removing a later entry, and clearing then registering anew (the new entry
+    // takes a used id again): neither the removed nor the new entry runs in that step.
+    std::vector<int> calls;
+    int later = 0;
+    service->AddMillisecond(
+        [&](int id, int) {
+            calls.push_back(id);
+            service->Remove(later);
+        },
+        1);
+    later = service->AddMillisecond([&](int id, int) { calls.push_back(id); }, 1);
+    Frame(0.1);
+    EXPECT_EQ(calls, std::vector<int>{later - 1});
+    calls.clear();
+    service->ClearTimer();
+    service->AddMillisecond(
+        [&](int id, int) {
+            calls.push_back(id);
+            service->ClearTimer();
+            service->AddMillisecond([&](int i, int) { calls.push_back(100 + i); }, 1);
+            service->AddMillisecond([&](int i, int) { calls.push_back(100 + i); }, 1);
+        },
+        1);
+    service->AddMillisecond([&](int id, int) { calls.push_back(id); }, 1);
+    Frame(0.1);
+    EXPECT_EQ(calls, std::vector<int>{1});
+    Frame(0.1);
+    EXPECT_EQ(calls, (std::vector<int>{1, 101, 102}));
 }
 
 TEST_F(TimeModuleTest, AFailingCallbackIsLoggedAndTheOthersStillRun) {
