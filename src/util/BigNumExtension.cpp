@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 
@@ -45,6 +46,14 @@ BigInt TenPow(unsigned n) {
     return boost::multiprecision::pow(BigInt(10), n);
 }
 
+// A run of decimal digits as an integer. The digits are handed over without leading zeros, which the
+// big integer's text constructor would take for an octal prefix.
+BigInt FromDigits(std::string_view digits) {
+    const size_t first = digits.find_first_not_of('0');
+    if (first == std::string_view::npos) return 0;
+    return BigInt(std::string(digits.substr(first)));
+}
+
 // White space as the integer parser of the save data's era knew it: tab to carriage return, space.
 bool IsParseSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -61,7 +70,7 @@ BigInt ParseInteger(std::string_view str) {
     if (str.empty() || !std::all_of(str.begin(), str.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return 0;
     }
-    BigInt value{std::string(str)};
+    BigInt value = FromDigits(str);
     return negative ? BigInt(-value) : value;
 }
 
@@ -97,7 +106,7 @@ BigInt MulityExact(const BigInt& big, double coe, int significantDigits) {
             if (afterPoint) ++k;
         }
     }
-    BigInt product = big * s * BigInt(digits);
+    BigInt product = big * s * FromDigits(digits);
     return product / TenPow(static_cast<unsigned>(k));
 }
 
@@ -109,10 +118,10 @@ Decimal ToDecimal(double v) {
     return Decimal(std::string(buf, res.ptr));
 }
 
-double ToDouble(const Decimal& d) {
+double ToDouble(const Decimal& d, const char* operation) {
     if (d == 0) return 0.0;
     if (boost::multiprecision::abs(d) > Decimal(std::numeric_limits<double>::max())) {
-        return d > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+        throw std::overflow_error(std::string(operation) + ": the result is beyond the range of a double");
     }
     const std::string text = d.str(0, std::ios_base::scientific);
     double value = 0.0;
@@ -123,6 +132,14 @@ double ToDouble(const Decimal& d) {
     return value;
 }
 
+// Cuts a shown number to its first four characters, but never into its whole digits: with groups of
+// five or more digits the whole part alone can be longer than four.
+std::string CutToFour(const std::string& number) {
+    const size_t dot = number.find(BigNumExtension::slpit);
+    const size_t keep = std::max<size_t>(4, dot == std::string::npos ? number.size() : dot);
+    return number.substr(0, keep);
+}
+
 }  // namespace
 
 void BigNumExtension::SetBigNumSymbol(const SymbolDictionary& symbol) {
@@ -130,6 +147,13 @@ void BigNumExtension::SetBigNumSymbol(const SymbolDictionary& symbol) {
     if (symbol.front().first < 1) {
         throw std::invalid_argument("SetBigNumSymbol: digits per group must be at least 1, got " +
                                     std::to_string(symbol.front().first));
+    }
+    std::set<int> keys;
+    for (const auto& entry : symbol) {
+        if (!keys.insert(entry.first).second) {
+            throw std::invalid_argument("SetBigNumSymbol: the key " + std::to_string(entry.first) +
+                                        " is given twice");
+        }
     }
     SymbolState& state = State();
     state.dic = symbol;
@@ -153,12 +177,20 @@ BigInt BigNumExtension::GetPowByString(std::string_view str, bool AutoBy100) {
     return AutoBy100 ? BigInt(value * 100) : value;
 }
 
+BigInt BigNumExtension::GetPowByString(const char* str, bool AutoBy100) {
+    return str == nullptr ? BigInt(0) : GetPowByString(std::string_view(str), AutoBy100);
+}
+
 BigInt BigNumExtension::GetPowByString(std::string_view str, bool split, bool AutoBy100) {
     if (split) {
         if (str.empty()) return 0;
         str = str.substr(0, str.find(slpit));
     }
     return GetPowByString(str, AutoBy100);
+}
+
+BigInt BigNumExtension::GetPowByString(const char* str, bool split, bool AutoBy100) {
+    return str == nullptr ? BigInt(0) : GetPowByString(std::string_view(str), split, AutoBy100);
 }
 
 int BigNumExtension::GetDigit(const BigInt& input) {
@@ -241,7 +273,7 @@ float BigNumExtension::Division(const BigInt& first, const BigInt& second) {
 }
 
 BigInt BigNumExtension::Division(const BigInt& coe, float num) {
-    if (!std::isfinite(num)) throw std::invalid_argument("Division: the divisor is not finite");
+    if (std::isnan(num)) throw std::invalid_argument("Division: the divisor is not a number");
     const float scaled = num * 100.0f;
     if (!std::isfinite(scaled)) throw std::overflow_error("Division: the divisor × 100 is not finite");
     const BigInt divisor(std::trunc(scaled));
@@ -253,18 +285,29 @@ BigInt BigNumExtension::Pow(const BigInt& big, float pow) {
     if (!std::isfinite(pow)) throw std::invalid_argument("Pow: the power is not finite");
     if (big < 0) throw std::invalid_argument("Pow: the amount is negative");
     const std::string t = BigInt(big / 100).str();
-    // The leading three digits as d.dd.
-    std::string lead = t.substr(0, 1) + "." + (t.size() > 1 ? t[1] : '0') + (t.size() > 2 ? t[2] : '0');
-    float m = ReadFloat(lead);
-    m = static_cast<float>(std::pow(static_cast<double>(m), static_cast<double>(pow)));
+    // The leading three digits of the whole part as d.dd.
+    const std::string lead = t.substr(0, 1) + "." + (t.size() > 1 ? t[1] : '0') + (t.size() > 2 ? t[2] : '0');
+    const float leading = ReadFloat(lead);
+    if (leading == 0.0f && pow < 0.0f) {
+        throw std::domain_error("Pow: an amount below 1.00 to a negative power divides by zero");
+    }
+    const float m = static_cast<float>(std::pow(static_cast<double>(leading), static_cast<double>(pow)));
     const int e = static_cast<int>(t.size()) - 1;
     const double x = e * static_cast<double>(pow);
-    if (std::fabs(x) > kMaxPowDigits) throw std::overflow_error("Pow: the result has too many digits");
-    const int n = static_cast<int>(x);
-    const float coe = m * static_cast<float>(std::pow(10.0, static_cast<double>(static_cast<float>(x - n))));
-    if (n >= 0) return MulityWithFloat(TenPow(static_cast<unsigned>(n)), coe) * 100;
-    // A negative power of ten: scale the hundredths down instead.
-    return MulityWithFloat(BigInt(100), coe) / TenPow(static_cast<unsigned>(-n));
+    if (x > kMaxPowDigits) throw std::overflow_error("Pow: the result has too many digits");
+    // Below one power of ten the whole part is 0 (m^pow ≤ 1 here, as the power is negative).
+    if (x <= -1.0) return 0;
+    long long n = static_cast<long long>(x);
+    float coe = m * static_cast<float>(std::pow(10.0, static_cast<double>(static_cast<float>(x - n))));
+    if (!std::isfinite(coe)) {
+        // The leading digits' power left the float range: carry its decimal exponent into n.
+        const double l = static_cast<double>(pow) * std::log10(static_cast<double>(leading)) + (x - n);
+        const double whole = std::floor(l);
+        if (n + whole > kMaxPowDigits) throw std::overflow_error("Pow: the result has too many digits");
+        n += static_cast<long long>(whole);
+        coe = static_cast<float>(std::pow(10.0, l - whole));
+    }
+    return MulityWithFloat(TenPow(static_cast<unsigned>(n)), coe) * 100;
 }
 
 std::string BigNumExtension::BigToString(const BigInt& big) {
@@ -280,7 +323,7 @@ std::string BigNumExtension::BigToString(const BigInt& big) {
         number = t.size() < 2 ? std::string(2 - t.size(), '0') + t : t;
         number.insert(number.size() - 2, slpit);
         if (len > 3) {
-            number = number.substr(0, 4);
+            number = CutToFour(number);
         } else if (number.size() < 4) {
             number = std::string(4 - number.size(), '0') + number;
         }
@@ -298,7 +341,7 @@ std::string BigNumExtension::BigToString(const BigInt& big) {
             symbol = state.symbols[groups - 1];
             number = whole;
             number.insert(n - groups * deg, slpit);
-            number = number.substr(0, 4);
+            number = CutToFour(number);
         } else {
             // More groups than symbols: the whole count of the largest unit, so the figure stays true.
             symbol = state.symbols.back();
@@ -317,6 +360,12 @@ std::string BigNumExtension::BigToString(const BigInt& big) {
 
 BigInt BigNumExtension::OfflineGain(long long starTime, long long endTime, const BigInt& Speed,
                                     const std::vector<OfflineAdd>& offlineAddList) {
+    if (endTime < starTime) {
+        // A clock set back: the period is empty rather than a loss.
+        platform::Log::Warning("offline period ends before it starts (" + std::to_string(starTime) + " to " +
+                               std::to_string(endTime) + "): no offline income");
+        return 0;
+    }
     const BigInt base = (BigInt(endTime) - starTime) * Speed;
     BigInt extra = 0;
     for (const OfflineAdd& boost : offlineAddList) {
@@ -333,11 +382,11 @@ BigInt BigNumExtension::OfflineGain(long long starTime, long long endTime, const
 }
 
 double BigNumExtension::MultiplyFloat(double value, double LessValue) {
-    return ToDouble(Decimal(ToDecimal(value) * ToDecimal(LessValue)));
+    return ToDouble(Decimal(ToDecimal(value) * ToDecimal(LessValue)), "MultiplyFloat");
 }
 
 double BigNumExtension::ReductDouble(double value, double LessValue) {
-    return ToDouble(Decimal(ToDecimal(value) - ToDecimal(LessValue)));
+    return ToDouble(Decimal(ToDecimal(value) - ToDecimal(LessValue)), "ReductDouble");
 }
 
 }  // namespace numerge::util
