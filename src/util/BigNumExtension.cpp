@@ -54,7 +54,7 @@ BigInt FromDigits(std::string_view digits) {
     return BigInt(std::string(digits.substr(first)));
 }
 
-// White space as the integer parser of the save data's era knew it: tab to carriage return, space.
+// White space around a number: tab to carriage return, and space.
 bool IsParseSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
