@@ -95,7 +95,8 @@ DataManagerBase* DataManagerPool::AddModelImpl(std::unique_ptr<DataManagerBase> 
                                ") before the data managers were initialised; ignored");
         return nullptr;
     }
-    const std::type_index type(typeid(*model));
+    const DataManagerBase& object = *model;  // typeid of a plain reference evaluates no call
+    const std::type_index type(typeid(object));
     if (GetModel(type)) return nullptr;
     DataManagerBase* stored = model.get();
     m_DataManagerDic->emplace_back(type, std::move(model));

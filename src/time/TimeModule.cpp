@@ -345,7 +345,8 @@ void TimeModule::StepEvery(Registry<EveryHandleData>& registry, double t, double
         // not of seconds or minutes.
         if (const auto end = m_completeTimes.find(id); end != m_completeTimes.end())
             remaining = detail::TruncToInt(std::trunc(std::trunc(end->second - t) / unitMs));
-        platform::Guarded("timer service periodic callback", [&] { entry->handle(id, remaining); });
+        platform::Guarded("timer service periodic callback",
+                          [&e = entry, id = id, remaining] { e->handle(id, remaining); });
         entry->curTime = 0;
     }
 }

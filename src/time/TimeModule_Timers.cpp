@@ -133,7 +133,7 @@ void TimeModule::StepLoopTimers(float elapseSeconds, float realElapseSeconds) {
         timer->Timer = 0;
         if (timer->CompleteActive) {
             platform::Guarded("timer service loop timer",
-                              [&] { timer->CompleteActive(timer->LoopSteepTime); });
+                              [&t = timer] { t->CompleteActive(t->LoopSteepTime); });
         }
     }
 }
@@ -269,7 +269,8 @@ void TimeModule::GamePause(const ArgList& args) {
             continue;
         if (timer->CompleteActive) {
             const int seconds = detail::TruncToInt(timer->Timer);
-            platform::Guarded("timer service game pause", [&] { timer->CompleteActive(seconds); });
+            platform::Guarded("timer service game pause",
+                              [&t = timer, seconds] { t->CompleteActive(seconds); });
         }
         timer->Timer = 0;
     }
