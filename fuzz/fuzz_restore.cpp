@@ -1,0 +1,66 @@
+// The whole restore at start-up: the fuzz bytes are the save file (<pref>/LocalFile/dataFile/
+// GlobalMgr.txt) of a new process, which then runs DataManagerPool::OnInit. Start-up always ends with
+// a record; a save it cannot read is kept aside byte for byte under a new name (the record is then a
+// new one), a save it can read stays as it was; and whatever record it has survives the next save and
+// restart exactly. Anything else, or an exception leaving OnInit, is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "core/GlobalMgr.h"
+#include "persistence/DataManagerHelper.h"
+#include "persistence/DataManagerPool.h"
+#include "persistence/GlobalDataJson.h"
+
+namespace {
+
+using namespace numerge;
+using fuzz::Finding;
+namespace fs = std::filesystem;
+
+core::GlobalMgr& Start() {
+    persistence::DataManagerPool::Instance().OnInit();
+    core::GlobalMgr* mgr = persistence::DataManagerPool::Instance().GetModel<core::GlobalMgr>();
+    if (!mgr) Finding();
+    return *mgr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::FreshProcess();
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const std::string path = persistence::DataManagerHelper::GetFilePath("GlobalMgr", true);
+    fuzz::WriteFile(path, bytes);
+
+    platform::LogCapture log;
+    core::GlobalMgr& mgr = Start();
+    std::vector<fs::path> kept;
+    for (const auto& e : fs::directory_iterator(fs::path(path).parent_path()))
+        if (e.path().filename().string().rfind("GlobalMgr.txt.damaged-", 0) == 0) kept.push_back(e.path());
+
+    if (!kept.empty()) {
+        // Refused: kept aside once, byte for byte, and a new record in its place, with an error line.
+        if (kept.size() != 1 || fuzz::ReadFile(kept[0].string()) != bytes) Finding();
+        if (fs::exists(path)) Finding();
+        if (mgr.Data() != core::GlobalData{}) Finding();
+        if (log.Count(platform::LogLevel::Error) != 1) Finding();
+    } else {
+        // Taken: the file is left as it was, and nothing went wrong.
+        if (fuzz::ReadFile(path) != bytes) Finding();
+        if (log.Count(platform::LogLevel::Error) != 0) Finding();
+    }
+
+    // The record survives a save and a restart exactly.
+    const std::string before = persistence::WriteGlobalDataJson(mgr.Data());
+    persistence::DataManagerPool::Instance().SaveData();
+    platform::ProcessReset::RunAll();
+    platform::AppPaths::SetPreferencePath(fuzz::PreferenceFolder());
+    core::GlobalMgr& restarted = Start();
+    if (persistence::WriteGlobalDataJson(restarted.Data()) != before) Finding();
+    if (log.Count(platform::LogLevel::Error) != (kept.empty() ? 0 : 1)) Finding();
+    return 0;
+}

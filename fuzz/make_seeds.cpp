@@ -1,0 +1,129 @@
+// Writes the seed corpora of the persistence fuzz targets from files the game itself makes: a save of
+// a new and of a played record, a preference file, cipher texts under the game's keys.
+// Usage: make_fuzz_seeds <corpus folder>       (scripts/fuzz-seeds runs it on fuzz/corpus)
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "core/GlobalMgr.h"
+#include "persistence/DataManagerHelper.h"
+#include "persistence/DataManagerPool.h"
+#include "persistence/DesTool.h"
+#include "persistence/FileManager.h"
+#include "persistence/GlobalDataJson.h"
+#include "persistence/UserDataPrefs.h"
+#include "persistence/XXTEAHelper.h"
+
+namespace {
+
+using namespace numerge;
+namespace fs = std::filesystem;
+
+std::string g_out;
+
+void Seed(const std::string& target, const std::string& name, const std::string& bytes) {
+    fuzz::WriteFile(g_out + "/" + target + "/" + name, bytes);
+}
+
+core::GlobalData PlayedRecord() {
+    core::GlobalData d;
+    d.score = 4321;
+    d.maxMergeNum = 8;
+    d.topScore = 9000;
+    core::Board b{};
+    for (int r = 0; r < core::kBoardRows; ++r)
+        for (int c = 0; c < core::kBoardCols; ++c) b[r][c] = 1 + (r * 7 + c) % 6;
+    d.boradData = b;
+    b[0][0] = -3;
+    d.lastBoradData = b;
+    d.numberSolider = core::Queue{1, 4, -1, 3, 0};
+    d.lastNumberSolider = core::Queue{4, -1, 3, 5, 1};
+    d.level = 3;
+    d.killRowDaoJu = 2;
+    d.lastStepDaoJu = 1;
+    d.canLastStep = true;
+    d.isFirstGame = false;
+    d.timer = 123.456f;
+    d.currentGolaScore = 1900;
+    return d;
+}
+
+// The save file the game writes for a record.
+std::string SaveFileOf(const core::GlobalData& record) {
+    fuzz::FreshProcess();
+    auto& pool = persistence::DataManagerPool::Instance();
+    pool.OnInit();
+    pool.GetModel<core::GlobalMgr>()->Data() = record;
+    pool.SaveData();
+    return fuzz::ReadFile(persistence::DataManagerHelper::GetFilePath("GlobalMgr", true));
+}
+
+void SaveSeeds() {
+    const std::string played = SaveFileOf(PlayedRecord());
+    const std::string fresh = SaveFileOf(core::GlobalData{});
+    Seed("restore", "played_record", played);
+    Seed("restore", "new_record", fresh);
+    // The same save in UTF-16 with its mark, as another editor might leave it.
+    fuzz::FreshProcess();
+    const std::string utf16 = fuzz::PreferenceFolder() + "/utf16.txt";
+    persistence::FileManager::Instance().SaveFileByCode(utf16, played.substr(3),
+                                                        persistence::TextEncoding::Utf16LE);
+    Seed("restore", "played_record_utf16", fuzz::ReadFile(utf16));
+
+    const std::string playedJson = persistence::WriteGlobalDataJson(PlayedRecord());
+    Seed("save_text", "cipher_played", std::string(1, '\0') + played.substr(3));
+    Seed("save_text", "cipher_new", std::string(1, '\0') + fresh.substr(3));
+    Seed("save_text", "json_played", "\x01" + playedJson);
+    Seed("save_text", "json_null", "\x01null");
+    Seed("save_text", "server_json_played", "\x02" + playedJson);
+
+    Seed("des", "played_record", std::string(1, '\0') + played.substr(3));
+    Seed("des", "empty_text", std::string(1, '\0') + persistence::DesTool::EncryptString(""));
+    platform::Config::Set("des.key", "Zq7!k9Lp");
+    Seed("des", "other_key", "\x88Zq7!k9Lp" + persistence::DesTool::EncryptString("{\"score\":1}"));
+    platform::Config::Clear();
+}
+
+void PrefsSeeds() {
+    fuzz::FreshProcess();
+    persistence::UserDataPrefs::Init();
+    persistence::UserDataPrefs::SetInt("music", 1);
+    persistence::UserDataPrefs::SetFloat("volume", 0.75f);
+    persistence::UserDataPrefs::SetString("name", "Spieler \xE7\x8E\xA9\xE5\xAE\xB6");
+    persistence::UserDataPrefs::SetInt("name", -7);
+    persistence::UserDataPrefs::SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    persistence::UserDataPrefs::OnSave();
+    Seed("prefs", "four_entries", fuzz::ReadFile(persistence::UserDataPrefs::FilePath()));
+    persistence::UserDataPrefs::DeleteAll();
+    persistence::UserDataPrefs::OnSave();
+    Seed("prefs", "empty_list", fuzz::ReadFile(persistence::UserDataPrefs::FilePath()));
+}
+
+void XxteaSeeds() {
+    const std::string key = persistence::DataManagerHelper::FileKey();
+    const std::string text =
+        "{\"UserDataList\":[{\"Key\":\"music\",\"StrVar\":null,\"IntVar\":1,\"FloatVar\":0.0}]}";
+    const auto cipher =
+        persistence::XXTEAHelper::Encrypt(persistence::XXTEAHelper::Bytes(text.begin(), text.end()), key);
+    const std::string head = std::string(1, static_cast<char>(key.size())) + key;
+    Seed("xxtea", "file_key_cipher", head + '\0' + std::string(cipher.begin(), cipher.end()));
+    Seed("xxtea", "file_key_plain", head + '\x01' + text);
+    Seed("xxtea", "short_key_five_bytes", std::string("\x03") + "abc" + '\x01' + "12345");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    g_out = argv[1];
+    SaveSeeds();
+    PrefsSeeds();
+    XxteaSeeds();
+    platform::ProcessReset::RunAll();
+    return 0;
+}
