@@ -14,8 +14,8 @@ public:
     GlobalMgr();
 
     std::string DataKey() const override { return "GlobalMgr"; }
-    void OnInit() override;   // UpdataData(true): restores the record from the save file
-    void OnSave() override;   // the record's saved text, handed to SaveLocalData
+    void OnInit() override;  // UpdataData(true): restores the record from the save file
+    void OnSave() override;  // the record's saved text, handed to SaveLocalData
     void OnRelease() override {}
     void UpdateDataCallBack(const std::string& str) override;
 
