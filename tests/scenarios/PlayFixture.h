@@ -1,0 +1,213 @@
+#pragma once
+// A play screen on a record set up by the test: a harness on a temporary assets folder (the real
+// PlayUI layout plus tiny test dialogs under the names the screen opens), an empty save folder, a
+// seeded random source, and PlayUI opened in "UIWindow" pausing what it covers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "core/GlobalCtr.h"
+#include "core/GlobalMgr.h"
+#include "core/PlayUIForm.h"
+#include "core/RandomHelper.h"
+#include "persistence/DataManagerPool.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Scheduler.h"
+#include "platform/Tween.h"
+#include "platform/UIForm.h"
+#include "platform/headless/Harness.h"
+#include "util/Messenger.h"
+
+namespace numerge::scenarios {
+
+using core::Board;
+using core::BoardPos;
+using core::GlobalMgr;
+using core::PlayUIForm;
+using core::Queue;
+
+// Stand-ins for the dialogs the play screen opens; they only count their openings and closings.
+class TestDialog : public platform::UIFormLogic {
+public:
+    explicit TestDialog(std::string name) : m_dialog(std::move(name)) {}
+    void OnOpen(void*) override { ++Opens()[m_dialog]; }
+    void OnClose(bool) override { ++Closes()[m_dialog]; }
+    static std::map<std::string, int>& Opens() {
+        static std::map<std::string, int> m;
+        return m;
+    }
+    static std::map<std::string, int>& Closes() {
+        static std::map<std::string, int> m;
+        return m;
+    }
+
+private:
+    std::string m_dialog;
+};
+
+// Values that never match a neighbour, not even after cells fall within their columns, and never
+// match a refilled cell of the low levels: column c holds 100 + 10 c + r.
+inline Board Background() {
+    Board b{};
+    for (int r = 0; r < core::kBoardRows; ++r)
+        for (int c = 0; c < core::kBoardCols; ++c) b[r][c] = 100 + 10 * c + r;
+    return b;
+}
+
+struct Setup {
+    Board board = Background();
+    Queue queue{1, 1, 1, 1, 1};
+    int level = 1;
+    float timer = 180;
+    int score = 0;
+    std::array<int, core::kDaoJuCount> counts{};
+    bool isFirstGame = false;
+    bool isFail = false;
+    bool storeQueue = true;
+};
+
+class PlayScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::ProcessReset::RunAll();
+        TestDialog::Opens().clear();
+        TestDialog::Closes().clear();
+        MakeAssets();
+        platform::HarnessOptions options;
+        options.assetsDir = m_assets.string();
+        harness = std::make_unique<platform::Harness>(options);
+        persistence::DataManagerPool::Instance().OnInit();
+        mgr = persistence::DataManagerPool::Instance().GetModel<GlobalMgr>();
+        ASSERT_NE(mgr, nullptr);
+        for (const char* name : {"VictoryUI", "FailUI", "RestartSureUI"}) {
+            std::string n = name;
+            platform::UIManager::RegisterForm(n, [n] { return std::make_unique<TestDialog>(n); });
+        }
+        platform::UIManager::RegisterForm("PlayUI", [] { return std::make_unique<PlayUIForm>(); });
+        platform::UIManager::SetLocalizer([](const std::string& key) { return key + "!"; });
+        util::Messenger<core::GameStateEnum>::AddListener(
+            "ChangeGameState",
+            util::Action<core::GameStateEnum>::Of(this, "OnChange", [this](core::GameStateEnum s) { states.push_back(s); }));
+        core::RandomHelper::SetSeed(20240601);
+        log = std::make_unique<platform::LogCapture>();
+    }
+
+    void TearDown() override {
+        if (expectNoErrors && log) {
+            EXPECT_EQ(log->Count(platform::LogLevel::Error), 0);
+            for (const std::string& line : log->Texts(platform::LogLevel::Error)) ADD_FAILURE() << line;
+        }
+        log.reset();
+        harness.reset();
+        platform::ProcessReset::RunAll();
+        std::error_code ec;
+        std::filesystem::remove_all(m_assets, ec);
+    }
+
+    void Write(const Setup& s) {
+        core::GlobalData& d = mgr->Data();
+        d.boradData = s.board;
+        d.numberSolider = s.storeQueue ? std::optional<Queue>(s.queue) : std::nullopt;
+        d.level = s.level;
+        d.timer = s.timer;
+        d.score = s.score;
+        d.topScore = s.score;
+        for (int k = 0; k < core::kDaoJuCount; ++k) mgr->SetDaoJuCount(k, s.counts[static_cast<size_t>(k)]);
+        d.isFirstGame = s.isFirstGame;
+        d.isFail = s.isFail;
+    }
+
+    PlayUIForm* Open(const Setup& s) {
+        Write(s);
+        return OpenPlay();
+    }
+    PlayUIForm* OpenPlay() {
+        playId = harness->OpenForm("PlayUI", "UIWindow", true);
+        form = dynamic_cast<PlayUIForm*>(platform::UIManager::GetUIForm(playId));
+        return form;
+    }
+
+    double Now() const { return static_cast<double>(platform::Engine::GameTimeMicros()) / 1e6; }
+
+    // Taps the cell standing at a board position, through the normal input path.
+    platform::Node* TapCell(BoardPos p) { return harness->Tap(form->CellAnchor(p)); }
+
+    bool AtRest() const {
+        return !form->IsHandleNode() && platform::TweenEngine::ActiveCount() == 0 &&
+               !platform::Scheduler::IsInvoking(*form, "SaveThisStep") &&
+               !platform::Scheduler::IsInvoking(*form, "FillNumberSolider") &&
+               platform::Scheduler::RunningRoutineCount(*form) == 0;
+    }
+    bool Settle(double limit = 20) { return harness->AdvanceUntil([this] { return AtRest(); }, limit); }
+
+    int Cell(BoardPos p) const { return form->NodeMap().at(p)->Value(); }
+    platform::Node* CellNode(BoardPos p) const { return form->NodeMap().at(p)->GetNode(); }
+    Board Shown() const {
+        Board b{};
+        for (const auto& [p, cell] : form->NodeMap()) b[p.x][p.y] = cell->Value();
+        return b;
+    }
+    std::vector<int> QueueValues() const {
+        std::vector<int> v;
+        for (const auto& tile : form->NumberQueue()) v.push_back(tile->Value());
+        return v;
+    }
+    std::string Text(const std::string& name) const { return form->Find(name)->GetText(); }
+    int Sounds() const { return platform::Engine::SoundCount("merge"); }
+
+    // Runs frame by frame and notes, for each probe, the time since `from` at which it first held.
+    struct Probe {
+        std::function<bool()> holds;
+        double at = -1;
+    };
+    void Watch(std::vector<Probe*> probes, double from, double limit) {
+        const double end = Now() + limit;
+        while (Now() < end) {
+            harness->Frame();
+            bool all = true;
+            for (Probe* p : probes) {
+                if (p->at < 0 && p->holds()) p->at = Now() - from;
+                all = all && p->at >= 0;
+            }
+            if (all) return;
+        }
+    }
+
+    std::unique_ptr<platform::Harness> harness;
+    std::unique_ptr<platform::LogCapture> log;
+    GlobalMgr* mgr = nullptr;
+    PlayUIForm* form = nullptr;
+    int playId = 0;
+    bool expectNoErrors = true;
+    std::vector<core::GameStateEnum> states;
+
+    static constexpr double kFrame = 1.0 / 60.0;
+
+private:
+    void MakeAssets() {
+        static int counter = 0;
+        m_assets = std::filesystem::temp_directory_path() /
+                   ("numerge-play-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        std::filesystem::create_directories(m_assets / "Pellago" / "UI");
+        std::filesystem::copy_file(std::filesystem::path(NUMERGE_SOURCE_ASSETS_DIR) / "Pellago" / "UI" / "PlayUI.json",
+                                   m_assets / "Pellago" / "UI" / "PlayUI.json");
+        for (const char* name : {"VictoryUI", "FailUI", "RestartSureUI"}) {
+            std::ofstream out(m_assets / "Pellago" / "UI" / (std::string(name) + ".json"));
+            out << R"({"name": ")" << name
+                << R"(", "size": [1080, 1920], "blocker": true, "image": {"color": "#00000080"},
+                     "children": [{"name": "btn_ok", "size": [300, 120], "button": {"handler": "Ok"}}]})";
+        }
+    }
+    std::filesystem::path m_assets;
+};
+
+}  // namespace numerge::scenarios
