@@ -2,6 +2,7 @@
 // five-panel first-game guide.
 #include "core/PlayUIForm.h"
 
+#include <memory>
 #include <string>
 
 #include "core/GlobalCtr.h"
@@ -37,6 +38,10 @@ void RecordRemoval(EmptyNodeRecord& record, BoardPos removed) {
     BoardPos& entry = record[static_cast<size_t>(removed.y)];
     entry.x += 1;
     if (removed.x > entry.y) entry.y = removed.x;
+}
+
+void RegisterPlayUIForm() {
+    platform::UIManager::RegisterForm("PlayUI", [] { return std::make_unique<PlayUIForm>(); });
 }
 
 PlayUIForm::PlayUIForm() = default;

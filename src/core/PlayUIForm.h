@@ -33,6 +33,9 @@ class GlobalMgr;
 using EmptyNodeRecord = std::array<BoardPos, kBoardCols>;
 void RecordRemoval(EmptyNodeRecord& record, BoardPos removed);
 
+// Makes "PlayUI" known to the form manager (the game state that starts a run opens it by that name).
+void RegisterPlayUIForm();
+
 class PlayUIForm : public platform::UIFormLogic {
 public:
     using CellPtr = std::shared_ptr<NodeLogic>;

@@ -9,7 +9,7 @@ constexpr double kTol = 1.6 / 60.0;  // events land on 1/60 s frames
 class MergeScenario : public PlayScenario {};
 
 TEST_F(MergeScenario, GroupOfThreeFollowsTheTimeline) {
-    Setup s;
+    PlayRecord s;
     s.board[3][2] = 3;
     s.board[3][1] = 4;
     s.board[3][3] = 4;
@@ -25,10 +25,18 @@ TEST_F(MergeScenario, GroupOfThreeFollowsTheTimeline) {
     EXPECT_EQ(QueueValues(), (std::vector<int>{3, 4, 5}));  // the head left at once
 
     Probe a{[&] { return mgr->Score() == 12; }}, b{[&] { return form->NumberQueue().size() == 4; }},
-        c{[&] { return !form->IsHandleNode(); }}, s2{[&] { return Sounds() >= 2; }};
-    Watch({&a, &b, &c, &s2}, t0, 3);
-    // squash 0.05 s, then the sequence: 0.1 s pause, one 0.3 s stage, A, +0.2 B, +0.1 C
-    EXPECT_NEAR(a.at, 0.05 + 0.1 + 0.3, 3 * kTol);
+        c{[&] { return !form->IsHandleNode(); }}, s2{[&] { return Sounds() >= 2; }},
+        squashed{[&] { return survivor->Scale() <= 0.7001f; }},
+        grown{[&] { return squashed.at >= 0 && survivor->Scale() >= 0.9999f; }}, added{[&] {
+            return Cell({3, 2}) == 4;
+        }};
+    Watch({&a, &b, &c, &s2, &squashed, &grown, &added}, t0, 3);
+    // The squash to 0.7 takes 0.05 s and the number lands then; the cell is back to 1 after 0.1 s more.
+    EXPECT_NEAR(squashed.at, 0.05, 2 * kTol);
+    EXPECT_NEAR(added.at, squashed.at, kTol);
+    EXPECT_NEAR(grown.at - squashed.at, 0.1, kTol);
+    // Then the sequence: 0.1 s pause, one 0.3 s stage, A, +0.2 s B, +0.1 s C.
+    EXPECT_NEAR(a.at - squashed.at, 0.1 + 0.3, kTol);
     EXPECT_NEAR(b.at - a.at, 0.2, kTol);
     EXPECT_NEAR(c.at - a.at, 0.3, kTol);
     EXPECT_NEAR(s2.at, a.at, kTol);  // both moves end with the points
@@ -67,11 +75,15 @@ struct StageCase {
     std::vector<int> refilledColumns;
 };
 
+void PrintTo(const StageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MergeStages : public MergeScenario, public ::testing::WithParamInterface<StageCase> {};
 
 TEST_P(MergeStages, StagesPlayInReverseDiscoveryOrder) {
     const StageCase& k = GetParam();
-    Setup s;
+    PlayRecord s;
     s.board[k.tap.x][k.tap.y] = 3;
     for (BoardPos p : k.members) s.board[p.x][p.y] = 4;
     s.queue = {1, 1, 1, 0, 0};
@@ -87,7 +99,8 @@ TEST_P(MergeStages, StagesPlayInReverseDiscoveryOrder) {
         sounds[i].holds = [this, want] { return Sounds() >= want; };
     }
     Probe a{[&] { return mgr->Score() > 0; }}, text{[&] { return Text("txt_increamScore") == "+16"; }},
-        b{[&] { return form->NumberQueue().size() == 3; }}, c{[&] { return Text("txt_increamScore").empty() && mgr->Score() > 0; }};
+        b{[&] { return form->NumberQueue().size() == 3; }},
+        c{[&] { return Text("txt_increamScore").empty() && mgr->Score() > 0; }};
     std::vector<Probe*> all{&a, &text, &b, &c};
     for (Probe& p : sounds) all.push_back(&p);
     Watch(all, t0, 4);
@@ -97,8 +110,10 @@ TEST_P(MergeStages, StagesPlayInReverseDiscoveryOrder) {
     EXPECT_NEAR(text.at, a.at, kTol);
     EXPECT_NEAR(b.at - a.at, 0.2, kTol) << k.name;
     EXPECT_NEAR(c.at - a.at, 0.3, kTol) << k.name;
+    // Stage i ends 0.3 (k - 1 - i) s before A, with the sounds of the cells it slid in.
     for (size_t i = 0; i < sounds.size(); ++i)
-        EXPECT_NEAR(sounds[i].at, start + 0.1 + 0.3 * static_cast<double>(i + 1), 3 * kTol) << k.name << " stage " << i;
+        EXPECT_NEAR(a.at - sounds[i].at, 0.3 * static_cast<double>(k.stages - 1 - static_cast<int>(i)), kTol)
+            << k.name << " stage " << i;
     ASSERT_TRUE(Settle());
 
     EXPECT_EQ(Sounds(), static_cast<int>(k.members.size()));
@@ -110,11 +125,17 @@ TEST_P(MergeStages, StagesPlayInReverseDiscoveryOrder) {
     for (int c2 = 0; c2 < core::kBoardCols; ++c2) {
         int lost = 0;
         for (BoardPos p : k.members) lost += p.y == c2;
-        const bool refilled = std::find(k.refilledColumns.begin(), k.refilledColumns.end(), c2) != k.refilledColumns.end();
+        const bool refilled =
+            std::find(k.refilledColumns.begin(), k.refilledColumns.end(), c2) != k.refilledColumns.end();
         EXPECT_EQ(refilled, lost > 0) << k.name << " column " << c2;
         for (int r = 0; r < lost; ++r) EXPECT_LE(Cell({r, c2}), 7) << k.name << " new cell in column " << c2;
-        if (lost == 0)
-            for (int r = 0; r < core::kBoardRows; ++r) EXPECT_EQ(Cell({r, c2}), before[r][c2]);
+        if (lost == 0) {
+            for (int r = 0; r < core::kBoardRows; ++r) {
+                if (BoardPos{r, c2} != k.tap) {
+                    EXPECT_EQ(Cell({r, c2}), before[r][c2]) << k.name;
+                }
+            }
+        }
     }
     EXPECT_EQ(*mgr->BoradData(), Shown());
 }
@@ -129,22 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         StageCase{"LShape", {3, 3}, {{4, 3}, {3, 4}, {3, 5}}, 2, {1, 3}, {4, 3}, {3, 4, 5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Watches txt_good and notes the text each time it pops up.
-std::vector<std::string> WatchPraise(PlayScenario& t, platform::Harness& h, PlayUIForm* form, double limit) {
-    std::vector<std::string> shown;
-    float previous = 0;
-    const double end = t.Now() + limit;
-    while (t.Now() < end && (form->IsHandleNode() || platform::TweenEngine::ActiveCount() > 0)) {
-        h.Frame();
-        const float scale = form->Find("txt_good")->Scale();
-        if (previous == 0 && scale > 0) shown.push_back(form->Find("txt_good")->GetText());
-        previous = scale;
-    }
-    return shown;
-}
-
 TEST_F(MergeScenario, ChainOfTwoPraisesAndKeepsTheRowMajorSurvivor) {
-    Setup s;
+    PlayRecord s;
     s.board[6][2] = 3;
     s.board[6][1] = 4;
     s.board[6][3] = 4;
@@ -152,16 +159,16 @@ TEST_F(MergeScenario, ChainOfTwoPraisesAndKeepsTheRowMajorSurvivor) {
     s.board[4][2] = 5;
     s.queue = {1, 1, 0, 0, 0};
     Open(s);
-    platform::Node* tapped = CellNode({6, 2});
+    platform::NodeRef tapped = CellNode({6, 2});
     platform::Node* upper = CellNode({4, 2});
     TapCell({6, 2});
-    std::vector<std::string> praise = WatchPraise(*this, *harness, form, 10);
+    std::vector<std::string> praise = WatchPraise(10);
     ASSERT_TRUE(Settle());
     ASSERT_GE(praise.size(), 1u);
     EXPECT_EQ(praise[0], "Good!");  // the localized text of the key "Good"
     // The second group is (4,2), (5,2), (6,2): it merges into (4,2), the first in row-major order,
     // which then falls to the bottom of its column.
-    EXPECT_TRUE(tapped->IsDestroyed() || !platform::NodeRef(tapped));
+    EXPECT_FALSE(tapped);  // merged away
     EXPECT_EQ(CellNode({6, 2}), upper);
     EXPECT_EQ(Cell({6, 2}), 6);
     EXPECT_EQ(mgr->MaxMergeNum(), 6);
@@ -172,18 +179,19 @@ TEST_F(MergeScenario, ChainOfTwoPraisesAndKeepsTheRowMajorSurvivor) {
 TEST_F(MergeScenario, ChainOfSixEndsInUnbelievable) {
     // A tower in columns 1 and 2 of pairs 20, 21, ... 25 from the bottom: every merge of (6, 0)
     // brings the next pair down beside it.
-    Setup s;
+    PlayRecord s;
     s.board[6][0] = 19;
     for (int k = 0; k < 6; ++k) s.board[6 - k][1] = s.board[6 - k][2] = 20 + k;
     s.queue = {1, 1, 0, 0, 0};
     Open(s);
     platform::Node* survivor = CellNode({6, 0});
     TapCell({6, 0});
-    std::vector<std::string> praise = WatchPraise(*this, *harness, form, 30);
+    std::vector<std::string> praise = WatchPraise(30);
     ASSERT_TRUE(Settle());
     const std::vector<std::string> words{"Good!", "Nice!", "Perfect!", "Wonderful!", "Unbelievable!"};
     ASSERT_GE(praise.size(), 5u);
-    for (size_t i = 0; i < praise.size(); ++i) EXPECT_EQ(praise[i], words[std::min(i, words.size() - 1)]) << i;
+    for (size_t i = 0; i < praise.size(); ++i)
+        EXPECT_EQ(praise[i], words[std::min(i, words.size() - 1)]) << i;
     EXPECT_EQ(CellNode({6, 0}), survivor);
     EXPECT_EQ(Cell({6, 0}), 26);
     EXPECT_GE(mgr->Score(), 3 * (20 + 21 + 22 + 23 + 24 + 25));
@@ -197,13 +205,12 @@ TEST_F(MergeScenario, NonPositiveCellsAreRemovedAndRefilled) {
     } cases[] = {{1, -1, true}, {3, -7, true}, {9, -7, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.value);
-        TearDown();
-        SetUp();
-        Setup s;
+        Reboot();
+        PlayRecord s;
         s.board[2][4] = k.value;
         s.queue = {k.added, 1, 0, 0, 0};
         Open(s);
-        platform::Node* tapped = CellNode({2, 4});
+        platform::NodeRef tapped = CellNode({2, 4});
         platform::Node* above = CellNode({1, 4});
         platform::Node* below = CellNode({3, 4});
         TapCell({2, 4});
@@ -211,12 +218,12 @@ TEST_F(MergeScenario, NonPositiveCellsAreRemovedAndRefilled) {
         EXPECT_EQ(mgr->Score(), 0);
         EXPECT_EQ(CellNode({3, 4}), below);
         if (k.removed) {
-            EXPECT_FALSE(platform::NodeRef(tapped));
+            EXPECT_FALSE(tapped);
             EXPECT_EQ(CellNode({2, 4}), above);  // the cells above fell one row
             EXPECT_EQ(Cell({2, 4}), 141);
             EXPECT_LE(Cell({0, 4}), 7);  // and one new cell entered at the top
         } else {
-            EXPECT_EQ(CellNode({2, 4}), tapped);
+            EXPECT_EQ(CellNode({2, 4}), tapped.Get());
             EXPECT_EQ(Cell({2, 4}), k.value + k.added);
         }
         EXPECT_EQ(*mgr->BoradData(), Shown());
@@ -225,7 +232,7 @@ TEST_F(MergeScenario, NonPositiveCellsAreRemovedAndRefilled) {
 }
 
 TEST_F(MergeScenario, PairEndsTheStepAndAnEmptyQueueFails) {
-    Setup s;
+    PlayRecord s;
     s.board[3][2] = 3;
     s.board[3][1] = 4;
     s.queue = {1, 0, 0, 0, 0};
@@ -250,7 +257,7 @@ TEST_F(MergeScenario, PairEndsTheStepAndAnEmptyQueueFails) {
 }
 
 TEST_F(MergeScenario, MergeTopsAFourEntryQueueUpToFive) {
-    Setup s;
+    PlayRecord s;
     s.board[3][2] = 3;
     s.board[3][1] = 4;
     s.board[3][3] = 4;
