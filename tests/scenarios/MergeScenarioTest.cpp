@@ -70,8 +70,8 @@ struct StageCase {
     BoardPos tap;
     std::vector<BoardPos> members;
     int stages;
-    std::vector<int> soundsPerStage;  // sounds heard by the end of each stage
-    BoardPos survivorAt;              // where the survivor stands once its column has refilled
+    std::vector<std::vector<BoardPos>> removedPerStage;  // cells that slide in and go, stage by stage
+    BoardPos survivorAt;  // where the survivor stands once its column has refilled
     std::vector<int> refilledColumns;
 };
 
@@ -90,19 +90,30 @@ TEST_P(MergeStages, StagesPlayInReverseDiscoveryOrder) {
     Open(s);
     const Board before = Shown();
     platform::Node* survivor = CellNode(k.tap);
+    std::map<BoardPos, platform::NodeRef> beforeRefs;
+    for (BoardPos p : k.members) beforeRefs[p] = CellNode(p);
 
     const double t0 = Now();
     TapCell(k.tap);
-    std::vector<Probe> sounds(k.soundsPerStage.size());
-    for (size_t i = 0; i < sounds.size(); ++i) {
-        const int want = k.soundsPerStage[i];
-        sounds[i].holds = [this, want] { return Sounds() >= want; };
+    // Stage i is over when its cells are gone and the sounds of all cells so far were heard.
+    std::vector<Probe> stages(k.removedPerStage.size());
+    std::vector<std::vector<platform::NodeRef>> goneRefs;
+    size_t heard = 0;
+    for (size_t i = 0; i < stages.size(); ++i) {
+        goneRefs.emplace_back();
+        for (BoardPos p : k.removedPerStage[i]) goneRefs.back().push_back(beforeRefs.at(p));
+        heard += k.removedPerStage[i].size();
+        stages[i].holds = [this, &goneRefs, i, heard] {
+            for (const platform::NodeRef& r : goneRefs[i])
+                if (r) return false;
+            return Sounds() >= static_cast<int>(heard);
+        };
     }
     Probe a{[&] { return mgr->Score() > 0; }}, text{[&] { return Text("txt_increamScore") == "+16"; }},
         b{[&] { return form->NumberQueue().size() == 3; }},
         c{[&] { return Text("txt_increamScore").empty() && mgr->Score() > 0; }};
     std::vector<Probe*> all{&a, &text, &b, &c};
-    for (Probe& p : sounds) all.push_back(&p);
+    for (Probe& p : stages) all.push_back(&p);
     Watch(all, t0, 4);
 
     const double start = 0.05;  // the squash before the sequence
@@ -111,8 +122,9 @@ TEST_P(MergeStages, StagesPlayInReverseDiscoveryOrder) {
     EXPECT_NEAR(b.at - a.at, 0.2, kTol) << k.name;
     EXPECT_NEAR(c.at - a.at, 0.3, kTol) << k.name;
     // Stage i ends 0.3 (k - 1 - i) s before A, with the sounds of the cells it slid in.
-    for (size_t i = 0; i < sounds.size(); ++i)
-        EXPECT_NEAR(a.at - sounds[i].at, 0.3 * static_cast<double>(k.stages - 1 - static_cast<int>(i)), kTol)
+    ASSERT_EQ(static_cast<int>(stages.size()), k.stages);
+    for (size_t i = 0; i < stages.size(); ++i)
+        EXPECT_NEAR(a.at - stages[i].at, 0.3 * static_cast<double>(k.stages - 1 - static_cast<int>(i)), kTol)
             << k.name << " stage " << i;
     ASSERT_TRUE(Settle());
 
@@ -144,10 +156,17 @@ INSTANTIATE_TEST_SUITE_P(
     Shapes, MergeStages,
     ::testing::Values(
         // The example of four in a row: (3,3) into (3,2), then (3,2) into (3,1), then (3,1) into (3,0).
-        StageCase{"FourInARow", {3, 0}, {{3, 1}, {3, 2}, {3, 3}}, 3, {1, 2, 3}, {3, 0}, {1, 2, 3}},
+        StageCase{"FourInARow",
+                  {3, 0},
+                  {{3, 1}, {3, 2}, {3, 3}},
+                  3,
+                  {{{3, 3}}, {{3, 2}}, {{3, 1}}},
+                  {3, 0},
+                  {1, 2, 3}},
         // An L: (3,5) into (3,4) first, then (4,3) and (3,4) into (3,3) together; the survivor then
         // falls into the place of (4,3).
-        StageCase{"LShape", {3, 3}, {{4, 3}, {3, 4}, {3, 5}}, 2, {1, 3}, {4, 3}, {3, 4, 5}}),
+        StageCase{
+            "LShape", {3, 3}, {{4, 3}, {3, 4}, {3, 5}}, 2, {{{3, 5}}, {{4, 3}, {3, 4}}}, {4, 3}, {3, 4, 5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MergeScenario, ChainOfTwoPraisesAndKeepsTheRowMajorSurvivor) {
