@@ -133,8 +133,12 @@ protected:
         platform::UIManager::SetLocalizer([](const std::string& key) { return key + "!"; });
         util::Messenger<core::GameStateEnum>::AddListener(
             "ChangeGameState",
-            util::Action<core::GameStateEnum>::Of(this, "OnChangeGameState",
-                                                  [this](core::GameStateEnum s) { states.push_back(s); }));
+            util::Action<core::GameStateEnum>::Of(this, "OnChangeGameState", [this](core::GameStateEnum s) {
+                states.push_back(s);
+                // As the game-state machine does: Ready closes the play screen.
+                if (s == core::GameStateEnum::Ready && platform::UIManager::HasUIForm(playId))
+                    platform::UIManager::CloseUIForm(playId);
+            }));
         core::RandomHelper::SetSeed(seed);
         states.clear();
         form = nullptr;
