@@ -83,6 +83,10 @@ struct TimeUpCase {
     const char* dialog;
 };
 
+void PrintTo(const TimeUpCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TimeUp : public LevelClock, public ::testing::WithParamInterface<TimeUpCase> {};
 
 TEST_P(TimeUp, DecidesTheLevelOnTheGoal) {

@@ -201,6 +201,10 @@ struct ReviveCase {
     const char* text;  // the clock text after the revive
 };
 
+void PrintTo(const ReviveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Revive : public UndoRestartScenario, public ::testing::WithParamInterface<ReviveCase> {};
 
 TEST_P(Revive, FloorsTheClockAtThirtyAndTopsTheQueueUp) {
