@@ -98,6 +98,22 @@ TEST_F(BoardQueue, FailedRunDiscardsTheStoredQueueAndBoard) {
     EXPECT_TRUE(RestInvariants());
 }
 
+TEST_F(BoardQueue, LosingFocusSavesTheSettledStepAtOnce) {
+    PlayRecord s;
+    s.queue = {2, 3, 0, 0, 0};
+    Open(s);
+    TapCell({2, 2});
+    ASSERT_TRUE(Settle());
+    const std::filesystem::path save = harness->DataDir() + "/LocalFile/dataFile/GlobalMgr.txt";
+    std::error_code ec;
+    std::filesystem::remove(save, ec);
+    harness->Focus(true);  // gaining focus does nothing
+    EXPECT_FALSE(std::filesystem::exists(save));
+    harness->Focus(false);
+    EXPECT_TRUE(std::filesystem::exists(save));
+    EXPECT_GT(std::filesystem::file_size(save, ec), 0u);
+}
+
 TEST_F(BoardQueue, RandomQueueValuesComeFromTheLevelsTable) {
     std::map<int, int> seen;
     for (int run = 0; run < 16; ++run) {

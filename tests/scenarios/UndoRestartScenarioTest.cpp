@@ -249,6 +249,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, Revive,
                                            ReviveCase{"TimeRanOut", 0.5f, true, 30, "00:30"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(UndoRestartScenario, ReviveWithTheFailDialogAlreadyGoneStillTopsTheQueueUp) {
+    // The fail dialog's id no longer names an open form (closed by another path): closing it would
+    // throw out of the revive before the queue is filled, losing the revive the video paid for.
+    PlayRecord s;
+    s.timer = 10;
+    s.queue = {2, 0, 0, 0, 0};
+    Open(s);
+    util::Messenger<>::Broadcast("Revive");
+    EXPECT_EQ(form->NumberQueue().size(), 5u);
+    EXPECT_FLOAT_EQ(mgr->Timer(), 30);
+    EXPECT_EQ(log->Count(platform::LogLevel::Error), 0);
+    EXPECT_TRUE(log->Contains(platform::LogLevel::Warning, "revive without an open fail dialog"));
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(RestInvariants());
+}
+
 TEST_F(UndoRestartScenario, BackActsOnlyWhileTheBoardIsIdle) {
     PlayRecord s = MergeReady();
     s.counts[static_cast<size_t>(DaoJuEnum::KillRow)] = 1;
