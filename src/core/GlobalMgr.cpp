@@ -1,6 +1,9 @@
 #include "core/GlobalMgr.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "persistence/DamagedFile.h"
@@ -58,26 +61,41 @@ void GlobalMgr::SetDaoJuCount(int kind, int value) {
     *DaoJuField(m_globalData, kind) = value;
 }
 
+namespace {
+
+// Why an existing save cannot be restored before its text is even looked at; "" when it can be read.
+std::string UnreadableReason(const std::string& path, const fs::file_status& st) {
+    if (!fs::is_regular_file(st)) return "something other than a file stands in its place";
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec) return "its size cannot be read: " + ec.message();
+    // Far beyond any real save: not worth reading into memory, let alone parsing.
+    if (size > GlobalMgr::kMaxSaveFileBytes)
+        return "it holds " + std::to_string(size) + " bytes, far more than any save";
+    if (size == 0) return "it is empty";
+    std::ifstream probe(path, std::ios::binary);
+    if (!probe) return std::string("it cannot be opened: ") + std::strerror(errno);
+    return "";
+}
+
+}  // namespace
+
 void GlobalMgr::OnInit() {
     // Start-up must always end with a sound record, whatever the file holds.
+    m_saveBlocked = false;
     try {
         const std::string path = DataManagerHelper::GetFilePath(DataKey(), AutoSyn);
         persistence::FileManager::RemoveStaleTemporaries(path);
         std::error_code ec;
-        if (fs::is_regular_file(path, ec)) {
-            const auto size = fs::file_size(path, ec);
-            if (!ec && size > kMaxSaveFileBytes) {
-                // Far beyond any real save: not worth reading into memory, let alone parsing.
-                KeepSaveFileAside(path,
-                                  "it holds " + std::to_string(size) + " bytes, far more than any save");
-                return;
-            }
-            if (!ec && size == 0) {
-                KeepSaveFileAside(path, "it is empty");
+        const fs::file_status st = fs::status(path, ec);
+        const bool fileThere = !ec && fs::exists(st);
+        if (fileThere) {
+            if (const std::string why = UnreadableReason(path, st); !why.empty()) {
+                KeepSaveFileAside(path, why);
                 return;
             }
         }
-        m_restoringFromFile = true;
+        m_restoringFromFile = fileThere;
         UpdataData(true);
         m_restoringFromFile = false;
     } catch (const std::exception& e) {
@@ -89,29 +107,32 @@ void GlobalMgr::OnInit() {
 }
 
 void GlobalMgr::OnSave() {
+    if (m_saveBlocked)
+        throw std::runtime_error(
+            "the damaged save could not be kept aside, so it is not saved over; restart the game to try "
+            "again");
     SaveLocalData(persistence::DesTool::EncryptString(persistence::WriteGlobalDataJson(m_globalData)));
 }
 
 void GlobalMgr::UpdateDataCallBack(const std::string& str) {
-    if (str.empty()) return;  // no stored text: the record stays as it is (a new one at start-up)
+    if (str.empty()) {
+        // A save file that holds no text (a mark at most) is as damaged as one that cannot be read.
+        if (m_restoringFromFile)
+            KeepSaveFileAside(DataManagerHelper::GetFilePath(DataKey(), AutoSyn), "it holds no text");
+        return;  // no stored text: the record stays as it is (a new one at start-up)
+    }
     try {
         const auto record = persistence::ReadGlobalDataJson(persistence::DesTool::DecryptString(str));
         m_globalData = record.value_or(GlobalData{});  // "null" stands for no record
     } catch (const std::exception& e) {
-        const std::string path = DataManagerHelper::GetFilePath(DataKey(), AutoSyn);
         if (m_restoringFromFile) {
-            KeepSaveFileAside(path, e.what());
+            KeepSaveFileAside(DataManagerHelper::GetFilePath(DataKey(), AutoSyn), e.what());
             return;
         }
-        // A text from elsewhere: keep it beside the save and go on with the record in memory.
-        try {
-            const std::string kept = persistence::KeepDamagedText(path, str);
-            platform::Log::Error(std::string("A game record text could not be read (") + e.what() +
-                                 "); the record in memory is kept and the text is kept as " + kept);
-        } catch (const std::exception& keepError) {
-            platform::Log::Error(std::string("A game record text could not be read (") + e.what() +
-                                 ") nor kept aside (" + keepError.what() + "); the record in memory is kept");
-        }
+        // A text from elsewhere: the record in memory stays, and the text is not stored.
+        m_textRefused = true;
+        platform::Log::Error(std::string("A game record text could not be read (") + e.what() +
+                             "); the record in memory is kept and the text is not stored");
     }
 }
 
@@ -122,8 +143,10 @@ void GlobalMgr::KeepSaveFileAside(const std::string& path, const std::string& wh
         platform::Log::Error("The save " + path + " could not be read (" + why +
                              "); the game starts from a new record and the damaged file is kept as " + kept);
     } catch (const std::exception& e) {
+        // Saving over the file would lose it for good; the game plays on without saving instead.
+        m_saveBlocked = true;
         platform::Log::Error("The save " + path + " could not be read (" + why + ") nor kept aside (" +
-                             e.what() + "); the game starts from a new record");
+                             e.what() + "); the game starts from a new record and does not save over it");
     }
 }
 

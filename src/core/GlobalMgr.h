@@ -80,6 +80,7 @@ private:
 
     GlobalData m_globalData;
     bool m_restoringFromFile = false;  // the text in UpdateDataCallBack is the save file's
+    bool m_saveBlocked = false;        // a damaged save could not be kept aside: never save over it
 };
 
 }  // namespace numerge::core

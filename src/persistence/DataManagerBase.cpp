@@ -22,8 +22,10 @@ void DataManagerBase::SaveFile(const std::string& str) {
 }
 
 void DataManagerBase::ServerUpdateData(const std::string& str) {
+    m_textRefused = false;
     UpdateDataCallBack(str);
-    SaveFile(str);
+    if (!m_textRefused) SaveFile(str);
+    m_textRefused = false;
 }
 
 void DataManagerBase::StartSynServerTime(int64_t timers) {

@@ -19,13 +19,16 @@ std::string DataManagerHelper::GetFilePath(const std::string& DataKey, bool Auto
     return (AutoSyn ? paths.PellagoDataPath() : paths.PellagoDataBasePath()) + DataKey + ".txt";
 }
 
-void DataManagerHelper::SaveData(const std::string& DataKey, const std::string& str, bool AutoSyn) {
+bool DataManagerHelper::SaveData(const std::string& DataKey, const std::string& str, bool AutoSyn) {
+    std::string path;
     try {
-        SaveDataImp(GetFilePath(DataKey, AutoSyn), str);
+        path = GetFilePath(DataKey, AutoSyn);
     } catch (const std::exception& e) {
-        // GamePath failed before a path existed; SaveDataImp reports its own failures.
+        // The data folder could not be made, so there is no path to write to.
         platform::Log::Warning("Saving " + DataKey + " failed, the previous save is kept: " + e.what());
+        return false;
     }
+    return SaveDataImp(path, str);
 }
 
 std::string DataManagerHelper::ReadData(const std::string& DataKey, bool AutoSyn) {
@@ -47,12 +50,14 @@ void DataManagerHelper::DeleteUserDataDir() {
     FileManager::Instance().DeletDir("");
 }
 
-void DataManagerHelper::SaveDataImp(const std::string& savePath, const std::string& str) {
+bool DataManagerHelper::SaveDataImp(const std::string& savePath, const std::string& str) {
     try {
         FileManager::Instance().SaveFile(savePath, str, false);
+        return true;
     } catch (const std::exception& e) {
         // A failed save must not pass unnoticed; the atomic write has kept the previous file.
         platform::Log::Warning("Saving " + savePath + " failed, the previous save is kept: " + e.what());
+        return false;
     }
 }
 

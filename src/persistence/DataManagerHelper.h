@@ -13,13 +13,13 @@ public:
     static std::string GetFilePath(const std::string& DataKey, bool AutoSyn);
 
     // Keyed and path operations: they swallow every error. A failed write keeps the previous file
-    // (writes are atomic) and logs a warning; a failed read gives "".
-    static void SaveData(const std::string& DataKey, const std::string& str, bool AutoSyn);
+    // (writes are atomic), logs a warning naming the file and gives false; a failed read gives "".
+    static bool SaveData(const std::string& DataKey, const std::string& str, bool AutoSyn);
     static std::string ReadData(const std::string& DataKey, bool AutoSyn);
     static void DeleteFile(const std::string& DataKey, bool AutoSyn);
     // No folder is named for it, so it clears nothing.
     static void DeleteUserDataDir();
-    static void SaveDataImp(const std::string& savePath, const std::string& str);
+    static bool SaveDataImp(const std::string& savePath, const std::string& str);
     static std::string ReadDataImp(const std::string& savePath);
 
     // Enciphering operations: file errors go to the caller.

@@ -108,10 +108,7 @@ std::string DesTool::EncryptString(const std::string& pToEncrypt) {
 }
 
 std::string DesTool::DecryptString(const std::string& pToDecrypt) {
-    // A save always has an even number of digits; a stray one means the text was cut or altered.
-    if (pToDecrypt.size() % 2 != 0)
-        throw std::runtime_error("DES: the ciphertext has an odd number of hex digits (" +
-                                 std::to_string(pToDecrypt.size()) + ")");
+    // Pairs from the start; a single digit left over at the end is ignored.
     std::string bytes(pToDecrypt.size() / 2, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) {
         const int hi = HexValue(pToDecrypt[2 * i]);

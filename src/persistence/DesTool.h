@@ -10,9 +10,9 @@ class DesTool {
 public:
     // UTF-8 bytes of the string, enciphered, two upper-case hex digits per byte, no separators.
     static std::string EncryptString(const std::string& pToEncrypt);
-    // The reverse. Upper- and lower-case digits are accepted. Throws std::runtime_error on a
-    // character that is not a hex digit, an odd number of digits, or a ciphertext whose length or
-    // padding does not fit the key (for example one made with another key).
+    // The reverse. Upper- and lower-case digits are accepted; a single digit left over at the end is
+    // ignored. Throws std::runtime_error on a character that is not a hex digit, or a ciphertext whose
+    // length or padding does not fit the key (for example one made with another key, or a cut text).
     static std::string DecryptString(const std::string& pToDecrypt);
 
     // The configured key (8 bytes; anything else fails the cipher operations with an error).

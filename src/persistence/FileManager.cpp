@@ -79,7 +79,7 @@ void FileManager::WriteFileAtomic(const std::string& path, const void* data, siz
     if (::rename(temp.c_str(), path.c_str()) != 0) fail("cannot replace");
     // Make the rename itself durable. Some file systems cannot sync a folder; the file is in place.
     std::string folder = fs::path(path).parent_path().string();
-    if (folder.empty()) folder = ".";
+    if (folder.empty()) folder.push_back('.');
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);

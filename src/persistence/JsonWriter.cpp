@@ -150,7 +150,10 @@ std::string JsonWriter::GeneralForm(float value, int precision) {
         }
     } else {
         out += digits.substr(0, 1);
-        if (digits.size() > 1) out += "." + digits.substr(1);
+        if (digits.size() > 1) {
+            out.push_back('.');
+            out.append(digits, 1);
+        }
         const int absExp = std::abs(exponent);
         out += exponent < 0 ? "E-" : "E+";
         if (absExp < 10) out.push_back('0');

@@ -38,7 +38,8 @@ public:
     static void SetVariable(const std::string& key, const Value& var);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
-    // Writes every entry, in table order, as the whole file (UTF-8 without mark).
+    // Writes every entry, in table order, as the whole file (UTF-8 without mark); a file error goes to
+    // the caller, and the previous file stays as it was.
     static void OnSave();
     // Loads the file: entries with an empty key are skipped, a later entry wins over an earlier one
     // with the same key. A file that cannot be parsed is kept aside (an error line names it) and
