@@ -1,6 +1,7 @@
 #include "screens/GuideUIForm.h"
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "platform/Scheduler.h"
@@ -92,28 +93,31 @@ void GuideUIForm::PlayStep(const Step& step) {
         DoMove(Solider(k).GetNode(), targets[static_cast<size_t>(k)], kSlideSeconds);
 
     // The middle cell squashes, takes the number, grows back, and the side cells merge into it.
+    // Callbacks check the form is still there (a pooled form may be dropped meanwhile).
+    std::weak_ptr<const void> life = LifeToken();
     NodeRef left = Cell(step.index, 0).GetNode();
     NodeRef middle = Cell(step.index, 1).GetNode();
     NodeRef right = Cell(step.index, 2).GetNode();
     DoScale(middle.Get(), 0.5f, kShrinkSeconds)
         ->SetEase(Ease::Linear)
-        ->OnComplete([this, step, left, middle, right] {
+        ->OnComplete([this, life, step, left, middle, right] {
+            Node* mid = middle.Get();
+            if (life.expired() || !mid) return;
             txt_score->SetText(step.score);
             Cell(step.index, 1).SetValue(step.valueAfterAdd);
-            Node* mid = middle.Get();
-            if (!mid) return;
             DoScale(mid, 1.0f, kRegrowSeconds)
                 ->SetEase(Ease::Linear)
-                ->OnComplete([this, step, left, middle, right] {
+                ->OnComplete([this, life, step, left, middle, right] {
                     Node* mid = middle.Get();
-                    if (!mid) return;
+                    if (life.expired() || !mid) return;
                     Vec2 target = mid->WorldPosition();
                     if (Node* l = left.Get())
                         DoMove(l, target, step.mergeSeconds)->OnComplete([left] {
                             if (Node* n = left.Get()) n->SetActive(false);
                         });
                     if (Node* r = right.Get())
-                        DoMove(r, target, step.mergeSeconds)->OnComplete([this, step, right] {
+                        DoMove(r, target, step.mergeSeconds)->OnComplete([this, life, step, right] {
+                            if (life.expired()) return;
                             Cell(step.index, 1).SetValue(step.valueAfterMerge);
                             if (Node* n = right.Get()) n->SetActive(false);
                         });
