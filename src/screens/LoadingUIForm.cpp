@@ -21,11 +21,8 @@ void LoadingUIForm::OnOpen(void* userData) {
     bridge.Call("reward_express_h");
     img_load->SetRotation(0);
     m_spin = platform::DoRotate(img_load, 360, 0.2f)->SetEase(platform::Ease::Linear)->SetLoops(-1);
-    util::Messenger<>::AddListener("RewardAdLoadSuccess",
-                                   util::Action<>::Bind(this, &LoadingUIForm::OnRewardAdLoadSuccess));
-    util::Messenger<>::AddListener("RewardAdLoadFail",
-                                   util::Action<>::Bind(this, &LoadingUIForm::OnRewardAdLoadFail));
-    m_listening = true;
+    m_listeners.Add("RewardAdLoadSuccess", util::Action<>::Bind(this, &LoadingUIForm::OnRewardAdLoadSuccess));
+    m_listeners.Add("RewardAdLoadFail", util::Action<>::Bind(this, &LoadingUIForm::OnRewardAdLoadFail));
 }
 
 void LoadingUIForm::OnClose(bool isShutdown) {
@@ -34,13 +31,7 @@ void LoadingUIForm::OnClose(bool isShutdown) {
         m_spin->Kill();
         m_spin.reset();
     }
-    if (m_listening) {
-        m_listening = false;
-        util::Messenger<>::RemoveListener("RewardAdLoadSuccess",
-                                          util::Action<>::Bind(this, &LoadingUIForm::OnRewardAdLoadSuccess));
-        util::Messenger<>::RemoveListener("RewardAdLoadFail",
-                                          util::Action<>::Bind(this, &LoadingUIForm::OnRewardAdLoadFail));
-    }
+    m_listeners.RemoveAll();
 }
 
 void LoadingUIForm::OnRewardAdLoadSuccess() {

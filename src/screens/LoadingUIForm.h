@@ -4,6 +4,7 @@
 // "RewardAdLoadSuccess" (show the video, close) or "RewardAdLoadFail" (close).
 #include "platform/Tween.h"
 #include "platform/UIForm.h"
+#include "screens/FormListeners.h"
 
 namespace numerge::screens {
 
@@ -24,7 +25,7 @@ public:
 private:
     platform::Node* img_load = nullptr;
     platform::TweenPtr m_spin;
-    bool m_listening = false;
+    FormListeners m_listeners;
 };
 
 }  // namespace numerge::screens

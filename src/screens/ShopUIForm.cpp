@@ -50,17 +50,12 @@ void ShopUIForm::OnOpen(void* userData) {
     m_price = PriceForLevel(mgr.Level());
     ShowCounts();
     for (auto* t : m_priceTexts) t->SetText(std::to_string(m_price));
-    util::Messenger<>::AddListener("BuyAdSuccess", util::Action<>::Bind(this, &ShopUIForm::OnBuyAdSuccess));
-    m_listening = true;
+    m_listeners.Add("BuyAdSuccess", util::Action<>::Bind(this, &ShopUIForm::OnBuyAdSuccess));
 }
 
 void ShopUIForm::OnClose(bool isShutdown) {
     (void)isShutdown;
-    if (m_listening) {
-        m_listening = false;
-        util::Messenger<>::RemoveListener("BuyAdSuccess",
-                                          util::Action<>::Bind(this, &ShopUIForm::OnBuyAdSuccess));
-    }
+    m_listeners.RemoveAll();
 }
 
 void ShopUIForm::Buy(int id) {

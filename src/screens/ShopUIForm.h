@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/UIForm.h"
+#include "screens/FormListeners.h"
 
 namespace numerge::screens {
 
@@ -30,7 +31,7 @@ private:
     std::array<platform::Node*, 7> m_priceTexts{};
     int m_price = 0;
     int m_loadingId = 0;
-    bool m_listening = false;
+    FormListeners m_listeners;
 };
 
 }  // namespace numerge::screens

@@ -44,16 +44,12 @@ void VictoryUIForm::OnOpen(void* userData) {
         ctr.AdTimer = 60;
         AdBridge::I().Call("interstitialFull_load");
     }
-    util::Messenger<>::AddListener("Reward", util::Action<>::Bind(this, &VictoryUIForm::OnRewardStep));
-    m_listening = true;
+    m_listeners.Add("Reward", util::Action<>::Bind(this, &VictoryUIForm::OnRewardStep));
 }
 
 void VictoryUIForm::OnClose(bool isShutdown) {
     (void)isShutdown;
-    if (m_listening) {
-        m_listening = false;
-        util::Messenger<>::RemoveListener("Reward", util::Action<>::Bind(this, &VictoryUIForm::OnRewardStep));
-    }
+    m_listeners.RemoveAll();
 }
 
 void VictoryUIForm::OnReveal() {

@@ -2,6 +2,7 @@
 // VictoryUI: the level's goal was reached. Settles the level (goal subtracted, level advanced) as it
 // opens, offers a score reward per watched video, the shop, and continuing to the next goal.
 #include "platform/UIForm.h"
+#include "screens/FormListeners.h"
 
 namespace numerge::screens {
 
@@ -32,7 +33,7 @@ private:
     platform::Node* btn_continue = nullptr;
     int m_rewardScore = 0;
     int m_loadingId = 0;
-    bool m_listening = false;
+    FormListeners m_listeners;
 };
 
 }  // namespace numerge::screens
