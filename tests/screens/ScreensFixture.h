@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -115,6 +116,8 @@ protected:
         if (expectNoErrors && log)
             for (const std::string& line : log->Texts(platform::LogLevel::Error))
                 ADD_FAILURE() << "error logged: " << line;
+        if (HasFailure() && log)
+            for (const auto& line : log->Lines()) std::cerr << "  log: " << line.text << "\n";
         log.reset();
         harness.reset();
         platform::ProcessReset::RunAll();
@@ -163,8 +166,12 @@ protected:
     }
     bool VideoShowing() { return Sim().IsShowing(platform::AdKind::RewardVideo); }
     // From a pressed video button: the loading screen, the video on screen, then its end.
+    // The game takes the network's callbacks at the start of the next frame.
     bool WatchVideoToTheEnd() {
-        return WaitFor([this] { return VideoShowing(); }) && WaitFor([this] { return !VideoShowing(); });
+        bool watched =
+            WaitFor([this] { return VideoShowing(); }) && WaitFor([this] { return !VideoShowing(); });
+        harness->Frame();
+        return watched;
     }
 
     // Runs frame by frame and notes, for each probe, the time since `from` at which it first held.
