@@ -48,17 +48,23 @@ struct LoadRec : RewardVideoLoadListener {
 struct PlayRec : RewardVideoPlayListener {
     explicit PlayRec(Recorder& r) : rec(r) {}
     void OnAdShow() override { rec.Note("shown"); }
-    void OnAdShowFailed(int code, const std::string&) override { rec.Note("show failed " + std::to_string(code)); }
+    void OnAdShowFailed(int code, const std::string&) override {
+        rec.Note("show failed " + std::to_string(code));
+    }
     void OnAdVideoBarClick() override { rec.Note("bar click"); }
     void OnAdClose() override { rec.Note("closed"); }
     void OnVideoComplete() override { rec.Note("complete"); }
-    void OnVideoError(int code, const std::string&) override { rec.Note("video error " + std::to_string(code)); }
+    void OnVideoError(int code, const std::string&) override {
+        rec.Note("video error " + std::to_string(code));
+    }
     void OnRewardVerify(bool verified, const RewardInfo& info) override {
         rec.Note(std::string(verified ? "verified " : "refused ") + info.rewardName + " " +
                  std::to_string(info.rewardAmount));
     }
     void OnSkippedVideo() override { rec.Note("skipped"); }
-    void OnRenderFail(int code, const std::string&) override { rec.Note("render fail " + std::to_string(code)); }
+    void OnRenderFail(int code, const std::string&) override {
+        rec.Note("render fail " + std::to_string(code));
+    }
     void OnWaterfallFillFail(const std::string&, int, const std::string&) override { rec.Note("fill fail"); }
     Recorder& rec;
 };
@@ -73,7 +79,9 @@ struct BannerRec : BannerAdListener {
 
 struct InterstitialRec : InterstitialAdListener {
     explicit InterstitialRec(Recorder& r) : rec(r) {}
-    void OnError(int code, const std::string&) override { rec.Note("interstitial error " + std::to_string(code)); }
+    void OnError(int code, const std::string&) override {
+        rec.Note("interstitial error " + std::to_string(code));
+    }
     void OnFullScreenAdLoad() override { rec.Note("interstitial loaded"); }
     void OnAdShow() override { rec.Note("interstitial shown"); }
     void OnAdShowFailed(int code, const std::string&) override {
@@ -201,7 +209,10 @@ TEST_F(SimulatedAdNetworkTest, ModesAndErrorsAtEachStage) {
         {"unverified", "none", {"loaded", "cached"}, {"shown", "complete", "refused 金币 3", "closed"}},
         {"fill", "show", {"loaded", "cached"}, {"show failed 40020"}},
         {"fill", "video", {"loaded", "cached"}, {"shown", "video error 40030", "closed"}},
-        {"fill", "render", {"loaded", "cached"}, {"shown", "render fail 40040", "complete", "verified 金币 3", "closed"}},
+        {"fill",
+         "render",
+         {"loaded", "cached"},
+         {"shown", "render fail 40040", "complete", "verified 金币 3", "closed"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " / " + c.error);

@@ -67,7 +67,8 @@ protected:
     void SetUp() override {
         persistence::DataManagerPool::Instance().OnInit();
         platform::AdSdk::Install(std::make_unique<FakeSdk>(&sdk));
-        for (const char* name : {"Reward", "BuyAdSuccess", "Revive", "RewardAdLoadFail", "RewardAdLoadSuccess"}) {
+        for (const char* name :
+             {"Reward", "BuyAdSuccess", "Revive", "RewardAdLoadFail", "RewardAdLoadSuccess"}) {
             std::string n = name;
             util::Messenger<>::AddListener(n, util::Action<>::Of(this, n, [this, n] { ++messages[n]; }));
         }
@@ -135,11 +136,11 @@ TEST_F(AdBridgeTest, AVerifiedVideoGrantsByItsPurpose) {
         bool revive;          // "Revive" when closed
     };
     const Case cases[] = {
-        {RewardAdEnum::None, "BuyAdSuccess", false},     {RewardAdEnum::Revive, nullptr, true},
-        {RewardAdEnum::Reward, "Reward", false},         {RewardAdEnum::FillNumber, "BuyAdSuccess", false},
-        {RewardAdEnum::DaLuan, "BuyAdSuccess", false},   {RewardAdEnum::KillSome, "BuyAdSuccess", false},
-        {RewardAdEnum::AddFive, "BuyAdSuccess", false},  {RewardAdEnum::KillRow, "BuyAdSuccess", false},
-        {RewardAdEnum::KillCol, "BuyAdSuccess", false},  {RewardAdEnum::LastStep, "BuyAdSuccess", false},
+        {RewardAdEnum::None, "BuyAdSuccess", false},    {RewardAdEnum::Revive, nullptr, true},
+        {RewardAdEnum::Reward, "Reward", false},        {RewardAdEnum::FillNumber, "BuyAdSuccess", false},
+        {RewardAdEnum::DaLuan, "BuyAdSuccess", false},  {RewardAdEnum::KillSome, "BuyAdSuccess", false},
+        {RewardAdEnum::AddFive, "BuyAdSuccess", false}, {RewardAdEnum::KillRow, "BuyAdSuccess", false},
+        {RewardAdEnum::KillCol, "BuyAdSuccess", false}, {RewardAdEnum::LastStep, "BuyAdSuccess", false},
     };
     auto& bridge = AdBridge::I();
     for (const auto& c : cases) {

@@ -41,7 +41,8 @@ TEST_F(GuideTest, TheFirstTapAddsMergesAndMovesOnAfterOneSecond) {
     Probe sidesGone{[&] { return !Shown("firstNode1") && !Shown("firstNode3"); }};
     Probe slid{[&] {
         for (int k = 0; k < 4; ++k)
-            if (harness->Position("solider_" + std::to_string(k)) != slots[static_cast<size_t>(k + 1)]) return false;
+            if (harness->Position("solider_" + std::to_string(k)) != slots[static_cast<size_t>(k + 1)])
+                return false;
         return true;
     }};
     Probe next{[&] { return Shown("seconde") && !Shown("first"); }};

@@ -53,7 +53,8 @@ TEST_F(ResultDialogsTest, TheRewardOnOfferFollowsTheNewLevelAndHoldsAtIntMax) {
     const struct {
         int level;  // the level just finished
         const char* reward;
-    } cases[] = {{1, "100"}, {2, "200"}, {4, "200"}, {5, "400"}, {8, "800"}, {74, "2147483647"}, {200, "2147483647"}};
+    } cases[] = {{1, "100"}, {2, "200"},         {4, "200"},         {5, "400"},
+                 {8, "800"}, {74, "2147483647"}, {200, "2147483647"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         Ctr().AdTimer = 60;  // no interstitial in the way

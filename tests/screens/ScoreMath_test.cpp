@@ -13,9 +13,9 @@ TEST(ScoreMath, PriceDoublesEveryThirdLevelAndHoldsAtIntMax) {
         int price;
     };
     const Case cases[] = {
-        {1, 100},           {2, 100},           {3, 200},        {5, 200},        {6, 400},
-        {8, 400},           {9, 800},           {11, 800},       {72, 1677721600}, {74, 1677721600},
-        {75, INT_MAX},      {93, INT_MAX},      {96, INT_MAX},   {1000, INT_MAX}, {INT_MAX, INT_MAX},
+        {1, 100},      {2, 100},      {3, 200},      {5, 200},         {6, 400},
+        {8, 400},      {9, 800},      {11, 800},     {72, 1677721600}, {74, 1677721600},
+        {75, INT_MAX}, {93, INT_MAX}, {96, INT_MAX}, {1000, INT_MAX},  {INT_MAX, INT_MAX},
     };
     for (const auto& c : cases) EXPECT_EQ(PriceForLevel(c.level), c.price) << "level " << c.level;
 }

@@ -7,8 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -195,7 +195,8 @@ protected:
     // Counts broadcasts of argument-less messages (the listener stays until the next process).
     std::map<std::string, int>& Count(const std::vector<std::string>& names) {
         for (const auto& n : names)
-            util::Messenger<>::AddListener(n, util::Action<>::Of(this, "count " + n, [this, n] { ++counted[n]; }));
+            util::Messenger<>::AddListener(
+                n, util::Action<>::Of(this, "count " + n, [this, n] { ++counted[n]; }));
         return counted;
     }
 
@@ -215,7 +216,8 @@ private:
         m_assets = fs::temp_directory_path() /
                    ("numerge-screens-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
         fs::create_directories(m_assets / "Pellago" / "UI");
-        for (const auto& entry : fs::directory_iterator(fs::path(NUMERGE_SOURCE_ASSETS_DIR) / "Pellago" / "UI"))
+        for (const auto& entry :
+             fs::directory_iterator(fs::path(NUMERGE_SOURCE_ASSETS_DIR) / "Pellago" / "UI"))
             if (entry.path().extension() == ".json")
                 fs::copy_file(entry.path(), m_assets / "Pellago" / "UI" / entry.path().filename(),
                               fs::copy_options::overwrite_existing);

@@ -10,12 +10,12 @@
 namespace numerge::screens::testing {
 namespace {
 
-constexpr std::array<const char*, 7> kCountTexts = {"txt_fillNumberSolider", "txt_daluan", "txt_killSomeNum",
+constexpr std::array<const char*, 7> kCountTexts = {"txt_fillNumberSolider", "txt_daluan",  "txt_killSomeNum",
                                                     "txt_AddFive",           "txt_killRow", "txt_killCol",
                                                     "txt_lastStep"};
-constexpr std::array<const char*, 7> kPriceTexts = {"txt_FillNumberPrice", "txt_DaLuanPrice",  "txt_KillSomePrice",
-                                                    "txt_AddFivePrice",    "txt_KillRowPrice", "txt_KillColPrice",
-                                                    "txt_LastStepPrice"};
+constexpr std::array<const char*, 7> kPriceTexts = {
+    "txt_FillNumberPrice", "txt_DaLuanPrice",  "txt_KillSomePrice", "txt_AddFivePrice",
+    "txt_KillRowPrice",    "txt_KillColPrice", "txt_LastStepPrice"};
 
 class ShopTest : public ScreensTest {
 protected:
@@ -36,7 +36,8 @@ TEST_F(ShopTest, ThePriceDoublesEveryThirdLevelAndHoldsAtTheLargestInt) {
     const struct {
         int level;
         const char* price;
-    } cases[] = {{2, "100"}, {3, "200"}, {5, "200"}, {6, "400"}, {9, "800"}, {72, "1677721600"}, {75, "2147483647"}};
+    } cases[] = {{2, "100"}, {3, "200"},         {5, "200"},        {6, "400"},
+                 {9, "800"}, {72, "1677721600"}, {75, "2147483647"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         OpenShop(c.level, 5);
@@ -100,7 +101,8 @@ TEST_F(ShopTest, AWatchedVideoAddsOneOfItsPropAndLeavesTheScore) {
         EXPECT_TRUE(IsOpen("LoadingUI"));
         ASSERT_TRUE(WatchVideoToTheEnd());
         EXPECT_EQ(Counts(), expected);
-        EXPECT_EQ(Text(kCountTexts[static_cast<size_t>(k)]), std::to_string(expected[static_cast<size_t>(k)]));
+        EXPECT_EQ(Text(kCountTexts[static_cast<size_t>(k)]),
+                  std::to_string(expected[static_cast<size_t>(k)]));
     }
     EXPECT_EQ(mgr->Score(), 50);
     EXPECT_TRUE(IsOpen("ShopUI"));
@@ -129,7 +131,8 @@ TEST_F(ShopTest, AVideoCompletingAfterTheShopClosedGrantsNothingAndTheGameGoesOn
     Form<ShopUIForm>("ShopUI")->ClosePanel();
     ASSERT_TRUE(WatchVideoToTheEnd());
     EXPECT_EQ(mgr->FillNumSoliderDaoJu(), 0);
-    EXPECT_TRUE(log->Contains(platform::LogLevel::Error, "Broadcasting message BuyAdSuccess but no listener found"));
+    EXPECT_TRUE(
+        log->Contains(platform::LogLevel::Error, "Broadcasting message BuyAdSuccess but no listener found"));
     // The game goes on: the shop opens and sells again.
     OpenShop(2, 300);
     ASSERT_TRUE(Tap("btn_buy0"));
@@ -145,7 +148,7 @@ TEST_F(ShopTest, CloseRevealsTheVictoryDialogWithTheNewScore) {
     ASSERT_TRUE(Tap("btn_shop"));
     ASSERT_TRUE(IsOpen("ShopUI"));
     EXPECT_FALSE(harness->IsVisible("btn_continue"));  // the victory dialog is paused beneath
-    EXPECT_EQ(Text("txt_FillNumberPrice"), "200");    // level 3 already
+    EXPECT_EQ(Text("txt_FillNumberPrice"), "200");     // level 3 already
     ASSERT_TRUE(Tap("btn_buy5"));
     ASSERT_TRUE(Tap("btn_close"));
     EXPECT_FALSE(IsOpen("ShopUI"));

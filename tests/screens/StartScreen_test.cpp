@@ -17,7 +17,9 @@ core::Board NumberedBoard() {
 
 class StartScreenTest : public ScreensTest {
 protected:
-    std::string Tile(int r, int c) const { return ChildText("number_" + std::to_string(r * 7 + c), "txt_value"); }
+    std::string Tile(int r, int c) const {
+        return ChildText("number_" + std::to_string(r * 7 + c), "txt_value");
+    }
 };
 
 TEST_F(StartScreenTest, AfterALostRunTheScoreReadsZeroAndTheMiniatureShowsTheSavedBoard) {
@@ -55,8 +57,8 @@ TEST_F(StartScreenTest, WithNoSavedBoardOneIsMadeStoredAndShown) {
 TEST_F(StartScreenTest, TheStartButtonAsksForThePlayState) {
     std::vector<core::GameStateEnum> asked;
     util::Messenger<core::GameStateEnum>::AddListener(
-        "ChangeGameState",
-        util::Action<core::GameStateEnum>::Of(this, "asked", [&](core::GameStateEnum s) { asked.push_back(s); }));
+        "ChangeGameState", util::Action<core::GameStateEnum>::Of(
+                               this, "asked", [&](core::GameStateEnum s) { asked.push_back(s); }));
     Open("StartUI", "UIWindow", false);
     ASSERT_TRUE(Tap("btn_start"));
     EXPECT_EQ(asked, std::vector<core::GameStateEnum>{core::GameStateEnum::Start});
@@ -65,7 +67,8 @@ TEST_F(StartScreenTest, TheStartButtonAsksForThePlayState) {
 TEST_F(StartScreenTest, TheBannerIsRequestedOnTheFirstOpeningAndNotAgainWithinAMinute) {
     using platform::AdKind;
     auto reopen = [this] {
-        if (auto* f = platform::UIManager::GetUIForm("StartUI")) platform::UIManager::CloseUIForm(f->SerialId());
+        if (auto* f = platform::UIManager::GetUIForm("StartUI"))
+            platform::UIManager::CloseUIForm(f->SerialId());
         Open("StartUI", "UIWindow", false);
     };
     ASSERT_LT(Ctr().AdTimer, 0);
