@@ -104,6 +104,7 @@ protected:
         log.reset();
         harness.reset();
         Config::Clear();
+        Log::ResetCounters();  // the errors these tests provoke are not the next test's
     }
     SimulatedAdNetwork& Sim() {
         AdSdk::Instance();
