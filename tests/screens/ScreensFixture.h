@@ -100,7 +100,8 @@ protected:
         mgr = persistence::DataManagerPool::Instance().GetModel<core::GlobalMgr>();
         ASSERT_NE(mgr, nullptr);
         RegisterScreenForms();
-        platform::UIManager::RegisterForm("PlayUI", [] { return std::make_unique<StandInPlayScreen>(); });
+        if (standInPlayScreen)
+            platform::UIManager::RegisterForm("PlayUI", [] { return std::make_unique<StandInPlayScreen>(); });
         // Short, fixed ad timings; each test may change them.
         platform::Config::Set("ads.load_delay", "0.5");
         platform::Config::Set("ads.show_delay", "0.1");
@@ -204,6 +205,8 @@ protected:
     std::unique_ptr<platform::LogCapture> log;
     core::GlobalMgr* mgr = nullptr;
     std::map<std::string, int> counted;
+    // False: the game's own play screen layout stays in the assets (the test registers its form).
+    bool standInPlayScreen = true;
     // Tests of failures that the messenger reports (a grant with nobody to take it) clear this.
     bool expectNoErrors = true;
 
@@ -221,6 +224,7 @@ private:
             if (entry.path().extension() == ".json")
                 fs::copy_file(entry.path(), m_assets / "Pellago" / "UI" / entry.path().filename(),
                               fs::copy_options::overwrite_existing);
+        if (!standInPlayScreen) return;
         std::ofstream out(m_assets / "Pellago" / "UI" / "PlayUI.json");
         out << R"({"name": "PlayUI", "size": [1080, 1920],
                    "children": [{"name": "btn_play", "size": [300, 120], "button": {"handler": "Play"}}]})";
