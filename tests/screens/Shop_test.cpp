@@ -64,6 +64,15 @@ TEST_F(ShopTest, BuyingWithScoreTakesExactlyThePrice) {
     EXPECT_EQ(Text("txt_score"), "0");
     EXPECT_EQ(Text("txt_killRow"), "3");
     EXPECT_EQ(Counts(), (std::array<int, 7>{0, 0, 0, 0, 3, 0, 0}));
+    // No such prop: a clear error, nothing bought.
+    expectNoErrors = false;
+    mgr->SetScore(500);
+    Form<ShopUIForm>("ShopUI")->Buy(7);
+    Form<ShopUIForm>("ShopUI")->BuyByAd(-1);
+    EXPECT_EQ(mgr->Score(), 500);
+    EXPECT_FALSE(IsOpen("LoadingUI"));
+    EXPECT_EQ(Counts(), (std::array<int, 7>{0, 0, 0, 0, 3, 0, 0}));
+    EXPECT_TRUE(log->Contains(platform::LogLevel::Error, "no prop with id 7"));
 }
 
 TEST_F(ShopTest, EachBuyButtonRaisesItsOwnPropAndThePriceHoldsWhileTheShopIsOpen) {
