@@ -181,10 +181,13 @@ TEST_F(MergeScenario, ChainOfTwoPraisesAndKeepsTheRowMajorSurvivor) {
     platform::NodeRef tapped = CellNode({6, 2});
     platform::Node* upper = CellNode({4, 2});
     TapCell({6, 2});
-    std::vector<std::string> praise = WatchPraise(10);
+    std::vector<Praise> praise = WatchPraise(10);
     ASSERT_TRUE(Settle());
     ASSERT_GE(praise.size(), 1u);
-    EXPECT_EQ(praise[0], "Good!");  // the localized text of the key "Good"
+    EXPECT_EQ(praise[0].text, "Good!");  // the localized text of the key "Good"
+    // It pops up at the second merge's refill, after its points, and grows for 0.5 s.
+    EXPECT_EQ(praise[0].scoreAtStart, 12 + 15);
+    EXPECT_NEAR(praise[0].shownFor, 0.5, 1.6 / 60.0);
     // The second group is (4,2), (5,2), (6,2): it merges into (4,2), the first in row-major order,
     // which then falls to the bottom of its column.
     EXPECT_FALSE(tapped);  // merged away
@@ -205,12 +208,12 @@ TEST_F(MergeScenario, ChainOfSixEndsInUnbelievable) {
     Open(s);
     platform::Node* survivor = CellNode({6, 0});
     TapCell({6, 0});
-    std::vector<std::string> praise = WatchPraise(30);
+    std::vector<Praise> praise = WatchPraise(30);
     ASSERT_TRUE(Settle());
     const std::vector<std::string> words{"Good!", "Nice!", "Perfect!", "Wonderful!", "Unbelievable!"};
     ASSERT_GE(praise.size(), 5u);
     for (size_t i = 0; i < praise.size(); ++i)
-        EXPECT_EQ(praise[i], words[std::min(i, words.size() - 1)]) << i;
+        EXPECT_EQ(praise[i].text, words[std::min(i, words.size() - 1)]) << i;
     EXPECT_EQ(CellNode({6, 0}), survivor);
     EXPECT_EQ(Cell({6, 0}), 26);
     EXPECT_GE(mgr->Score(), 3 * (20 + 21 + 22 + 23 + 24 + 25));

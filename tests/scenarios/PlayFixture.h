@@ -239,16 +239,27 @@ protected:
         }
     }
 
-    // Runs until the screen is at rest and returns each praise text as it popped up.
-    std::vector<std::string> WatchPraise(double limit) {
-        std::vector<std::string> shown;
+    // Runs until the screen is at rest and returns each praise text as it popped up, with how long
+    // it stood above scale 0 and the score when it came.
+    struct Praise {
+        std::string text;
+        double shownFor = -1;
+        int scoreAtStart = 0;
+    };
+    std::vector<Praise> WatchPraise(double limit) {
+        std::vector<Praise> shown;
         platform::Node* good = form->Find("txt_good");
         float previous = good->Scale();
+        double since = 0;
         const double end = Now() + limit;
         while (Now() < end && !AtRest()) {
             harness->Frame();
             const float scale = good->Scale();
-            if (previous == 0 && scale > 0) shown.push_back(good->GetText());
+            if (previous == 0 && scale > 0) {
+                shown.push_back({good->GetText(), -1, mgr->Score()});
+                since = Now();
+            }
+            if (previous > 0 && scale == 0 && !shown.empty()) shown.back().shownFor = Now() - since;
             previous = scale;
         }
         return shown;

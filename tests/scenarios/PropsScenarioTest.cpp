@@ -165,8 +165,14 @@ TEST_F(PropsScenario, RowRemovalRefillsEveryColumnByOne) {
         }
         return row >= 0;
     }};
-    Watch({&gone}, t0, 1);
-    EXPECT_NEAR(gone.at, 0.1, 2 * kTol);
+    Probe refilled{[&] {
+        auto it = form->NodeMap().find({0, 0});
+        return form->NodeMap().size() == 49 && it != form->NodeMap().end() &&
+               !(it->second->GetNode() == before[BoardPos(0, 0)].Get());
+    }};
+    Watch({&gone, &refilled}, t0, 1);
+    EXPECT_NEAR(gone.at, 0.1, 2 * kTol);       // each cell shrinks over 0.1 s, then goes
+    EXPECT_NEAR(refilled.at, 0.15, 2 * kTol);  // the refill runs at 0.15 s
     ASSERT_TRUE(Settle());
     ASSERT_GE(row, 0);
     for (int c = 0; c < 7; ++c) {

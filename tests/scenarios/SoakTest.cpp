@@ -7,7 +7,7 @@
 namespace numerge::scenarios {
 namespace {
 
-constexpr int kActions = 2000;
+constexpr int kActions = 3000;
 
 const char* const kPropButtons[core::kDaoJuCount] = {"UseFillNumberSolider", "UseDaLuan",  "UseKillSomeNum",
                                                      "UseAddFive",           "UseKillRow", "UseKillCol",
