@@ -1,7 +1,9 @@
-// The whole restore at start-up: the fuzz bytes are the save file (<pref>/LocalFile/dataFile/
-// GlobalMgr.txt) of a new process, which then runs DataManagerPool::OnInit. Start-up always ends with
-// a record; a save it cannot read is kept aside byte for byte under a new name (the record is then a
-// new one), a save it can read stays as it was; and whatever record it has survives the next save and
+// The whole restore at start-up: a new process runs DataManagerPool::OnInit over a save file
+// (<pref>/LocalFile/dataFile/GlobalMgr.txt) made from the fuzz bytes. First byte: 0 the rest is the
+// file as it stands, 1 the rest is a JSON text that is written as the game writes a save (mark, then
+// the hexadecimal DES cipher text), so the restore reaches the record reader with any JSON. Start-up always
+// ends with a record; a save it cannot read is kept aside byte for byte under a new name (the record is then
+// a new one), a save it can read stays as it was; and whatever record it has survives the next save and
 // restart exactly. Anything else, or an exception leaving OnInit, is a finding.
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "core/GlobalMgr.h"
 #include "persistence/DataManagerHelper.h"
 #include "persistence/DataManagerPool.h"
+#include "persistence/DesTool.h"
 #include "persistence/GlobalDataJson.h"
 
 namespace {
@@ -32,7 +35,10 @@ core::GlobalMgr& Start() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FreshProcess();
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    fuzz::Bytes in(data, size);
+    const bool enciphered = in.Pick(2) == 1;
+    const std::string rest = in.Rest();
+    const std::string bytes = enciphered ? "\xEF\xBB\xBF" + persistence::DesTool::EncryptString(rest) : rest;
     const std::string path = persistence::DataManagerHelper::GetFilePath("GlobalMgr", true);
     fuzz::WriteFile(path, bytes);
 

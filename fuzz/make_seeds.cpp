@@ -63,16 +63,18 @@ std::string SaveFileOf(const core::GlobalData& record) {
 void SaveSeeds() {
     const std::string played = SaveFileOf(PlayedRecord());
     const std::string fresh = SaveFileOf(core::GlobalData{});
-    Seed("restore", "played_record", played);
-    Seed("restore", "new_record", fresh);
+    const std::string playedJson = persistence::WriteGlobalDataJson(PlayedRecord());
+    const std::string raw(1, '\0');
+    Seed("restore", "played_record", raw + played);
+    Seed("restore", "new_record", raw + fresh);
+    Seed("restore", "json_played", "\x01" + playedJson);
     // The same save in UTF-16 with its mark, as another editor might leave it.
     fuzz::FreshProcess();
     const std::string utf16 = fuzz::PreferenceFolder() + "/utf16.txt";
     persistence::FileManager::Instance().SaveFileByCode(utf16, played.substr(3),
                                                         persistence::TextEncoding::Utf16LE);
-    Seed("restore", "played_record_utf16", fuzz::ReadFile(utf16));
+    Seed("restore", "played_record_utf16", raw + fuzz::ReadFile(utf16));
 
-    const std::string playedJson = persistence::WriteGlobalDataJson(PlayedRecord());
     Seed("save_text", "cipher_played", std::string(1, '\0') + played.substr(3));
     Seed("save_text", "cipher_new", std::string(1, '\0') + fresh.substr(3));
     Seed("save_text", "json_played", "\x01" + playedJson);
