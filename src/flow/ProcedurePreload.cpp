@@ -1,0 +1,160 @@
+#include "flow/ProcedurePreload.h"
+
+#include <filesystem>
+
+#include "core/GlobalMgr.h"
+#include "flow/AppStartup.h"
+#include "flow/AssetUtility.h"
+#include "flow/MyGameEntry.h"
+#include "flow/MyProperties.h"
+#include "flow/ProcedureChangeScene.h"
+#include "persistence/DataManagerPool.h"
+#include "persistence/GamePath.h"
+#include "platform/Log.h"
+
+namespace numerge::flow {
+
+using platform::FrameworkEvent;
+using platform::FrameworkEventArgs;
+using platform::Language;
+using platform::Log;
+
+std::vector<std::string> ProcedurePreload::DataTableNames;
+
+void ProcedurePreload::OnEnter(platform::ProcedureOwner& procedureOwner) {
+    ProcedureBase::OnEnter(procedureOwner);
+    platform::EventComponent* events = MyGameEntry::Event;
+    m_subscriptions = {
+        events->Subscribe(FrameworkEvent::LoadDataTableSuccess, [this](auto& e) { OnLoadDataTableSuccess(e); }),
+        events->Subscribe(FrameworkEvent::LoadDataTableFailure, [this](auto& e) { OnLoadDataTableFailure(e); }),
+        events->Subscribe(FrameworkEvent::LoadDictionarySuccess, [this](auto& e) { OnLoadDictionarySuccess(e); }),
+        events->Subscribe(FrameworkEvent::LoadDictionaryFailure, [this](auto& e) { OnLoadDictionaryFailure(e); }),
+    };
+    m_triedEnglish = false;
+    PreloadResources();
+}
+
+void ProcedurePreload::OnUpdate(platform::ProcedureOwner& procedureOwner, float elapseSeconds,
+                                float realElapseSeconds) {
+    ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
+    for (const auto& [name, loaded] : m_LoadedFlag)
+        if (!loaded) return;
+    MyProperties::Instance().OnDataTablesLoaded();
+    InitDataManagerPool();
+    procedureOwner.SetData<std::string>("NextSceneName", "GamePlay");
+    ChangeState<ProcedureChangeScene>(procedureOwner);
+}
+
+void ProcedurePreload::OnLeave(platform::ProcedureOwner& procedureOwner, bool isShutdown) {
+    if (platform::EventComponent* events = MyGameEntry::Event)
+        for (int id : m_subscriptions) events->Unsubscribe(id);
+    m_subscriptions.clear();
+    ProcedureBase::OnLeave(procedureOwner, isShutdown);
+}
+
+void ProcedurePreload::PreloadResources() {
+    for (const std::string& name : DataTableNames) LoadDataTable(name);
+    LoadDictionary(kDictionaryName);
+}
+
+void ProcedurePreload::LoadDataTable(const std::string& dataTableName) {
+    std::string asset = AssetUtility::GetDataTableAsset(dataTableName, false);
+    m_LoadedFlag[asset] = false;
+    DataTableLoad(dataTableName, asset);
+}
+
+void ProcedurePreload::DataTableLoad(const std::string& dataTableName, const std::string& dataTableAssetName) {
+    if (dataTableName.empty()) return;
+    // "RowType" or "RowType_TableName".
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        size_t sep = dataTableName.find('_', start);
+        parts.push_back(dataTableName.substr(start, sep - start));
+        if (sep == std::string::npos) break;
+        start = sep + 1;
+    }
+    if (parts.size() > 2) return;
+    const std::string& rowType = parts[0];
+    std::string tableName = parts.size() == 2 ? parts[1] : std::string();
+    if (!MyGameEntry::DataTable->HasRowType(rowType)) return;
+    platform::DataTableBase* table = MyGameEntry::DataTable->CreateDataTable(rowType, tableName);
+    table->ReadData(dataTableAssetName, 100, this);
+}
+
+void ProcedurePreload::LoadDictionary(const std::string& dictionaryName) {
+    std::string asset = AssetUtility::GetDictionaryAsset(dictionaryName, false);
+    m_LoadedFlag[asset] = false;
+    MyGameEntry::Localization->ReadData(asset, this);
+}
+
+void ProcedurePreload::OnLoadDataTableSuccess(const FrameworkEventArgs& e) {
+    if (e.userData != this) return;
+    m_LoadedFlag[e.assetName] = true;
+    Log::Info("Load data table '" + e.assetName + "' OK.");
+}
+
+void ProcedurePreload::OnLoadDataTableFailure(const FrameworkEventArgs& e) {
+    if (e.userData != this) return;
+    // Nothing reads the tables: note the failure and stop waiting for it.
+    Log::Error("Can not load data table '" + e.assetName + "': " + e.errorMessage);
+    m_LoadedFlag.erase(e.assetName);
+}
+
+void ProcedurePreload::OnLoadDictionarySuccess(const FrameworkEventArgs& e) {
+    if (e.userData != this) return;
+    m_LoadedFlag[e.assetName] = true;
+    Log::Info("Load dictionary '" + e.assetName + "' OK.");
+}
+
+void ProcedurePreload::OnLoadDictionaryFailure(const FrameworkEventArgs& e) {
+    if (e.userData != this) return;
+    m_LoadedFlag.erase(e.assetName);
+    platform::LocalizationComponent* localization = MyGameEntry::Localization;
+    if (!m_triedEnglish && localization->GetLanguage() != Language::English) {
+        m_triedEnglish = true;
+        Log::Error("Can not load dictionary '" + e.assetName + "': " + e.errorMessage +
+                   " Falling back to English.");
+        // The English texts replace whatever the failed file had added.
+        localization->RemoveAllRawStrings();
+        localization->SetLanguage(Language::English);
+        if (!MyGameEntry::Base->EditorResourceMode())
+            MyGameEntry::Resource->SetCurrentVariant(AppStartup::ResourceVariantFor(Language::English));
+        LoadDictionary(kDictionaryName);
+        return;
+    }
+    Log::Error("Can not load dictionary '" + e.assetName + "': " + e.errorMessage +
+               " Going on without a dictionary.");
+}
+
+void ProcedurePreload::InitDataManagerPool() {
+    persistence::DataManagerPool& pool = persistence::DataManagerPool::Instance();
+    try {
+        pool.OnInit();
+        return;
+    } catch (const std::exception& ex) {
+        Log::Error(std::string("The saved game can not be read: ") + ex.what());
+    }
+    // Keep the unreadable file aside so that the next save cannot overwrite what it held, then start
+    // from a new record.
+    std::string saveFile = persistence::GamePath::Instance().RootPath() + "dataFile/GlobalMgr.txt";
+    std::error_code ec;
+    if (std::filesystem::exists(saveFile, ec)) {
+        std::string kept = saveFile + ".damaged";
+        for (int n = 1; std::filesystem::exists(kept, ec); ++n) kept = saveFile + ".damaged" + std::to_string(n);
+        std::filesystem::rename(saveFile, kept, ec);
+        if (ec) {
+            Log::Error("Can not keep the unreadable save aside (" + ec.message() + "); saving stays off.");
+            persistence::DataManagerPool::SetDisableSaveData(true);
+        } else {
+            Log::Error("The unreadable save was kept as '" + kept + "'; starting a new game.");
+        }
+    }
+    try {
+        pool.OnInit();
+    } catch (const std::exception& ex) {
+        Log::Error(std::string("The data managers can not be set up: ") + ex.what());
+    }
+}
+
+}  // namespace numerge::flow
