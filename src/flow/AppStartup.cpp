@@ -35,12 +35,12 @@ std::string AppStartup::ResourceVariantFor(Language language) {
 void AppStartup::OnEnter(platform::ProcedureOwner& procedureOwner) {
     InitLanguageSettings();
     InitCurrentVariant();
-    ProcedureBase::OnEnter(procedureOwner);
+    platform::ProcedureBase::OnEnter(procedureOwner);
 }
 
 void AppStartup::OnUpdate(platform::ProcedureOwner& procedureOwner, float elapseSeconds,
                           float realElapseSeconds) {
-    ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
+    platform::ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
     ChangeState<ProcedureSplash>(procedureOwner);
 }
 

@@ -29,12 +29,12 @@ void RegisterSerialReset() {
 }  // namespace
 
 void GamePlay::OnInit(platform::ProcedureOwner& procedureOwner) {
-    ProcedureBase::OnInit(procedureOwner);
+    platform::ProcedureBase::OnInit(procedureOwner);
     survivalGame = std::make_unique<SurvivalGame>();
 }
 
 void GamePlay::OnEnter(platform::ProcedureOwner& procedureOwner) {
-    ProcedureBase::OnEnter(procedureOwner);
+    platform::ProcedureBase::OnEnter(procedureOwner);
     RegisterSerialReset();
     platform::Fsm<GamePlay>::StateList states;
     states.push_back(std::make_unique<GameReady>());
@@ -47,7 +47,7 @@ void GamePlay::OnEnter(platform::ProcedureOwner& procedureOwner) {
 }
 
 void GamePlay::OnUpdate(platform::ProcedureOwner& procedureOwner, float elapseSeconds, float realElapseSeconds) {
-    ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
+    platform::ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
     m_timerMicros += std::llround(static_cast<double>(realElapseSeconds) * 1e6);
     timer = static_cast<float>(static_cast<double>(m_timerMicros) / 1e6);
 
@@ -66,12 +66,12 @@ void GamePlay::OnUpdate(platform::ProcedureOwner& procedureOwner, float elapseSe
 }
 
 void GamePlay::OnLeave(platform::ProcedureOwner& procedureOwner, bool isShutdown) {
-    ProcedureBase::OnLeave(procedureOwner, isShutdown);
+    platform::ProcedureBase::OnLeave(procedureOwner, isShutdown);
     if (survivalGame) survivalGame->Shutdown();
     if (gameStateFsm && MyGameEntry::Fsm) MyGameEntry::Fsm->DestroyFsm(gameStateFsm);
     gameStateFsm = nullptr;
 }
 
-void GamePlay::OnDestroy(platform::ProcedureOwner& procedureOwner) { ProcedureBase::OnDestroy(procedureOwner); }
+void GamePlay::OnDestroy(platform::ProcedureOwner& procedureOwner) { platform::ProcedureBase::OnDestroy(procedureOwner); }
 
 }  // namespace numerge::flow

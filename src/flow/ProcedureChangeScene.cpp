@@ -12,7 +12,7 @@ namespace numerge::flow {
 using platform::FrameworkEvent;
 
 void ProcedureChangeScene::OnEnter(platform::ProcedureOwner& procedureOwner) {
-    ProcedureBase::OnEnter(procedureOwner);
+    platform::ProcedureBase::OnEnter(procedureOwner);
     m_IsChangeSceneComplete = false;
     m_subscriptions = {
         MyGameEntry::Event->Subscribe(FrameworkEvent::LoadSceneSuccess, [this](auto& e) { OnLoadSceneSuccess(e); }),
@@ -26,7 +26,7 @@ void ProcedureChangeScene::OnEnter(platform::ProcedureOwner& procedureOwner) {
 
 void ProcedureChangeScene::OnUpdate(platform::ProcedureOwner& procedureOwner, float elapseSeconds,
                                     float realElapseSeconds) {
-    ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
+    platform::ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
     if (!m_IsChangeSceneComplete) return;
     if (procedureOwner.GetData<std::string>("NextSceneName").value_or("") == "GamePlay")
         ChangeState<GamePlay>(procedureOwner);
@@ -36,7 +36,7 @@ void ProcedureChangeScene::OnLeave(platform::ProcedureOwner& procedureOwner, boo
     if (platform::EventComponent* events = MyGameEntry::Event)
         for (int id : m_subscriptions) events->Unsubscribe(id);
     m_subscriptions.clear();
-    ProcedureBase::OnLeave(procedureOwner, isShutdown);
+    platform::ProcedureBase::OnLeave(procedureOwner, isShutdown);
 }
 
 void ProcedureChangeScene::OnLoadSceneSuccess(const platform::FrameworkEventArgs& e) {

@@ -6,7 +6,7 @@
 namespace numerge::flow {
 
 void ProcedureInitResources::OnEnter(platform::ProcedureOwner& procedureOwner) {
-    ProcedureBase::OnEnter(procedureOwner);
+    platform::ProcedureBase::OnEnter(procedureOwner);
     m_InitResourcesComplete = false;
     // The resource module may outlive this procedure at shutdown: check it is still there.
     std::weak_ptr<const void> alive = LifeToken();
@@ -17,7 +17,7 @@ void ProcedureInitResources::OnEnter(platform::ProcedureOwner& procedureOwner) {
 
 void ProcedureInitResources::OnUpdate(platform::ProcedureOwner& procedureOwner, float elapseSeconds,
                                       float realElapseSeconds) {
-    ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
+    platform::ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
     if (!m_InitResourcesComplete) return;
     ChangeState<ProcedurePreload>(procedureOwner);
 }

@@ -22,7 +22,7 @@ using platform::Log;
 std::vector<std::string> ProcedurePreload::DataTableNames;
 
 void ProcedurePreload::OnEnter(platform::ProcedureOwner& procedureOwner) {
-    ProcedureBase::OnEnter(procedureOwner);
+    platform::ProcedureBase::OnEnter(procedureOwner);
     platform::EventComponent* events = MyGameEntry::Event;
     m_subscriptions = {
         events->Subscribe(FrameworkEvent::LoadDataTableSuccess, [this](auto& e) { OnLoadDataTableSuccess(e); }),
@@ -36,7 +36,7 @@ void ProcedurePreload::OnEnter(platform::ProcedureOwner& procedureOwner) {
 
 void ProcedurePreload::OnUpdate(platform::ProcedureOwner& procedureOwner, float elapseSeconds,
                                 float realElapseSeconds) {
-    ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
+    platform::ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
     for (const auto& [name, loaded] : m_LoadedFlag)
         if (!loaded) return;
     MyProperties::Instance().OnDataTablesLoaded();
@@ -49,7 +49,7 @@ void ProcedurePreload::OnLeave(platform::ProcedureOwner& procedureOwner, bool is
     if (platform::EventComponent* events = MyGameEntry::Event)
         for (int id : m_subscriptions) events->Unsubscribe(id);
     m_subscriptions.clear();
-    ProcedureBase::OnLeave(procedureOwner, isShutdown);
+    platform::ProcedureBase::OnLeave(procedureOwner, isShutdown);
 }
 
 void ProcedurePreload::PreloadResources() {

@@ -8,7 +8,7 @@ namespace numerge::flow {
 
 void ProcedureSplash::OnUpdate(platform::ProcedureOwner& procedureOwner, float elapseSeconds,
                                float realElapseSeconds) {
-    ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
+    platform::ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
     if (MyGameEntry::Base->EditorResourceMode())
         ChangeState<ProcedurePreload>(procedureOwner);
     else
