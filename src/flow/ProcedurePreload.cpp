@@ -1,7 +1,5 @@
 #include "flow/ProcedurePreload.h"
 
-#include <filesystem>
-
 #include "core/GlobalMgr.h"
 #include "flow/AppStartup.h"
 #include "flow/AssetUtility.h"
@@ -9,7 +7,6 @@
 #include "flow/MyProperties.h"
 #include "flow/ProcedureChangeScene.h"
 #include "persistence/DataManagerPool.h"
-#include "persistence/GamePath.h"
 #include "platform/Log.h"
 
 namespace numerge::flow {
@@ -128,30 +125,10 @@ void ProcedurePreload::OnLoadDictionaryFailure(const FrameworkEventArgs& e) {
 }
 
 void ProcedurePreload::InitDataManagerPool() {
-    persistence::DataManagerPool& pool = persistence::DataManagerPool::Instance();
+    // The pool restores the record; a save it cannot read is kept aside by the data manager and the
+    // game starts from a new record. Nothing may stop the chain here.
     try {
-        pool.OnInit();
-        return;
-    } catch (const std::exception& ex) {
-        Log::Error(std::string("The saved game can not be read: ") + ex.what());
-    }
-    // Keep the unreadable file aside so that the next save cannot overwrite what it held, then start
-    // from a new record.
-    std::string saveFile = persistence::GamePath::Instance().RootPath() + "dataFile/GlobalMgr.txt";
-    std::error_code ec;
-    if (std::filesystem::exists(saveFile, ec)) {
-        std::string kept = saveFile + ".damaged";
-        for (int n = 1; std::filesystem::exists(kept, ec); ++n) kept = saveFile + ".damaged" + std::to_string(n);
-        std::filesystem::rename(saveFile, kept, ec);
-        if (ec) {
-            Log::Error("Can not keep the unreadable save aside (" + ec.message() + "); saving stays off.");
-            persistence::DataManagerPool::SetDisableSaveData(true);
-        } else {
-            Log::Error("The unreadable save was kept as '" + kept + "'; starting a new game.");
-        }
-    }
-    try {
-        pool.OnInit();
+        persistence::DataManagerPool::Instance().OnInit();
     } catch (const std::exception& ex) {
         Log::Error(std::string("The data managers can not be set up: ") + ex.what());
     }
