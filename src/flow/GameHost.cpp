@@ -29,7 +29,9 @@ using platform::Language;
 
 GameHost::GameHost(GameOptions options) : m_options(std::move(options)) {}
 
-GameHost::~GameHost() { Shutdown(); }
+GameHost::~GameHost() {
+    Shutdown();
+}
 
 std::optional<Language> GameHost::ParseLanguage(const std::string& nameOrLocale) {
     return platform::ParseLanguage(nameOrLocale);

@@ -25,9 +25,9 @@ namespace {
 
 // The play screen's texts a script reads back, by node name.
 constexpr const char* kPlayTexts[] = {
-    "txt_level",      "txt_golaScore",         "txt_currentScore", "txt_timer",
+    "txt_level",        "txt_golaScore",         "txt_currentScore", "txt_timer",
     "txt_increamScore", "txt_fillNumberSolider", "txt_daluan",       "txt_killSomeNum",
-    "txt_AddFive",    "txt_killRow",           "txt_killCol",      "txt_lastStep",
+    "txt_AddFive",      "txt_killRow",           "txt_killCol",      "txt_lastStep",
 };
 
 std::vector<std::string> Words(const std::string& line) {
@@ -68,7 +68,8 @@ Node* FindButton(Node* node, const std::string& name) {
 void CollectButtons(const Node* node, Json& out) {
     if (!node || !node->ActiveSelf() || node->IsDestroyed()) return;
     if (const auto* button = node->Button())
-        out.push_back(Json{{"name", node->Name()}, {"handler", button->handler}, {"interactable", button->interactable}});
+        out.push_back(Json{
+            {"name", node->Name()}, {"handler", button->handler}, {"interactable", button->interactable}});
     for (const auto& child : node->Children()) CollectButtons(child.get(), out);
 }
 
@@ -117,7 +118,8 @@ ScriptRunner::Outcome ScriptRunner::RunLine(const std::string& rawLine) {
             int row = 0, col = 0;
             if (!ParseInt(words[1], row) || !ParseInt(words[2], col) || row < 0 || row >= core::kBoardRows ||
                 col < 0 || col >= core::kBoardCols)
-                return Fail("tap: '" + words[1] + " " + words[2] + "' is not a board cell (ROW and COL from 0 to " +
+                return Fail("tap: '" + words[1] + " " + words[2] +
+                            "' is not a board cell (ROW and COL from 0 to " +
                             std::to_string(core::kBoardRows - 1) + ")");
             core::PlayUIForm* play = OpenPlayScreen();
             if (!play) return Fail("tap: the play screen is not open");
