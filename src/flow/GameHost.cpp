@@ -93,6 +93,11 @@ void GameHost::Boot() {
     procedures.push_back(std::make_unique<GamePlay>());
     MyGameEntry::Procedure->Initialize<AppStartup>(std::move(procedures));
 
+    m_canvas = std::make_unique<screens::CanvasAdaptive>(m_canvasObject);
+    m_canvasUpdater = platform::Engine::AddUpdater(platform::UpdatePhase::Procedure, [this](float, float) {
+        if (m_canvas) m_canvas->Update();
+    });
+
     // Closing the game must not lose the play since the last five-second save.
     m_shutdownListener = platform::Engine::AddShutdownListener(
         [] { platform::Guarded("shutdown save", [] { SaveAtShutdown(); }); });
@@ -115,6 +120,8 @@ void GameHost::Shutdown() {
     // then every framework module goes, last made first.
     platform::Guarded("game shutdown", [] { platform::GameFramework::Shutdown(); });
     MyGameEntry::Clear();
+    platform::Engine::RemoveUpdater(m_canvasUpdater);
+    m_canvas.reset();
 }
 
 }  // namespace numerge::flow

@@ -8,8 +8,11 @@
 #include <optional>
 #include <string>
 
+#include <memory>
+
 #include "flow/MyGameEntry.h"
 #include "platform/framework/Language.h"
+#include "screens/CanvasAdaptive.h"
 
 namespace numerge::flow {
 
@@ -51,6 +54,8 @@ public:
     void Shutdown();
 
     bool IsBooted() const { return m_booted; }
+    // The canvas of the forms, kept fitted to the screen's ratio every frame; the backend scales by it.
+    const screens::CanvasObject& Canvas() const { return m_canvasObject; }
     const GameOptions& Options() const { return m_options; }
 
     // The shutdown save: every registered data manager, once the saved game has been restored
@@ -62,6 +67,9 @@ public:
 private:
     GameOptions m_options;
     MyGameEntry m_entry;
+    screens::CanvasObject m_canvasObject;
+    std::unique_ptr<screens::CanvasAdaptive> m_canvas;
+    int m_canvasUpdater = -1;
     bool m_booted = false;
     bool m_shutDown = false;
     int m_shutdownListener = -1;

@@ -108,8 +108,8 @@ ScriptRunner::Outcome ScriptRunner::RunLine(const std::string& rawLine) {
                 seconds > kMaxAdvanceSeconds)
                 return Fail("advance: '" + words[1] + "' is not a number of seconds from 0 to " +
                             std::to_string(static_cast<int>(kMaxAdvanceSeconds)));
-            // Frames of 1/60 s until that much time has passed; a tiny tolerance keeps 0.5 at 30.
-            long long frames = static_cast<long long>(std::ceil(seconds / kFrameSeconds - 1e-6));
+            // Whole frames of 1/60 s, as the harness advances (at least one).
+            long long frames = std::llround(seconds / kFrameSeconds);
             RunFrames(frames < 1 ? 1 : frames);
             return Outcome::Continue;
         }

@@ -9,10 +9,15 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/UIForm.h"
+#include "core/GlobalMgr.h"
+#include "flow/GameHost.h"
+#include "flow/MyGameEntry.h"
+#include "persistence/DataManagerPool.h"
 #include "platform/headless/Harness.h"
 
 namespace numerge::flow::testing {
@@ -84,6 +89,53 @@ public:
     void WriteLayout(const std::string& form, const std::string& json) const {
         WriteFile(Path() / "Pellago/UI" / (form + ".json"), json);
     }
+};
+
+// The whole game on the headless backend: boot, run, shut down and start again on the same folder
+// (a new process resuming from its save file).
+class GameTest : public ::testing::Test {
+protected:
+    void TearDown() override { Stop(); }
+
+    // A new process: harness (which forgets everything of the last one), then the game host.
+    void Boot(GameOptions options = {}) {
+        Stop();
+        if (options.dataDir.empty()) options.dataDir = data.Str();
+        if (options.assetsDir.empty()) options.assetsDir = assets.Str();
+        platform::HarnessOptions h;
+        h.dataDir = options.dataDir;
+        h.assetsDir = options.assetsDir;
+        h.keepDataDir = true;
+        harness = std::make_unique<platform::Harness>(h);
+        host = std::make_unique<GameHost>(options);
+        host->Boot();
+    }
+    bool ToFirstForm(int limitFrames = 120) {
+        return host->RunUntilFirstForm([this] { harness->Frame(); }, limitFrames);
+    }
+    // Closing the game as the backend does, then forgetting the process.
+    void Stop() {
+        if (host) host->Shutdown();
+        host.reset();
+        harness.reset();
+    }
+    void Restart(GameOptions options = {}) { Boot(options); }
+
+    static core::GlobalMgr* Mgr() {
+        return persistence::DataManagerPool::Instance().GetModel<core::GlobalMgr>();
+    }
+    // Names of the open forms, top group first and top form first.
+    static std::vector<std::string> OpenForms() {
+        std::vector<std::string> names;
+        for (platform::UIFormLogic* f : platform::UIManager::OpenForms()) names.push_back(f->Name());
+        return names;
+    }
+    std::string SaveFile() const { return (data.Path() / "LocalFile/dataFile/GlobalMgr.txt").string(); }
+
+    AssetsDir assets;
+    TempDir data{"data"};
+    std::unique_ptr<platform::Harness> harness;
+    std::unique_ptr<GameHost> host;
 };
 
 }  // namespace numerge::flow::testing

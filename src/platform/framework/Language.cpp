@@ -69,7 +69,9 @@ std::optional<Language> LanguageFromName(std::string_view name) {
 }
 
 Language LanguageFromLocale(std::string_view locale) {
-    // Strip the codeset and modifier: "zh_TW.UTF-8@x" -> "zh_TW".
+    // The "@latin" modifier names the script; then strip the codeset and modifier: "zh_TW.UTF-8@x" ->
+    // "zh_TW".
+    const bool latinModifier = Lower(locale).find("@latin") != std::string::npos;
     size_t end = locale.find_first_of(".@");
     std::string tag = Lower(locale.substr(0, end));
     if (tag.empty() || tag == "c" || tag == "posix") return Language::Unspecified;
@@ -87,8 +89,9 @@ Language LanguageFromLocale(std::string_view locale) {
         return Language::ChineseSimplified;
     }
     if (lang == "pt") return rest == "br" ? Language::PortugueseBrazil : Language::PortuguesePortugal;
-    if (lang == "sr") return rest.find("latn") != std::string::npos ? Language::SerbianLatin
-                                                                     : Language::SerbianCyrillic;
+    if (lang == "sr")
+        return latinModifier || rest.find("latn") != std::string::npos ? Language::SerbianLatin
+                                                                       : Language::SerbianCyrillic;
     for (const LocaleEntry& e : kLocaleTable)
         if (e.code == lang) return e.language;
     return Language::Unspecified;
@@ -102,13 +105,16 @@ std::optional<Language> ParseLanguage(std::string_view nameOrLocale) {
 }
 
 Language DeviceLanguage() {
+    // As the desktop's message catalogues choose: the first of LC_ALL, LC_MESSAGES and LANG that is
+    // set is the locale; unless that is the C locale, the LANGUAGE list of preferences comes first.
+    std::string_view locale;
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        std::string_view v = EnvValue(var);
-        if (v.empty()) continue;
-        Language l = LanguageFromLocale(v);
-        if (l != Language::Unspecified) return l;
-        break;  // the first locale set decides; "C" falls through to LANGUAGE below
+        locale = EnvValue(var);
+        if (!locale.empty()) break;
     }
+    std::string lowered = Lower(locale);
+    if (locale.empty() || lowered == "c" || lowered.rfind("c.", 0) == 0 || lowered == "posix")
+        return Language::Unspecified;
     std::string_view list = EnvValue("LANGUAGE");
     while (!list.empty()) {
         size_t colon = list.find(':');
@@ -117,7 +123,7 @@ Language DeviceLanguage() {
         if (colon == std::string_view::npos) break;
         list.remove_prefix(colon + 1);
     }
-    return Language::Unspecified;
+    return LanguageFromLocale(locale);
 }
 
 }  // namespace numerge::platform

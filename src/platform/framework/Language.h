@@ -70,8 +70,9 @@ Language LanguageFromLocale(std::string_view locale);
 // A language given by name or by locale tag; nothing when it is neither.
 std::optional<Language> ParseLanguage(std::string_view nameOrLocale);
 
-// The desktop user's preferred language: the first locale set among LC_ALL, LC_MESSAGES, LANG and
-// then the first entry of LANGUAGE; Unspecified when none names a known language.
+// The desktop user's preferred language: the locale is the first set of LC_ALL, LC_MESSAGES and LANG;
+// unless it is the C locale, the first known entry of the LANGUAGE list comes before it. Unspecified
+// for the C locale or when nothing names a known language.
 Language DeviceLanguage();
 
 }  // namespace numerge::platform
