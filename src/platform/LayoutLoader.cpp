@@ -13,6 +13,9 @@ using Json = nlohmann::json;
 
 class Reader {
 public:
+    // Far beyond any form; keeps a hostile file from exhausting the stack.
+    static constexpr int kMaxDepth = 64;
+
     explicit Reader(const std::string& form) : m_form(form) {}
 
     [[noreturn]] void Fail(const std::string& where, const std::string& what) const {
@@ -58,8 +61,9 @@ public:
         }
     }
 
-    std::unique_ptr<Node> ReadNode(const Json& j, const std::string& path, bool isRoot) {
+    std::unique_ptr<Node> ReadNode(const Json& j, const std::string& path, bool isRoot, int depth = 0) {
         if (!j.is_object()) Fail(path.empty() ? "the root" : path, "must be an object");
+        if (depth > kMaxDepth) Fail(path, "nests deeper than " + std::to_string(kMaxDepth) + " levels");
         auto node = std::make_unique<Node>();
         if (isRoot) {
             node->SetName(m_form);
@@ -98,7 +102,7 @@ public:
             std::string where = At(path, "children");
             if (!kids.is_array()) Fail(where, "must be an array");
             for (size_t i = 0; i < kids.size(); ++i)
-                node->AddChild(ReadNode(kids[i], where + "[" + std::to_string(i) + "]", false));
+                node->AddChild(ReadNode(kids[i], where + "[" + std::to_string(i) + "]", false, depth + 1));
         }
         return node;
     }
@@ -158,7 +162,8 @@ std::unique_ptr<Node> LayoutLoader::Parse(const std::string& formName, const std
     Json doc;
     try {
         doc = Json::parse(jsonText);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Syntax errors, and numbers or escapes the parser cannot hold ("1e999").
         throw FormError("layout '" + formName + "': malformed JSON (" + e.what() + ")");
     }
     return Reader(formName).ReadNode(doc, "", true);

@@ -141,8 +141,8 @@ void Scheduler::RunDueCalls(int64_t gameNowMicros) {
         if (!c.cancelled && c.frame < frame && c.due <= gameNowMicros && !c.life.expired())
             order.emplace_back(c.due, c.id);
     std::sort(order.begin(), order.end());
-    for (const auto& [when, id] : order) {
-        (void)when;
+    for (const auto& entry : order) {
+        const auto id = entry.second;  // a named copy: lambdas cannot capture structured bindings everywhere
         auto it = std::find_if(s.calls.begin(), s.calls.end(), [id](const Call& c) { return c.id == id; });
         if (it == s.calls.end() || it->cancelled || it->life.expired()) continue;
         it->cancelled = true;  // runs once

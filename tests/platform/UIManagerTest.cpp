@@ -175,16 +175,24 @@ TEST_F(UIManagerTest, BadFormsAndLayoutsGiveErrorsNamingTheFormAndPlace) {
     WriteLayout("Broken", "{\"children\": [");
     WriteLayout("BadMember", R"({"children": [{"name": "a", "children": [{"name": "b", "pos": [1]}]}]})");
     WriteLayout("Needs", R"({"children": []})");
+    UIManager::RegisterForm("Huge", plain);
+    WriteLayout("Huge", R"({"children": [{"name": "a", "pos": [1e999, 0]}]})");
+    UIManager::RegisterForm("Deep", plain);
+    std::string deep = R"({"name": "n"})";
+    for (int i = 0; i < 200; ++i) deep = R"({"name": "n", "children": [)" + deep + "]}";
+    WriteLayout("Deep", deep);
 
     struct Case {
         const char* form;
         const char* fragment;
     };
-    for (Case c : {Case{"Nope", "UI form 'Nope' is not registered"},
-                   Case{"NoLayout", "layout 'NoLayout': asset 'Assets/Pellago/UI/NoLayout.json' not found"},
-                   Case{"Broken", "layout 'Broken': malformed JSON"},
-                   Case{"BadMember", "layout 'BadMember': children[0].children[0].pos must be [x, y]"},
-                   Case{"Needs", "Form 'Needs': widget 'btn_missing' not found"}}) {
+    for (Case c :
+         {Case{"Nope", "UI form 'Nope' is not registered"},
+          Case{"NoLayout", "layout 'NoLayout': asset 'Assets/Pellago/UI/NoLayout.json' not found"},
+          Case{"Broken", "layout 'Broken': malformed JSON"},
+          Case{"BadMember", "layout 'BadMember': children[0].children[0].pos must be [x, y]"},
+          Case{"Needs", "Form 'Needs': widget 'btn_missing' not found"},
+          Case{"Huge", "layout 'Huge': malformed JSON"}, Case{"Deep", "nests deeper than 64 levels"}}) {
         SCOPED_TRACE(c.form);
         try {
             UIManager::OpenUIForm(c.form, "UIWindow", false);
