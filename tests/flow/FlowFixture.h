@@ -120,6 +120,11 @@ protected:
         harness.reset();
     }
     void Restart(GameOptions options = {}) { Boot(options); }
+    // The process dies: no shutdown save (the engine forgets its listeners before the host stops).
+    void Crash() {
+        harness.reset();
+        host.reset();
+    }
 
     static core::GlobalMgr* Mgr() {
         return persistence::DataManagerPool::Instance().GetModel<core::GlobalMgr>();
