@@ -22,6 +22,7 @@
 #include "platform/framework/GameFramework.h"
 #include "screens/JsonLocallizationHelper.h"
 #include "screens/ScreenForms.h"
+#include "time/TimeModule.h"
 
 namespace numerge::flow {
 
@@ -76,7 +77,10 @@ void GameHost::Boot() {
         return std::string(platform::LocalizationComponent::kNoKeyPrefix) + key;
     });
 
-    m_entry.Start();
+    // The game's timer service steps with the frames and is reached through MyGameEntry.
+    m_timeModule = std::make_unique<time::TimeModule>();
+    m_timeModule->AttachToFrameLoop();
+    m_entry.Start(m_timeModule.get());
     MyGameEntry::Localization->SetLocalizationHelper(std::make_unique<screens::JsonLocallizationHelper>());
     if (!m_options.language.empty()) {
         Language language = *ParseLanguage(m_options.language);
@@ -122,6 +126,7 @@ void GameHost::Shutdown() {
     MyGameEntry::Clear();
     platform::Engine::RemoveUpdater(m_canvasUpdater);
     m_canvas.reset();
+    m_timeModule.reset();
 }
 
 }  // namespace numerge::flow

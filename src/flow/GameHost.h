@@ -69,6 +69,7 @@ private:
     MyGameEntry m_entry;
     screens::CanvasObject m_canvasObject;
     std::unique_ptr<screens::CanvasAdaptive> m_canvas;
+    std::unique_ptr<time::TimeModule> m_timeModule;
     int m_canvasUpdater = -1;
     bool m_booted = false;
     bool m_shutDown = false;

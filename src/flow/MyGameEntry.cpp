@@ -30,7 +30,7 @@ namespace {
 bool g_resetRegistered = false;
 }
 
-void MyGameEntry::Start() {
+void MyGameEntry::Start(time::TimeModule* timeService) {
     if (!g_resetRegistered) {
         g_resetRegistered = true;
         ProcessReset::Register([] {
@@ -56,8 +56,7 @@ void MyGameEntry::Start() {
     Sound = GameFramework::GetModule<SoundComponent>();
     UI = GameFramework::GetModule<UIComponent>();
     WebRequest = GameFramework::GetModule<WebRequestComponent>();
-    // The timer service slot stays empty until the service is part of the game.
-    TimeModule = nullptr;
+    TimeModule = timeService;
 }
 
 void MyGameEntry::Clear() {

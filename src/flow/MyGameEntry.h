@@ -41,8 +41,9 @@ public:
     static platform::WebRequestComponent* WebRequest;
     static time::TimeModule* TimeModule;
 
-    // When the component starts: the framework modules in registry order, then the timer service.
-    void Start();
+    // When the component starts: the framework modules in registry order, then the game's timer
+    // service (registered as a custom module by whoever starts the game; empty without one).
+    void Start(time::TimeModule* timeService = nullptr);
     // Empties every slot (the modules themselves belong to the framework).
     static void Clear();
 };

@@ -12,6 +12,7 @@
 #include "flow/ProcedurePreload.h"
 #include "flow/ProcedureSplash.h"
 #include "platform/framework/FsmComponent.h"
+#include "time/TimeModule.h"
 
 namespace numerge::flow::testing {
 namespace {
@@ -96,6 +97,9 @@ TEST_F(StartupTest, ModulesAreFetchedInRegistryOrder) {
           static_cast<void*>(MyGameEntry::ObjectPool), static_cast<void*>(MyGameEntry::Sound),
           static_cast<void*>(MyGameEntry::WebRequest)})
         EXPECT_NE(module, nullptr);
+    // Then the game's own timer service, stepping with the frames.
+    ASSERT_NE(MyGameEntry::TimeModule, nullptr);
+    EXPECT_TRUE(MyGameEntry::TimeModule->IsAttached());
 }
 
 TEST_F(StartupTest, EditorModeStoresTheEditorLanguageAndSkipsTheResourceInitialisation) {
