@@ -67,10 +67,12 @@ TEST(LanguageTableTest, DesktopLocalesMapOntoTheFrameworkLanguages) {
     EXPECT_EQ(platform::ParseLanguage("Klingon"), std::nullopt);
 }
 
+using Env = std::vector<std::pair<const char*, const char*>>;
+
 // Sets the locale variables for one test and puts the old values back.
 class LocaleEnv {
 public:
-    LocaleEnv(std::vector<std::pair<const char*, const char*>> values) {
+    explicit LocaleEnv(const Env& values) {
         for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) {
             const char* old = std::getenv(name);
             m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
@@ -92,7 +94,7 @@ private:
 
 TEST(LanguageTableTest, TheDeviceLanguageIsTheUsersPreferredLocale) {
     struct Case {
-        std::vector<std::pair<const char*, const char*>> env;
+        Env env;
         Language language;
     };
     const std::vector<Case> cases = {
@@ -134,7 +136,7 @@ TEST_F(LanguageTest, StartUpPicksTheDictionaryFolderAndTheVariantOfTheLanguage) 
         GameOptions o;
         o.language = c.option;
         Boot(o);
-        for (int i = 0; i < 4; ++i) harness->Frame();  // up to the preload
+        for (int i = 0; i < 5; ++i) harness->Frame();  // up to the preload
         auto* preload = MyGameEntry::Procedure->GetProcedure<ProcedurePreload>();
         std::string asset = std::string("Assets/Pellago/Localization/") + c.folder + "/Dictionaries/Default.json";
         EXPECT_EQ(AssetUtility::GetDictionaryAsset("Default", false), asset);
@@ -149,13 +151,13 @@ TEST_F(LanguageTest, StartUpPicksTheDictionaryFolderAndTheVariantOfTheLanguage) 
 
 TEST_F(LanguageTest, WithoutAnOptionTheDeviceLanguageIsUsed) {
     {
-        LocaleEnv env({{"LANG", "de_DE.UTF-8"}});
+        LocaleEnv env(Env{{"LANG", "de_DE.UTF-8"}});
         Boot();
         ASSERT_TRUE(ToFirstForm());
         EXPECT_EQ(MyGameEntry::Localization->GetLanguage(), Language::German);
         Stop();
     }
-    LocaleEnv env({{"LANG", "es_ES.UTF-8"}});
+    LocaleEnv env(Env{{"LANG", "es_ES.UTF-8"}});
     Boot();
     ASSERT_TRUE(ToFirstForm());
     EXPECT_EQ(MyGameEntry::Localization->GetLanguage(), Language::English);

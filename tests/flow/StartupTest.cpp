@@ -41,12 +41,14 @@ TEST_F(StartupTest, ProceduresRunInOrderOneSwitchPerUpdate) {
     Boot(English());
     EXPECT_EQ(MyGameEntry::Procedure->Machine()->StateCount(), 6u);
     std::vector<std::string> seen;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 8; ++i) {
         harness->Frame();
         seen.push_back(Current());
     }
+    // The resources complete on the frame after they were asked for (their callback is a delayed call).
     EXPECT_EQ(seen, (std::vector<std::string>{"AppStartup", "ProcedureSplash", "ProcedureInitResources",
-                                               "ProcedurePreload", "ProcedureChangeScene", "GamePlay", "GamePlay"}));
+                                               "ProcedureInitResources", "ProcedurePreload",
+                                               "ProcedureChangeScene", "GamePlay", "GamePlay"}));
     EXPECT_EQ(MyGameEntry::Procedure->Machine()->GetData<std::string>("NextSceneName"), "GamePlay");
     EXPECT_EQ(MyGameEntry::Scene->GetLoadedSceneAssetNames(),
               std::vector<std::string>{"Assets/Pellago/Scenes/GamePlay.scene"});
@@ -62,7 +64,7 @@ TEST_F(StartupTest, ProceduresRunInOrderOneSwitchPerUpdate) {
 
 TEST_F(StartupTest, PreloadWaitsForItsOwnDictionaryNotificationOnly) {
     Boot(English());
-    for (int i = 0; i < 4; ++i) harness->Frame();
+    for (int i = 0; i < 5; ++i) harness->Frame();
     ASSERT_EQ(Current(), "ProcedurePreload");
     auto* preload = MyGameEntry::Procedure->GetProcedure<ProcedurePreload>();
     EXPECT_TRUE(ProcedurePreload::DataTableNames.empty());

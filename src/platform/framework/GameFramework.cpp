@@ -22,11 +22,15 @@ Registry*& RegistrySlot() {
 }
 
 void DestroyAll(Registry& registry) {
-    // Shut down and destroy one at a time from the back, so a module's destructor can still look up
-    // the modules made before it.
-    while (!registry.entries.empty()) {
-        FrameworkModule* module = registry.entries.back().module.get();
+    // Every module shuts down first, last made first, while all of them still exist: the procedure
+    // manager's last procedure closes its forms through the UI module, made after it. Then they are
+    // destroyed one at a time from the back, so a destructor can still look up the modules made
+    // before it.
+    for (size_t i = registry.entries.size(); i-- > 0;) {
+        FrameworkModule* module = registry.entries[i].module.get();
         Guarded("framework module shutdown", [module] { module->Shutdown(); });
+    }
+    while (!registry.entries.empty()) {
         std::unique_ptr<FrameworkModule> doomed = std::move(registry.entries.back().module);
         registry.entries.pop_back();
         doomed.reset();

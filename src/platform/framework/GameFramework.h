@@ -37,7 +37,7 @@ public:
     // Names of the modules in the order they were made.
     static std::vector<std::string> ModuleNames();
     static size_t ModuleCount();
-    // Shuts every module down, last made first, and destroys them all.
+    // Shuts every module down, last made first, while all still exist; then destroys them all.
     static void Shutdown();
 
 private:

@@ -73,6 +73,29 @@ TEST_F(ModulesTest, ModulesAreMadeOnFirstFetchHeldAndShutDownLastFirst) {
     EXPECT_EQ(GameFramework::TryGetModule<SceneComponent>(), nullptr);
 }
 
+// A module whose shutdown still needs a module made after it, as the procedures need the UI.
+struct Later : FrameworkModule {
+    std::string_view ModuleName() const override { return "Later"; }
+    bool alive = true;
+    ~Later() override { alive = false; }
+};
+struct Earlier : FrameworkModule {
+    std::string_view ModuleName() const override { return "Earlier"; }
+    static inline bool sawLaterAlive = false;
+    void Shutdown() override {
+        Later* later = GameFramework::TryGetModule<Later>();
+        sawLaterAlive = later && later->alive;
+    }
+};
+
+TEST_F(ModulesTest, EveryModuleShutsDownBeforeAnyIsDestroyed) {
+    GameFramework::GetModule<Earlier>();
+    GameFramework::GetModule<Later>();
+    Earlier::sawLaterAlive = false;
+    GameFramework::Shutdown();
+    EXPECT_TRUE(Earlier::sawLaterAlive);
+}
+
 TEST_F(ModulesTest, EventsFiredAreDeliveredNextFrameAndHandlersMayUnsubscribeOthers) {
     int second = -1;
     events->Subscribe(FrameworkEvent::LoadSceneSuccess,
