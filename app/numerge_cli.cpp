@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
             std::cout << "numerge-cli " << NUMERGE_VERSION << std::endl;
             return 0;
         }
-        const bool takesValue =
-            arg == "--data-dir" || arg == "--seed" || arg == "--language" || arg == "--ads" || arg == "--script";
+        const bool takesValue = arg == "--data-dir" || arg == "--seed" || arg == "--language" ||
+                                arg == "--ads" || arg == "--script";
         if (!takesValue) return BadOption("unknown option '" + arg + "'");
         if (i + 1 >= args.size()) return BadOption("option '" + arg + "' needs a value");
         const std::string& value = args[++i];
@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
             options.game.dataDir = value;
         } else if (arg == "--seed") {
             uint32_t seed = 0;
-            if (!ParseSeed(value, seed)) return BadOption("--seed '" + value + "' is not a number from 0 to 4294967295");
+            if (!ParseSeed(value, seed))
+                return BadOption("--seed '" + value + "' is not a number from 0 to 4294967295");
             options.game.seed = seed;
         } else if (arg == "--language") {
             options.game.language = value;

@@ -53,7 +53,8 @@ void BM_CliColdStartToFirstState(benchmark::State& state) {
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> args = {NUMERGE_CLI_PATH, "--data-dir", data.string(), "--language", "English"};
+        std::vector<std::string> args = {NUMERGE_CLI_PATH, "--data-dir", data.string(), "--language",
+                                         "English"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -83,7 +84,8 @@ void BM_CliColdStartToFirstState(benchmark::State& state) {
         waitpid(pid, &status, 0);
         posix_spawn_file_actions_destroy(&actions);
         fs::remove_all(data);
-        if (length == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("no state line");
+        if (length == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("no state line");
     }
 }
 BENCHMARK(BM_CliColdStartToFirstState)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -107,8 +109,8 @@ void RunPlayFrames(benchmark::State& state, bool saveFrame) {
             state.SkipWithError("the game did not start");
             return;
         }
-        numerge::util::Messenger<numerge::core::GameStateEnum>::Broadcast("ChangeGameState",
-                                                                          numerge::core::GameStateEnum::Start);
+        numerge::util::Messenger<numerge::core::GameStateEnum>::Broadcast(
+            "ChangeGameState", numerge::core::GameStateEnum::Start);
         harness.Advance(2.0);
         for (auto _ : state) {
             state.PauseTiming();
@@ -122,8 +124,12 @@ void RunPlayFrames(benchmark::State& state, bool saveFrame) {
     fs::remove_all(data);
 }
 
-void BM_AutosaveFrame(benchmark::State& state) { RunPlayFrames(state, true); }
-void BM_OrdinaryPlayFrame(benchmark::State& state) { RunPlayFrames(state, false); }
+void BM_AutosaveFrame(benchmark::State& state) {
+    RunPlayFrames(state, true);
+}
+void BM_OrdinaryPlayFrame(benchmark::State& state) {
+    RunPlayFrames(state, false);
+}
 BENCHMARK(BM_AutosaveFrame)->Unit(benchmark::kMicrosecond)->Iterations(40);
 BENCHMARK(BM_OrdinaryPlayFrame)->Unit(benchmark::kMicrosecond)->Iterations(400);
 

@@ -45,9 +45,11 @@ void AppStartup::OnUpdate(platform::ProcedureOwner& procedureOwner, float elapse
 }
 
 void AppStartup::InitLanguageSettings() {
-    if (MyGameEntry::Base->EditorResourceMode() && MyGameEntry::Base->EditorLanguage() != Language::Unspecified) {
+    if (MyGameEntry::Base->EditorResourceMode() &&
+        MyGameEntry::Base->EditorLanguage() != Language::Unspecified) {
         // A developer's forced language is remembered in the settings; nothing else changes.
-        MyGameEntry::Setting->SetInt("Setting.Language", static_cast<int>(MyGameEntry::Base->EditorLanguage()));
+        MyGameEntry::Setting->SetInt("Setting.Language",
+                                     static_cast<int>(MyGameEntry::Base->EditorLanguage()));
         MyGameEntry::Setting->Save();
         return;
     }

@@ -13,8 +13,8 @@ std::string AssetUtility::GetDictionaryAsset(const std::string& assetName, bool 
 
 std::string AssetUtility::GetDictionaryAsset(const std::string& languageName, const std::string& assetName,
                                              bool fromBytes) {
-    return persistence::GamePath::Instance().LocalizationPath() + languageName + "/Dictionaries/" + assetName +
-           "." + (fromBytes ? "bytes" : "json");
+    return persistence::GamePath::Instance().LocalizationPath() + languageName + "/Dictionaries/" +
+           assetName + "." + (fromBytes ? "bytes" : "json");
 }
 
 std::string AssetUtility::GetDataTableAsset(const std::string& assetName, bool fromBytes) {

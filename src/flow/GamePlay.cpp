@@ -41,12 +41,14 @@ void GamePlay::OnEnter(platform::ProcedureOwner& procedureOwner) {
     states.push_back(std::make_unique<GameStart>());
     states.push_back(std::make_unique<GameVictory>());
     states.push_back(std::make_unique<GameFail>());
-    gameStateFsm = MyGameEntry::Fsm->CreateFsm<GamePlay>(std::to_string(SERIAL_ID++), this, std::move(states));
+    gameStateFsm =
+        MyGameEntry::Fsm->CreateFsm<GamePlay>(std::to_string(SERIAL_ID++), this, std::move(states));
     gameStateFsm->Start<GameReady>();
     survivalGame->Initialize();
 }
 
-void GamePlay::OnUpdate(platform::ProcedureOwner& procedureOwner, float elapseSeconds, float realElapseSeconds) {
+void GamePlay::OnUpdate(platform::ProcedureOwner& procedureOwner, float elapseSeconds,
+                        float realElapseSeconds) {
     platform::ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
     m_timerMicros += std::llround(static_cast<double>(realElapseSeconds) * 1e6);
     timer = static_cast<float>(static_cast<double>(m_timerMicros) / 1e6);
@@ -72,6 +74,8 @@ void GamePlay::OnLeave(platform::ProcedureOwner& procedureOwner, bool isShutdown
     gameStateFsm = nullptr;
 }
 
-void GamePlay::OnDestroy(platform::ProcedureOwner& procedureOwner) { platform::ProcedureBase::OnDestroy(procedureOwner); }
+void GamePlay::OnDestroy(platform::ProcedureOwner& procedureOwner) {
+    platform::ProcedureBase::OnDestroy(procedureOwner);
+}
 
 }  // namespace numerge::flow

@@ -5,7 +5,9 @@
 
 namespace numerge::flow {
 
-void GameReady::OnInit(GameStateFsm& fsm) { GameStateBase::OnInit(fsm); }
+void GameReady::OnInit(GameStateFsm& fsm) {
+    GameStateBase::OnInit(fsm);
+}
 
 void GameReady::OnEnter(GameStateFsm& fsm) {
     GameStateBase::OnEnter(fsm);
@@ -31,6 +33,8 @@ void GameReady::OnLeave(GameStateFsm& fsm, bool isShutdown) {
     util::Messenger<>::RemoveListener("GuideOver", util::Action<>::Bind(this, &GameReady::OnGuideOver));
 }
 
-void GameReady::OnDestroy(GameStateFsm& fsm) { GameStateBase::OnDestroy(fsm); }
+void GameReady::OnDestroy(GameStateFsm& fsm) {
+    GameStateBase::OnDestroy(fsm);
+}
 
 }  // namespace numerge::flow

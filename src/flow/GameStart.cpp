@@ -2,7 +2,9 @@
 
 namespace numerge::flow {
 
-void GameStart::OnInit(GameStateFsm& fsm) { GameStateBase::OnInit(fsm); }
+void GameStart::OnInit(GameStateFsm& fsm) {
+    GameStateBase::OnInit(fsm);
+}
 
 void GameStart::OnEnter(GameStateFsm& fsm) {
     GameStateBase::OnEnter(fsm);
@@ -19,6 +21,8 @@ void GameStart::OnLeave(GameStateFsm& fsm, bool isShutdown) {
     uiId = 0;
 }
 
-void GameStart::OnDestroy(GameStateFsm& fsm) { GameStateBase::OnDestroy(fsm); }
+void GameStart::OnDestroy(GameStateFsm& fsm) {
+    GameStateBase::OnDestroy(fsm);
+}
 
 }  // namespace numerge::flow

@@ -15,8 +15,10 @@ void ProcedureChangeScene::OnEnter(platform::ProcedureOwner& procedureOwner) {
     platform::ProcedureBase::OnEnter(procedureOwner);
     m_IsChangeSceneComplete = false;
     m_subscriptions = {
-        MyGameEntry::Event->Subscribe(FrameworkEvent::LoadSceneSuccess, [this](auto& e) { OnLoadSceneSuccess(e); }),
-        MyGameEntry::Event->Subscribe(FrameworkEvent::LoadSceneFailure, [this](auto& e) { OnLoadSceneFailure(e); }),
+        MyGameEntry::Event->Subscribe(FrameworkEvent::LoadSceneSuccess,
+                                      [this](auto& e) { OnLoadSceneSuccess(e); }),
+        MyGameEntry::Event->Subscribe(FrameworkEvent::LoadSceneFailure,
+                                      [this](auto& e) { OnLoadSceneFailure(e); }),
     };
     std::vector<std::string> loaded = MyGameEntry::Scene->GetLoadedSceneAssetNames();
     for (const std::string& scene : loaded) MyGameEntry::Scene->UnloadScene(scene);

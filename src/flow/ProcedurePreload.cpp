@@ -22,10 +22,14 @@ void ProcedurePreload::OnEnter(platform::ProcedureOwner& procedureOwner) {
     platform::ProcedureBase::OnEnter(procedureOwner);
     platform::EventComponent* events = MyGameEntry::Event;
     m_subscriptions = {
-        events->Subscribe(FrameworkEvent::LoadDataTableSuccess, [this](auto& e) { OnLoadDataTableSuccess(e); }),
-        events->Subscribe(FrameworkEvent::LoadDataTableFailure, [this](auto& e) { OnLoadDataTableFailure(e); }),
-        events->Subscribe(FrameworkEvent::LoadDictionarySuccess, [this](auto& e) { OnLoadDictionarySuccess(e); }),
-        events->Subscribe(FrameworkEvent::LoadDictionaryFailure, [this](auto& e) { OnLoadDictionaryFailure(e); }),
+        events->Subscribe(FrameworkEvent::LoadDataTableSuccess,
+                          [this](auto& e) { OnLoadDataTableSuccess(e); }),
+        events->Subscribe(FrameworkEvent::LoadDataTableFailure,
+                          [this](auto& e) { OnLoadDataTableFailure(e); }),
+        events->Subscribe(FrameworkEvent::LoadDictionarySuccess,
+                          [this](auto& e) { OnLoadDictionarySuccess(e); }),
+        events->Subscribe(FrameworkEvent::LoadDictionaryFailure,
+                          [this](auto& e) { OnLoadDictionaryFailure(e); }),
     };
     m_triedEnglish = false;
     PreloadResources();
@@ -60,7 +64,8 @@ void ProcedurePreload::LoadDataTable(const std::string& dataTableName) {
     DataTableLoad(dataTableName, asset);
 }
 
-void ProcedurePreload::DataTableLoad(const std::string& dataTableName, const std::string& dataTableAssetName) {
+void ProcedurePreload::DataTableLoad(const std::string& dataTableName,
+                                     const std::string& dataTableAssetName) {
     if (dataTableName.empty()) return;
     // "RowType" or "RowType_TableName".
     std::vector<std::string> parts;

@@ -52,8 +52,9 @@ void CanvasAdaptive::Adapt() {
 }
 
 std::string CanvasAdaptive::DesignResolutionInfo(platform::Vec2 reference, platform::Vec2 screen) {
-    return "DesignResolutionInfo:{designWidth=" + Number(reference.x) + ", designHeight=" + Number(reference.y) +
-           " , scaleX=0，scaleY=0，scaleWidth=" + Number(screen.x) + ", scaleHeight=" + Number(screen.y) + "}";
+    return "DesignResolutionInfo:{designWidth=" + Number(reference.x) +
+           ", designHeight=" + Number(reference.y) + " , scaleX=0，scaleY=0，scaleWidth=" + Number(screen.x) +
+           ", scaleHeight=" + Number(screen.y) + "}";
 }
 
 }  // namespace numerge::screens

@@ -63,7 +63,8 @@ public:
                 return true;
             case Level::Block:
                 if (m_field == Field::Other) return m_skip = 1, true;
-                return Fail(m_field == Field::Dic ? "\"dic\" must be an object" : "\"language\" must be a string");
+                return Fail(m_field == Field::Dic ? "\"dic\" must be an object"
+                                                  : "\"language\" must be a string");
             case Level::Dic:
                 return Fail("the text of \"" + m_key + "\" must be a string");
             default:
@@ -106,8 +107,10 @@ private:
                 return Fail("each language block must be an object");
             case Level::Block:
                 if (m_field == Field::Language) {
-                    if (kind == Kind::String) blocks.back().language = *text;
-                    else if (kind != Kind::Null) return Fail("\"language\" must be a string");
+                    if (kind == Kind::String)
+                        blocks.back().language = *text;
+                    else if (kind != Kind::Null)
+                        return Fail("\"language\" must be a string");
                 } else if (m_field == Field::Dic) {
                     if (kind != Kind::Null) return Fail("\"dic\" must be an object");
                 }
@@ -156,7 +159,8 @@ bool JsonLocallizationHelper::ParseData(platform::LocalizationComponent& localiz
             if (block.language != currentLanguage) continue;
             for (const auto& [key, value] : block.dic) {
                 if (!localizationManager.AddRawString(key, value)) {
-                    platform::Log::Warning("Dictionary rejected: the key \"" + key + "\" is already present.");
+                    platform::Log::Warning("Dictionary rejected: the key \"" + key +
+                                           "\" is already present.");
                     return false;
                 }
             }

@@ -21,8 +21,8 @@ public:
 
     // The blocks of a dictionary text; nothing (with the reason in `error`) when it is not a JSON array
     // of blocks with string languages and string-to-string entries.
-    static std::optional<std::vector<LocalizationSerializableObject>> Deserialize(const std::string& text,
-                                                                                   std::string* error = nullptr);
+    static std::optional<std::vector<LocalizationSerializableObject>> Deserialize(
+        const std::string& text, std::string* error = nullptr);
 };
 
 }  // namespace numerge::screens

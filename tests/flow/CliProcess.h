@@ -119,7 +119,8 @@ private:
 };
 
 // Runs a whole script from standard input.
-inline CliResult RunCli(const std::vector<std::string>& args, const std::string& script, const std::string& errFile) {
+inline CliResult RunCli(const std::vector<std::string>& args, const std::string& script,
+                        const std::string& errFile) {
     CliProcess p(args, errFile);
     p.Send(script);
     return p.Finish();

@@ -76,7 +76,7 @@ TEST_F(CliTest, TheStateLineHasExactlyTheAgreedMembers) {
     std::vector<std::string> members;
     for (auto it = state.begin(); it != state.end(); ++it) members.push_back(it.key());
     EXPECT_EQ(members, (std::vector<std::string>{"forms", "record", "board", "queue", "texts", "isHandleNode",
-                                                  "errors"}));
+                                                 "errors"}));
     const Json* guide = Form(state, "GuideUI");
     ASSERT_NE(guide, nullptr);
     EXPECT_EQ((*guide)["group"], "UIWindow");
@@ -119,7 +119,8 @@ TEST_F(CliTest, ABadLineStopsTheScriptAfterTheLastGoodStateAndNamesTheLine) {
         {"tap 1", "line 3: 'tap' takes two arguments"},
         {"tap 3 3", "line 3: tap: the play screen is not open"},
         {"press", "line 3: 'press' takes one argument"},
-        {"press NoSuchButton", "line 3: press: no open form has a shown button named or handled by 'NoSuchButton'"},
+        {"press NoSuchButton",
+         "line 3: press: no open form has a shown button named or handled by 'NoSuchButton'"},
         {"focus maybe", "line 3: focus: 'maybe' is neither 'lost' nor 'gained'"},
         {"state now", "line 3: 'state' takes no arguments"},
         {"quit later", "line 3: 'quit' takes no arguments"},
@@ -192,7 +193,7 @@ TEST_F(CliTest, ANewPlayerPlaysLosesFocusCrashesAndResumesWhereTheyWere) {
         EXPECT_EQ(s["isHandleNode"], false);
         EXPECT_EQ(s["errors"], 0);
         EXPECT_EQ(s["board"], s["record"]["boradData"]);  // the views show the saved, settled step
-        game.Kill();  // no shutdown save: only the focus loss saved
+        game.Kill();                                      // no shutdown save: only the focus loss saved
     }
     const Play before = Play::Of(s);
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/UIForm.h"
 #include "core/GlobalMgr.h"
 #include "flow/GameHost.h"
 #include "flow/MyGameEntry.h"
 #include "persistence/DataManagerPool.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/UIForm.h"
 #include "platform/headless/Harness.h"
 
 namespace numerge::flow::testing {

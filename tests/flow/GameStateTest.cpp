@@ -23,7 +23,9 @@ std::vector<std::string> g_steps;
 // Stands in for a form: notes its openings and closings.
 class StandIn : public platform::UIFormLogic {
 public:
-    void OnOpen(void*) override { g_steps.push_back("open " + Name() + (PauseCoveredUIForm() ? "+pause" : "")); }
+    void OnOpen(void*) override {
+        g_steps.push_back("open " + Name() + (PauseCoveredUIForm() ? "+pause" : ""));
+    }
     void OnClose(bool) override { g_steps.push_back("close " + Name()); }
 };
 

@@ -62,8 +62,9 @@ TEST_F(GuideTest, FivePanelsRaiseEachHighlightInTurnWhileTheClockStandsStill) {
     EXPECT_FALSE(Shown("guide_score"));
     EXPECT_FALSE(Shown("guide_gola"));
     // The clock highlight stands above the dimmed overlay; the queue row is at its own place.
-    EXPECT_EQ(MaskChildren(), (std::vector<std::string>{"img_guideDim", "step1", "step2", "step3", "step4", "step5",
-                                                        "guide_score", "guide_gola", "guide_clock"}));
+    EXPECT_EQ(MaskChildren(),
+              (std::vector<std::string>{"img_guideDim", "step1", "step2", "step3", "step4", "step5",
+                                        "guide_score", "guide_gola", "guide_clock"}));
     EXPECT_EQ(NumberLineIndex(), 7);
     EXPECT_EQ(Clock(), "03:00");
 
@@ -78,8 +79,9 @@ TEST_F(GuideTest, FivePanelsRaiseEachHighlightInTurnWhileTheClockStandsStill) {
     ASSERT_TRUE(harness->Press("NextStep2"));
     EXPECT_EQ(shownSteps(), "step2");
     EXPECT_TRUE(Shown("guide_score"));
-    EXPECT_EQ(MaskChildren(), (std::vector<std::string>{"guide_clock", "img_guideDim", "step1", "step2", "step3",
-                                                        "step4", "step5", "guide_score", "guide_gola"}));
+    EXPECT_EQ(MaskChildren(),
+              (std::vector<std::string>{"guide_clock", "img_guideDim", "step1", "step2", "step3", "step4",
+                                        "step5", "guide_score", "guide_gola"}));
 
     ASSERT_TRUE(harness->Press("NextStep3"));
     EXPECT_EQ(shownSteps(), "step3");
@@ -89,8 +91,9 @@ TEST_F(GuideTest, FivePanelsRaiseEachHighlightInTurnWhileTheClockStandsStill) {
 
     ASSERT_TRUE(harness->Press("NextStep4"));
     EXPECT_EQ(shownSteps(), "step4");
-    EXPECT_EQ(MaskChildren(), (std::vector<std::string>{"guide_gola", "guide_score", "guide_clock", "img_guideDim",
-                                                        "step1", "step2", "step3", "step4", "step5"}));
+    EXPECT_EQ(MaskChildren(),
+              (std::vector<std::string>{"guide_gola", "guide_score", "guide_clock", "img_guideDim", "step1",
+                                        "step2", "step3", "step4", "step5"}));
     EXPECT_EQ(NumberLineIndex(), static_cast<int>(RootChildren()) - 1);  // above the overlay
 
     ASSERT_TRUE(harness->Press("NextStep5"));

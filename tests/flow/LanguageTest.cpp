@@ -22,9 +22,12 @@ TEST(LanguageTableTest, SupportedLanguagesKeepTheirValueAndEveryOtherBecomesEngl
         const char* name;
         const char* variant;
     };
-    const std::vector<Row> supported = {{8, "ChineseSimplified", "zh-cn"}, {9, "ChineseTraditional", "zh-tw"},
-                                        {14, "English", "en-us"},          {18, "French", "zh-cn"},
-                                        {20, "German", "zh-cn"},           {27, "Japanese", "zh-cn"},
+    const std::vector<Row> supported = {{8, "ChineseSimplified", "zh-cn"},
+                                        {9, "ChineseTraditional", "zh-tw"},
+                                        {14, "English", "en-us"},
+                                        {18, "French", "zh-cn"},
+                                        {20, "German", "zh-cn"},
+                                        {27, "Japanese", "zh-cn"},
                                         {28, "Korean", "zh-cn"}};
     for (int v = 0; v < platform::kLanguageCount; ++v) {
         Language l = static_cast<Language>(v);
@@ -51,16 +54,26 @@ TEST(LanguageTableTest, DesktopLocalesMapOntoTheFrameworkLanguages) {
         Language language;
     };
     const Row rows[] = {
-        {"en_US.UTF-8", Language::English},        {"fr_FR.UTF-8", Language::French},
-        {"de_AT", Language::German},               {"ja_JP.eucJP", Language::Japanese},
-        {"ko_KR.UTF-8", Language::Korean},         {"zh_CN.UTF-8", Language::ChineseSimplified},
-        {"zh_SG", Language::ChineseSimplified},    {"zh_TW.Big5", Language::ChineseTraditional},
-        {"zh_HK", Language::ChineseTraditional},   {"zh-Hant", Language::ChineseTraditional},
-        {"es_ES@euro", Language::Spanish},         {"pt_BR", Language::PortugueseBrazil},
-        {"pt_PT", Language::PortuguesePortugal},   {"sr_RS@latin", Language::SerbianLatin},
-        {"sr_RS", Language::SerbianCyrillic},      {"nb_NO", Language::Norwegian},
-        {"C", Language::Unspecified},              {"POSIX", Language::Unspecified},
-        {"", Language::Unspecified},               {"xx_YY", Language::Unspecified},
+        {"en_US.UTF-8", Language::English},
+        {"fr_FR.UTF-8", Language::French},
+        {"de_AT", Language::German},
+        {"ja_JP.eucJP", Language::Japanese},
+        {"ko_KR.UTF-8", Language::Korean},
+        {"zh_CN.UTF-8", Language::ChineseSimplified},
+        {"zh_SG", Language::ChineseSimplified},
+        {"zh_TW.Big5", Language::ChineseTraditional},
+        {"zh_HK", Language::ChineseTraditional},
+        {"zh-Hant", Language::ChineseTraditional},
+        {"es_ES@euro", Language::Spanish},
+        {"pt_BR", Language::PortugueseBrazil},
+        {"pt_PT", Language::PortuguesePortugal},
+        {"sr_RS@latin", Language::SerbianLatin},
+        {"sr_RS", Language::SerbianCyrillic},
+        {"nb_NO", Language::Norwegian},
+        {"C", Language::Unspecified},
+        {"POSIX", Language::Unspecified},
+        {"", Language::Unspecified},
+        {"xx_YY", Language::Unspecified},
     };
     for (const Row& r : rows) EXPECT_EQ(platform::LanguageFromLocale(r.locale), r.language) << r.locale;
     EXPECT_EQ(platform::ParseLanguage("chinesetraditional"), Language::ChineseTraditional);
@@ -138,7 +151,8 @@ TEST_F(LanguageTest, StartUpPicksTheDictionaryFolderAndTheVariantOfTheLanguage) 
         Boot(o);
         for (int i = 0; i < 5; ++i) harness->Frame();  // up to the preload
         auto* preload = MyGameEntry::Procedure->GetProcedure<ProcedurePreload>();
-        std::string asset = std::string("Assets/Pellago/Localization/") + c.folder + "/Dictionaries/Default.json";
+        std::string asset =
+            std::string("Assets/Pellago/Localization/") + c.folder + "/Dictionaries/Default.json";
         EXPECT_EQ(AssetUtility::GetDictionaryAsset("Default", false), asset);
         ASSERT_EQ(preload->m_LoadedFlag.size(), 1u);
         EXPECT_EQ(preload->m_LoadedFlag.begin()->first, asset);

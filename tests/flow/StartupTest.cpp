@@ -47,8 +47,8 @@ TEST_F(StartupTest, ProceduresRunInOrderOneSwitchPerUpdate) {
     }
     // The resources complete on the frame after they were asked for (their callback is a delayed call).
     EXPECT_EQ(seen, (std::vector<std::string>{"AppStartup", "ProcedureSplash", "ProcedureInitResources",
-                                               "ProcedureInitResources", "ProcedurePreload",
-                                               "ProcedureChangeScene", "GamePlay", "GamePlay"}));
+                                              "ProcedureInitResources", "ProcedurePreload",
+                                              "ProcedureChangeScene", "GamePlay", "GamePlay"}));
     EXPECT_EQ(MyGameEntry::Procedure->Machine()->GetData<std::string>("NextSceneName"), "GamePlay");
     EXPECT_EQ(MyGameEntry::Scene->GetLoadedSceneAssetNames(),
               std::vector<std::string>{"Assets/Pellago/Scenes/GamePlay.scene"});
@@ -89,15 +89,14 @@ TEST_F(StartupTest, PreloadWaitsForItsOwnDictionaryNotificationOnly) {
 TEST_F(StartupTest, ModulesAreFetchedInRegistryOrder) {
     Boot(English());
     EXPECT_EQ(platform::GameFramework::ModuleNames(),
-              (std::vector<std::string>{"Base", "DataNode", "DataTable", "Debugger", "Download", "Entity", "Event",
-                                        "Fsm", "Localization", "Network", "ObjectPool", "Procedure", "Resource",
-                                        "Scene", "Setting", "Sound", "UI", "WebRequest"}));
-    for (void* module :
-         {static_cast<void*>(MyGameEntry::Base), static_cast<void*>(MyGameEntry::DataNode),
-          static_cast<void*>(MyGameEntry::Debugger), static_cast<void*>(MyGameEntry::Download),
-          static_cast<void*>(MyGameEntry::Entity), static_cast<void*>(MyGameEntry::Network),
-          static_cast<void*>(MyGameEntry::ObjectPool), static_cast<void*>(MyGameEntry::Sound),
-          static_cast<void*>(MyGameEntry::WebRequest)})
+              (std::vector<std::string>{"Base", "DataNode", "DataTable", "Debugger", "Download", "Entity",
+                                        "Event", "Fsm", "Localization", "Network", "ObjectPool", "Procedure",
+                                        "Resource", "Scene", "Setting", "Sound", "UI", "WebRequest"}));
+    for (void* module : {static_cast<void*>(MyGameEntry::Base), static_cast<void*>(MyGameEntry::DataNode),
+                         static_cast<void*>(MyGameEntry::Debugger), static_cast<void*>(MyGameEntry::Download),
+                         static_cast<void*>(MyGameEntry::Entity), static_cast<void*>(MyGameEntry::Network),
+                         static_cast<void*>(MyGameEntry::ObjectPool), static_cast<void*>(MyGameEntry::Sound),
+                         static_cast<void*>(MyGameEntry::WebRequest)})
         EXPECT_NE(module, nullptr);
     // Then the game's own timer service, stepping with the frames.
     ASSERT_NE(MyGameEntry::TimeModule, nullptr);

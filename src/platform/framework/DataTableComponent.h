@@ -14,7 +14,8 @@ namespace numerge::platform {
 
 class DataTableBase {
 public:
-    DataTableBase(std::string rowType, std::string name) : m_rowType(std::move(rowType)), m_name(std::move(name)) {}
+    DataTableBase(std::string rowType, std::string name)
+        : m_rowType(std::move(rowType)), m_name(std::move(name)) {}
     const std::string& RowType() const { return m_rowType; }
     const std::string& Name() const { return m_name; }
     const std::vector<std::vector<std::string>>& Rows() const { return m_rows; }

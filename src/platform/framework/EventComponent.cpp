@@ -11,7 +11,9 @@ EventComponent::EventComponent() {
     m_updater = Engine::AddUpdater(UpdatePhase::Procedure, [this](float, float) { Update(); });
 }
 
-EventComponent::~EventComponent() { Engine::RemoveUpdater(m_updater); }
+EventComponent::~EventComponent() {
+    Engine::RemoveUpdater(m_updater);
+}
 
 int EventComponent::Subscribe(FrameworkEvent id, Handler handler) {
     int subscription = m_nextId++;
@@ -19,7 +21,9 @@ int EventComponent::Subscribe(FrameworkEvent id, Handler handler) {
     return subscription;
 }
 
-bool EventComponent::Unsubscribe(int subscription) { return m_subscriptions.erase(subscription) != 0; }
+bool EventComponent::Unsubscribe(int subscription) {
+    return m_subscriptions.erase(subscription) != 0;
+}
 
 size_t EventComponent::Count(FrameworkEvent id) const {
     size_t n = 0;
@@ -28,7 +32,9 @@ size_t EventComponent::Count(FrameworkEvent id) const {
     return n;
 }
 
-void EventComponent::Fire(FrameworkEventArgs args) { m_queue.push_back(std::move(args)); }
+void EventComponent::Fire(FrameworkEventArgs args) {
+    m_queue.push_back(std::move(args));
+}
 
 void EventComponent::FireNow(const FrameworkEventArgs& args) {
     // A handler may unsubscribe itself or others: call only those still subscribed.

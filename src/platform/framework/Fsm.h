@@ -25,7 +25,9 @@ public:
 
 // "numerge::flow::GameReady" -> "GameReady" (from the compiler's name of the type).
 std::string ShortTypeName(const char* mangledName);
-inline std::string ShortTypeName(const std::type_info& type) { return ShortTypeName(type.name()); }
+inline std::string ShortTypeName(const std::type_info& type) {
+    return ShortTypeName(type.name());
+}
 
 template <class T>
 class Fsm;
@@ -195,7 +197,8 @@ private:
     FsmState<T>* Lookup(std::type_index type) const {
         auto it = m_byType.find(type);
         if (it == m_byType.end())
-            throw FsmError("FSM '" + FullName() + "' can not find state '" + ShortTypeName(type.name()) + "'.");
+            throw FsmError("FSM '" + FullName() + "' can not find state '" + ShortTypeName(type.name()) +
+                           "'.");
         return it->second;
     }
 

@@ -49,8 +49,8 @@ void LocalizationComponent::ReadData(const std::string& dictionaryAssetName, voi
         args.errorMessage = "Can not load dictionary '" + dictionaryAssetName + "': the asset is missing.";
     } else if (!ParseData(*text, userData)) {
         args.id = FrameworkEvent::LoadDictionaryFailure;
-        args.errorMessage = "Load dictionary failure in dictionary helper, asset name '" + dictionaryAssetName +
-                            "'.";
+        args.errorMessage =
+            "Load dictionary failure in dictionary helper, asset name '" + dictionaryAssetName + "'.";
     } else {
         args.id = FrameworkEvent::LoadDictionarySuccess;
     }
@@ -70,7 +70,9 @@ bool LocalizationComponent::AddRawString(const std::string& key, const std::stri
     return m_dictionary.emplace(key, value).second;
 }
 
-bool LocalizationComponent::HasRawString(const std::string& key) const { return m_dictionary.count(key) != 0; }
+bool LocalizationComponent::HasRawString(const std::string& key) const {
+    return m_dictionary.count(key) != 0;
+}
 
 std::string LocalizationComponent::GetString(const std::string& key) const {
     auto it = m_dictionary.find(key);
@@ -78,6 +80,8 @@ std::string LocalizationComponent::GetString(const std::string& key) const {
     return it->second;
 }
 
-bool LocalizationComponent::RemoveRawString(const std::string& key) { return m_dictionary.erase(key) != 0; }
+bool LocalizationComponent::RemoveRawString(const std::string& key) {
+    return m_dictionary.erase(key) != 0;
+}
 
 }  // namespace numerge::platform

@@ -10,7 +10,9 @@
 
 namespace numerge::platform {
 
-std::string SettingComponent::FilePath() const { return AppPaths::PreferencePath() + "/Settings.json"; }
+std::string SettingComponent::FilePath() const {
+    return AppPaths::PreferencePath() + "/Settings.json";
+}
 
 void SettingComponent::EnsureLoaded() {
     if (m_loaded) return;
@@ -56,7 +58,9 @@ int SettingComponent::GetInt(const std::string& name, int defaultValue) {
     }
 }
 
-void SettingComponent::SetInt(const std::string& name, int value) { SetString(name, std::to_string(value)); }
+void SettingComponent::SetInt(const std::string& name, int value) {
+    SetString(name, std::to_string(value));
+}
 
 bool SettingComponent::GetBool(const std::string& name, bool defaultValue) {
     EnsureLoaded();
@@ -67,7 +71,9 @@ bool SettingComponent::GetBool(const std::string& name, bool defaultValue) {
     return defaultValue;
 }
 
-void SettingComponent::SetBool(const std::string& name, bool value) { SetString(name, value ? "true" : "false"); }
+void SettingComponent::SetBool(const std::string& name, bool value) {
+    SetString(name, value ? "true" : "false");
+}
 
 std::string SettingComponent::GetString(const std::string& name, const std::string& defaultValue) {
     EnsureLoaded();
