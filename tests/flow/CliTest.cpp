@@ -55,6 +55,7 @@ TEST_F(CliTest, OptionsAreCheckedBeforeTheGameStarts) {
         {{"--ads", "maybe"}, 2, "", "unknown ad answer 'maybe'"},
         {{"--language", "Klingon"}, 2, "", "unknown language 'Klingon'"},
         {{"--script", "/nonexistent/script.txt"}, 2, "", "cannot read the script '/nonexistent/script.txt'"},
+        {{"--data-dir", "/proc/numerge"}, 2, "", "cannot use the data folder '/proc/numerge'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
