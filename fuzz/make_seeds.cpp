@@ -1,9 +1,11 @@
-// Writes the seed corpora of the persistence fuzz targets from files the game itself makes: a save of
-// a new and of a played record, a preference file, cipher texts under the game's keys.
+// Writes the seed corpora of the fuzz targets from files the game itself makes or ships: a save of a
+// new and of a played record, a preference file, cipher texts under the game's keys, the dictionaries,
+// numerge-cli scripts.
 // Usage: make_fuzz_seeds <corpus folder>       (scripts/fuzz-seeds runs it on fuzz/corpus)
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -15,6 +17,8 @@
 #include "persistence/GlobalDataJson.h"
 #include "persistence/UserDataPrefs.h"
 #include "persistence/XXTEAHelper.h"
+#include "platform/Assets.h"
+#include "screens/JsonLocallizationHelper.h"
 
 namespace {
 
@@ -115,6 +119,46 @@ void XxteaSeeds() {
     Seed("xxtea", "short_key_five_bytes", std::string("\x03") + "abc" + '\x01' + "12345");
 }
 
+// The game's dictionaries as they ship, each under its own language; the English one also in the
+// module's line form ("key<TAB>text").
+void DictionarySeeds() {
+    const char* languages[] = {
+        "English", "French", "German", "Japanese", "Korean", "ChineseSimplified", "ChineseTraditional"};
+    for (int i = 0; i < 7; ++i) {
+        const std::string name = languages[i];
+        const auto text =
+            platform::Assets::ReadText("Assets/Pellago/Localization/" + name + "/Dictionaries/Default.json");
+        if (!text) throw std::runtime_error("no dictionary for " + name);
+        Seed("dictionary", name, std::string(1, static_cast<char>(i << 1)) + *text);
+        if (i != 0) continue;
+        std::string lines = "# English, as key<TAB>text lines\n";
+        const auto blocks = screens::JsonLocallizationHelper::Deserialize(*text);
+        for (const auto& block : blocks.value())
+            for (const auto& [key, value] : block.dic) lines += key + "\t" + value + "\n";
+        Seed("dictionary", name + "_lines", std::string(1, '\x01') + lines);
+    }
+}
+
+// Scripts of numerge-cli: the first-game script of the screen tests, and a round of play with props,
+// focus changes, a restart and the way back to the start screen.
+void ScriptSeeds() {
+    const std::string revive = fuzz::ReadFile(std::string(NUMERGE_SOURCE_ASSETS_DIR) +
+                                              "/../tests/screens/scripts/first_game_revive.txt");
+    if (revive.empty()) throw std::runtime_error("no first-game script");
+    Seed("script", "first_game_revive_fill", std::string(1, '\0') + revive);
+    Seed("script", "first_game_revive_nofill", "\x01" + revive);
+    const std::string tutorial =
+        "press FirstClick\nadvance 1.1\npress SecondClick\nadvance 1.1\npress ThirdClick\nadvance 1.1\n"
+        "press StartGame\nadvance 0.1\npress StartGame\nadvance 0.5\npress NextStep2\npress NextStep3\n"
+        "press NextStep4\npress NextStep5\npress HideGuideMask\n";
+    Seed("script", "play_props",
+         std::string(1, '\0') + tutorial +
+             "tap 3 3\nadvance 2\ntap 0 6\nadvance 2\npress UseDaLuan\nadvance 2\npress UseKillRow\nadvance "
+             "2\n"
+             "press UseLastStep\nadvance 1\nfocus lost\nfocus gained\nsave\nstate\npress ClickRestart\n"
+             "press OnSureClick\nadvance 2\npress BackMenuUI\nadvance 1\nstate\nquit\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,6 +170,8 @@ int main(int argc, char** argv) {
     SaveSeeds();
     PrefsSeeds();
     XxteaSeeds();
+    DictionarySeeds();
+    ScriptSeeds();
     platform::ProcessReset::RunAll();
     return 0;
 }
