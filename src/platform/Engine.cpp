@@ -316,6 +316,10 @@ void ProcessReset::Register(std::function<void()> reset) {
     S().resets.push_back(std::move(reset));
 }
 
+size_t ProcessReset::Pending() {
+    return S().resets.size();
+}
+
 void ProcessReset::RunAll() {
     std::vector<std::function<void()>> resets;
     resets.swap(S().resets);

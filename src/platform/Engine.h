@@ -4,6 +4,7 @@
 // updates -> open forms' per-frame step -> timer service step -> tweens (completions) -> due delayed
 // calls -> waiting routines -> deferred destroys -> draw. Work scheduled during a step starts in the
 // next frame. Every call into game code runs inside the guard (Guard.h).
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -82,6 +83,8 @@ class ProcessReset {
 public:
     static void Register(std::function<void()> reset);
     static void RunAll();
+    // Resets registered and waiting for the next RunAll (each singleton registers at most one).
+    static size_t Pending();
 };
 
 }  // namespace numerge::platform

@@ -12,6 +12,10 @@ std::unique_ptr<MessengerInternal::EventTable>& TableSlot() {
     return table;
 }
 
+// One registration with ProcessReset until it has run: a table emptied by Reset() and made again
+// must not register another one each time.
+bool g_resetRegistered = false;
+
 std::string SignatureOf(const MessengerInternal::Entry& entry) {
     return entry.handlers.front()->SignatureName();
 }
@@ -21,7 +25,13 @@ MessengerInternal::EventTable& MessengerInternal::Table() {
     auto& slot = TableSlot();
     if (!slot) {
         slot = std::make_unique<EventTable>();
-        platform::ProcessReset::Register([] { MessengerInternal::Reset(); });
+        if (!g_resetRegistered) {
+            g_resetRegistered = true;
+            platform::ProcessReset::Register([] {
+                g_resetRegistered = false;
+                MessengerInternal::Reset();
+            });
+        }
     }
     return *slot;
 }

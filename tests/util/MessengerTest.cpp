@@ -362,5 +362,35 @@ TEST(MessengerProcessTest, ANewProcessHasAnEmptyTable) {
     EXPECT_EQ(g_freeCalls, 0);
 }
 
+// Emptying the table and using the messenger again (as tests and fuzz runs do, round after round)
+// keeps a single reset registered; it once registered one more each round, without bound. The reset
+// still runs with the next new process, and registers again after it.
+TEST(MessengerProcessTest, ATableMadeAgainRegistersNoFurtherReset) {
+    platform::ProcessReset::RunAll();
+    Messenger<>::AddListener("Restart", Action<>::Bind(&FreeHandler));
+    const size_t registered = platform::ProcessReset::Pending();
+    struct Case {
+        const char* use;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases = {
+        {"add", [] { Messenger<>::AddListener("Restart", Action<>::Bind(&FreeHandler)); }},
+        {"broadcast to nobody", [] { EXPECT_THROW(Messenger<>::Broadcast("Restart"), BroadcastException); }},
+        {"look up", [] { EXPECT_FALSE(MessengerInternal::HasEntry("Restart")); }},
+    };
+    for (const Case& c : cases) {
+        for (int round = 0; round < 3; ++round) {
+            MessengerInternal::Reset();
+            c.run();
+            EXPECT_EQ(platform::ProcessReset::Pending(), registered) << c.use << ", round " << round;
+        }
+    }
+    Messenger<>::AddListener("Restart", Action<>::Bind(&FreeHandler));
+    platform::ProcessReset::RunAll();
+    EXPECT_FALSE(MessengerInternal::HasEntry("Restart"));
+    Messenger<>::AddListener("Restart", Action<>::Bind(&FreeHandler));
+    EXPECT_EQ(platform::ProcessReset::Pending(), registered);
+}
+
 }  // namespace
 }  // namespace numerge::util
