@@ -18,9 +18,10 @@
 
 namespace numerge::fuzz {
 
+// The game's log stays off the console, unless NUMERGE_FUZZ_LOG is set (to look into a finding).
 inline void QuietOnce() {
     static bool done = [] {
-        platform::Log::SetConsoleEnabled(false);
+        platform::Log::SetConsoleEnabled(std::getenv("NUMERGE_FUZZ_LOG") != nullptr);
         return true;
     }();
     (void)done;

@@ -6,6 +6,7 @@
 // input alone; the game time a script may advance is bounded (a long advance is slow, not wrong).
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::HarnessOptions harnessOptions;
     harnessOptions.dataDir = fuzz::PreferenceFolder();
     harnessOptions.keepDataDir = true;
+    harnessOptions.consoleLog = std::getenv("NUMERGE_FUZZ_LOG") != nullptr;
     platform::Harness harness(harnessOptions);
     long frames = 0;
     auto frame = [&] {
