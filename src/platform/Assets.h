@@ -24,8 +24,8 @@ class AppPaths {
 public:
     static void SetPreferencePath(const std::string& folder);  // no trailing "/" needed
     static const std::string& PreferencePath();
-    static std::string ApplicationDataPath();       // PreferencePath() + "/Data"
-    static std::string StreamingAssetsPath();       // the assets root
+    static std::string ApplicationDataPath();  // PreferencePath() + "/Data"
+    static std::string StreamingAssetsPath();  // the assets root
 };
 
 }  // namespace numerge::platform

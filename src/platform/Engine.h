@@ -13,6 +13,8 @@
 
 namespace numerge::platform {
 
+class Node;
+
 enum class UpdatePhase { Procedure = 0, StateMachines = 1, TimerService = 2 };
 
 enum class Key { Escape, F11, M, Other };
@@ -49,6 +51,8 @@ public:
     static int AddFocusListener(std::function<void(bool hasFocus)> listener);
     static int AddKeyListener(std::function<void(Key)> listener);
     static void RemoveListener(int id);
+    // The node that took the last tap delivered (null when nothing did or it is gone).
+    static Node* LastTapTarget();
 
     // Shutdown: listeners run once, in registration order (the shutdown save).
     static int AddShutdownListener(std::function<void()> listener);

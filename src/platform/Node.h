@@ -123,11 +123,11 @@ public:
     ButtonWidget& AddButton(std::function<void()> onClick = {});
     // Convenience setters that also mark the scene as changed (use them rather than writing the
     // widget structs directly, so the window knows it must redraw).
-    void SetText(std::string text);            // adds a text widget when missing
-    const std::string& GetText() const;        // "" without a text widget
+    void SetText(std::string text);      // adds a text widget when missing
+    const std::string& GetText() const;  // "" without a text widget
     void SetTextColor(Color c);
-    void SetImageColor(Color c);               // adds an image widget when missing
-    void SetInteractable(bool interactable);   // no-op without a button
+    void SetImageColor(Color c);              // adds an image widget when missing
+    void SetInteractable(bool interactable);  // no-op without a button
     void SetOnClick(std::function<void()> onClick, std::string handler = {});
 
     // Lifetime.

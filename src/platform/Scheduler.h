@@ -29,7 +29,7 @@ private:
 // A routine: steps run one after another across frames.
 class Routine {
 public:
-    Routine& Wait(float seconds);                  // game time
+    Routine& Wait(float seconds);  // game time
     Routine& WaitUntil(std::function<bool()> ready);
     Routine& Then(std::function<void()> step);
 

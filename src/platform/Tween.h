@@ -68,6 +68,14 @@ public:
     static void Update(int64_t gameDeltaMicros);
     static size_t ActiveCount();
     static void KillAll();
+
+private:
+    friend TweenPtr DoMove(Node*, Vec2, float);
+    friend TweenPtr DoScale(Node*, float, float);
+    friend TweenPtr DoRotate(Node*, float, float);
+    friend SequencePtr NewSequence();
+    static TweenPtr MakeTween(int kind, Node* target, float seconds, Vec2 toPos, float value);
+    static SequencePtr MakeSequence();
 };
 
 }  // namespace numerge::platform

@@ -23,6 +23,7 @@
 namespace numerge::platform {
 
 class UIManager;
+struct UIManagerAccess;
 
 // A missing widget, a missing or malformed layout, an unknown form name.
 class FormError : public std::runtime_error {
@@ -73,6 +74,7 @@ public:
 
 private:
     friend class UIManager;
+    friend struct UIManagerAccess;
     std::string m_name;
     std::string m_group;
     int m_serialId = 0;

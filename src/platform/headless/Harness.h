@@ -6,14 +6,15 @@
 #include <optional>
 #include <string>
 
+#include "platform/Engine.h"
 #include "platform/Types.h"
 #include "platform/UIForm.h"
 
 namespace numerge::platform {
 
 struct HarnessOptions {
-    std::string dataDir;     // preference path; empty: a new temporary folder (removed at the end)
-    std::string assetsDir;   // empty: the source tree's assets
+    std::string dataDir;    // preference path; empty: a new temporary folder (removed at the end)
+    std::string assetsDir;  // empty: the source tree's assets
     bool keepDataDir = false;
     bool consoleLog = false;
 };

@@ -1,0 +1,105 @@
+#include "platform/Assets.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace numerge::platform {
+
+namespace {
+
+struct PathState {
+    std::string assetsRoot = NUMERGE_SOURCE_ASSETS_DIR;
+    std::string preferencePath;
+};
+
+PathState& State() {
+    static PathState* state = new PathState;
+    return *state;
+}
+
+constexpr std::string_view kPrefix = "Assets/";
+
+std::string TrimTrailingSlash(std::string s) {
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+// Asset names are relative, '/'-separated and may not climb out of the assets root.
+bool IsSafeRelative(std::string_view rest) {
+    if (rest.empty() || rest.front() == '/') return false;
+    size_t start = 0;
+    while (start <= rest.size()) {
+        size_t end = rest.find('/', start);
+        if (end == std::string_view::npos) end = rest.size();
+        std::string_view part = rest.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (part.find('\\') != std::string_view::npos || part.find('\0') != std::string_view::npos)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Assets::SetRoot(const std::string& folder) {
+    State().assetsRoot = TrimTrailingSlash(folder);
+}
+
+const std::string& Assets::Root() {
+    return State().assetsRoot;
+}
+
+std::string Assets::PathOf(const std::string& assetName) {
+    std::string_view name = assetName;
+    if (name.substr(0, kPrefix.size()) != kPrefix) return {};
+    std::string_view rest = name.substr(kPrefix.size());
+    if (!IsSafeRelative(rest)) return {};
+    return State().assetsRoot + "/" + std::string(rest);
+}
+
+std::optional<std::string> Assets::ReadText(const std::string& assetName) {
+    std::string path = PathOf(assetName);
+    if (path.empty()) return std::nullopt;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return text.str();
+}
+
+bool Assets::Exists(const std::string& assetName) {
+    std::string path = PathOf(assetName);
+    if (path.empty()) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+void AppPaths::SetPreferencePath(const std::string& folder) {
+    State().preferencePath = TrimTrailingSlash(folder);
+}
+
+const std::string& AppPaths::PreferencePath() {
+    PathState& s = State();
+    if (s.preferencePath.empty()) {
+        // Without a backend or --data-dir: the usual per-user data folder.
+        const char* home = std::getenv("HOME");
+        s.preferencePath = home && *home ? std::string(home) + "/.local/share/Numerge" : "numerge-data";
+    }
+    return s.preferencePath;
+}
+
+std::string AppPaths::ApplicationDataPath() {
+    return PreferencePath() + "/Data";
+}
+
+std::string AppPaths::StreamingAssetsPath() {
+    return Assets::Root();
+}
+
+}  // namespace numerge::platform

@@ -1,0 +1,327 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "platform/Guard.h"
+#include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Scheduler.h"
+#include "platform/Tween.h"
+#include "platform/UIForm.h"
+
+namespace numerge::platform {
+
+namespace {
+
+struct UpdaterEntry {
+    int id;
+    UpdatePhase phase;
+    Engine::Updater fn;
+    bool removed = false;
+};
+
+struct InputEvent {
+    enum Kind { Tap, KeyPress, FocusChange } kind;
+    Vec2 point;
+    Key key = Key::Other;
+    bool focus = false;
+};
+
+template <class F>
+struct Listener {
+    int id;
+    F fn;
+    bool removed = false;
+};
+
+struct EngineState {
+    int64_t gameTime = 0;
+    int64_t realTime = 0;
+    int64_t gameDelta = 0;
+    int64_t realDelta = 0;
+    double scaledRemainder = 0;  // keeps scaled game time from drifting
+    uint64_t frames = 0;
+    double timeScale = 1;
+    bool suspended = false;
+    bool shutDown = false;
+    int nextId = 1;
+    std::vector<std::shared_ptr<UpdaterEntry>> updaters;
+    std::vector<InputEvent> input;
+    std::vector<std::shared_ptr<Listener<std::function<void(bool)>>>> focusListeners;
+    std::vector<std::shared_ptr<Listener<std::function<void(Key)>>>> keyListeners;
+    std::vector<std::shared_ptr<Listener<std::function<void()>>>> shutdownListeners;
+    Vec2 screen{kDesignWidth, kDesignHeight};
+    std::map<std::string, int> sounds;
+    std::function<void(const std::string&)> soundPlayer;
+    std::function<void()> draw;
+    NodeRef lastTap;
+    std::vector<std::function<void()>> resets;
+};
+
+EngineState& S() {
+    static EngineState* state = new EngineState;
+    return *state;
+}
+
+template <class V>
+void MarkRemoved(V& list, int id) {
+    for (auto& l : list)
+        if (l->id == id) l->removed = true;
+    list.erase(std::remove_if(list.begin(), list.end(), [id](const auto& l) { return l->id == id; }),
+               list.end());
+}
+
+void RunUpdaters(UpdatePhase phase, float dt, float realDt) {
+    // A snapshot: updaters added now start next frame; removed ones stop at once.
+    auto batch = S().updaters;
+    for (auto& u : batch) {
+        if (u->phase != phase || u->removed || !u->fn) continue;
+        Guarded("Update", [&] { u->fn(dt, realDt); });
+    }
+}
+
+void DeliverInput() {
+    EngineState& s = S();
+    std::vector<InputEvent> events;
+    events.swap(s.input);
+    for (const auto& e : events) {
+        switch (e.kind) {
+            case InputEvent::Tap: {
+                Node* took = nullptr;
+                Guarded("Tap", [&] { took = UIManager::DispatchTap(e.point); });
+                s.lastTap = NodeRef(took);
+                break;
+            }
+            case InputEvent::KeyPress: {
+                auto batch = s.keyListeners;
+                for (auto& l : batch)
+                    if (!l->removed && l->fn) Guarded("Key listener", [&] { l->fn(e.key); });
+                if (e.key == Key::Escape) Guarded("Back key", [] { UIManager::DispatchBackKey(); });
+                break;
+            }
+            case InputEvent::FocusChange: {
+                auto batch = s.focusListeners;
+                for (auto& l : batch)
+                    if (!l->removed && l->fn) Guarded("Focus listener", [&] { l->fn(e.focus); });
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void Engine::RunFrame(int64_t realDeltaMicros) {
+    EngineState& s = S();
+    if (realDeltaMicros < 0) realDeltaMicros = 0;
+    ++s.frames;
+    int64_t gameDelta = 0;
+    if (!s.suspended && s.timeScale > 0) {
+        if (s.timeScale == 1) {
+            gameDelta = realDeltaMicros;
+        } else {
+            double exact = static_cast<double>(realDeltaMicros) * s.timeScale + s.scaledRemainder;
+            gameDelta = static_cast<int64_t>(std::floor(exact));
+            s.scaledRemainder = exact - static_cast<double>(gameDelta);
+        }
+    }
+    s.realDelta = realDeltaMicros;
+    s.gameDelta = gameDelta;
+    s.realTime += realDeltaMicros;
+    s.gameTime += gameDelta;
+    float dt = DeltaTime();
+    float realDt = UnscaledDeltaTime();
+
+    DeliverInput();
+    RunUpdaters(UpdatePhase::Procedure, dt, realDt);
+    RunUpdaters(UpdatePhase::StateMachines, dt, realDt);
+    Guarded("Forms update", [&] { UIManager::Update(dt, realDt); });
+    RunUpdaters(UpdatePhase::TimerService, dt, realDt);
+    Guarded("Tweens", [&] { TweenEngine::Update(gameDelta); });
+    Guarded("Delayed calls", [&] { Scheduler::RunDueCalls(s.gameTime); });
+    Guarded("Routines", [&] { Scheduler::ResumeRoutines(s.gameTime); });
+    SceneGraph::FlushDestroyed();
+    if (s.draw) {
+        auto draw = s.draw;
+        Guarded("Draw", draw);
+    }
+}
+
+int64_t Engine::GameTimeMicros() {
+    return S().gameTime;
+}
+int64_t Engine::RealTimeMicros() {
+    return S().realTime;
+}
+float Engine::DeltaTime() {
+    return static_cast<float>(static_cast<double>(S().gameDelta) / 1e6);
+}
+float Engine::UnscaledDeltaTime() {
+    return static_cast<float>(static_cast<double>(S().realDelta) / 1e6);
+}
+uint64_t Engine::FrameCount() {
+    return S().frames;
+}
+double Engine::TimeScale() {
+    return S().timeScale;
+}
+
+void Engine::SetTimeScale(double scale) {
+    if (!(scale >= 0)) scale = 0;  // also NaN
+    S().timeScale = scale;
+}
+
+void Engine::SetSuspended(bool suspended) {
+    S().suspended = suspended;
+}
+bool Engine::IsSuspended() {
+    return S().suspended;
+}
+
+int Engine::AddUpdater(UpdatePhase phase, Updater updater) {
+    EngineState& s = S();
+    int id = s.nextId++;
+    s.updaters.push_back(std::make_shared<UpdaterEntry>(UpdaterEntry{id, phase, std::move(updater)}));
+    // Phase order, then registration order.
+    std::stable_sort(s.updaters.begin(), s.updaters.end(), [](const auto& a, const auto& b) {
+        return static_cast<int>(a->phase) < static_cast<int>(b->phase);
+    });
+    return id;
+}
+
+void Engine::RemoveUpdater(int id) {
+    MarkRemoved(S().updaters, id);
+}
+
+void Engine::PostTap(Vec2 designPoint) {
+    S().input.push_back({InputEvent::Tap, designPoint});
+}
+void Engine::PostKey(Key key) {
+    S().input.push_back({InputEvent::KeyPress, {}, key});
+}
+void Engine::PostFocus(bool hasFocus) {
+    S().input.push_back({InputEvent::FocusChange, {}, Key::Other, hasFocus});
+}
+
+int Engine::AddFocusListener(std::function<void(bool)> listener) {
+    EngineState& s = S();
+    int id = s.nextId++;
+    s.focusListeners.push_back(std::make_shared<Listener<std::function<void(bool)>>>(
+        Listener<std::function<void(bool)>>{id, std::move(listener)}));
+    return id;
+}
+
+int Engine::AddKeyListener(std::function<void(Key)> listener) {
+    EngineState& s = S();
+    int id = s.nextId++;
+    s.keyListeners.push_back(std::make_shared<Listener<std::function<void(Key)>>>(
+        Listener<std::function<void(Key)>>{id, std::move(listener)}));
+    return id;
+}
+
+void Engine::RemoveListener(int id) {
+    EngineState& s = S();
+    MarkRemoved(s.focusListeners, id);
+    MarkRemoved(s.keyListeners, id);
+    MarkRemoved(s.shutdownListeners, id);
+}
+
+Node* Engine::LastTapTarget() {
+    return S().lastTap.Get();
+}
+
+int Engine::AddShutdownListener(std::function<void()> listener) {
+    EngineState& s = S();
+    int id = s.nextId++;
+    s.shutdownListeners.push_back(std::make_shared<Listener<std::function<void()>>>(
+        Listener<std::function<void()>>{id, std::move(listener)}));
+    return id;
+}
+
+void Engine::Shutdown() {
+    EngineState& s = S();
+    if (s.shutDown) return;
+    s.shutDown = true;
+    auto batch = s.shutdownListeners;
+    for (auto& l : batch)
+        if (!l->removed && l->fn) Guarded("Shutdown listener", l->fn);
+    Guarded("Closing forms", [] { UIManager::CloseAll(true); });
+}
+
+bool Engine::IsShutDown() {
+    return S().shutDown;
+}
+
+Vec2 Engine::ScreenSize() {
+    return S().screen;
+}
+void Engine::SetScreenSize(Vec2 pixels) {
+    S().screen = pixels;
+}
+
+void Engine::PlaySound(const std::string& name) {
+    EngineState& s = S();
+    ++s.sounds[name];
+    if (s.soundPlayer) {
+        auto player = s.soundPlayer;
+        Guarded("Sound", [&] { player(name); });
+    }
+}
+
+int Engine::SoundCount(const std::string& name) {
+    auto it = S().sounds.find(name);
+    return it == S().sounds.end() ? 0 : it->second;
+}
+
+void Engine::SetSoundPlayer(std::function<void(const std::string&)> player) {
+    S().soundPlayer = std::move(player);
+}
+
+void Engine::SetDrawHook(std::function<void()> draw) {
+    S().draw = std::move(draw);
+}
+
+void Engine::Reset() {
+    EngineState& s = S();
+    // Forms first: their teardown may still talk to the scheduler and the listeners.
+    UIManager::Reset();
+    TweenEngine::KillAll();
+    Scheduler::Clear();
+    SceneGraph::FlushDestroyed();
+    s.gameTime = s.realTime = s.gameDelta = s.realDelta = 0;
+    s.scaledRemainder = 0;
+    s.frames = 0;
+    s.timeScale = 1;
+    s.suspended = false;
+    s.shutDown = false;
+    for (auto& u : s.updaters) u->removed = true;
+    s.updaters.clear();
+    s.input.clear();
+    for (auto& l : s.focusListeners) l->removed = true;
+    for (auto& l : s.keyListeners) l->removed = true;
+    for (auto& l : s.shutdownListeners) l->removed = true;
+    s.focusListeners.clear();
+    s.keyListeners.clear();
+    s.shutdownListeners.clear();
+    s.screen = {kDesignWidth, kDesignHeight};
+    s.sounds.clear();
+    s.lastTap = NodeRef();
+    // The sound player and the draw hook belong to the backend, which outlives a simulated restart.
+}
+
+void ProcessReset::Register(std::function<void()> reset) {
+    S().resets.push_back(std::move(reset));
+}
+
+void ProcessReset::RunAll() {
+    std::vector<std::function<void()>> resets;
+    resets.swap(S().resets);
+    for (auto& r : resets)
+        if (r) Guarded("Process reset", r);
+    Engine::Reset();
+}
+
+}  // namespace numerge::platform

@@ -1,0 +1,407 @@
+// The form manager: groups of forms kept top first, refreshed after every open and close so that
+// cover / reveal / pause / resume fire only when a form's state changes.
+#include <algorithm>
+#include <map>
+
+#include "platform/Engine.h"
+#include "platform/Guard.h"
+#include "platform/UIForm.h"
+
+namespace numerge::platform {
+
+namespace {
+
+constexpr size_t kPoolLimit = 16;
+constexpr int64_t kPoolIdleMicros = 60'000'000;
+
+struct Group {
+    std::string name;
+    Node* node = nullptr;
+    bool paused = false;
+    std::vector<UIFormLogic*> forms;  // top first
+};
+
+struct UIState {
+    std::map<std::string, UIManager::Factory> factories;  // kept across Reset: they are code
+    std::unique_ptr<Node> root;
+    std::vector<Group> groups;
+    std::vector<std::unique_ptr<UIFormLogic>> instances;  // open and pooled
+    std::vector<UIFormLogic*> pool;                       // closed, oldest first
+    std::vector<std::unique_ptr<UIFormLogic>> graveyard;  // dropped; freed outside iteration
+    int nextSerial = 1;
+    std::function<std::string(const std::string&)> localizer;
+};
+
+UIState& S();
+
+void AddGroupTo(UIState& s, const std::string& name) {
+    for (const auto& g : s.groups)
+        if (g.name == name) return;
+    Group g;
+    g.name = name;
+    g.node = s.root->CreateChild(name);
+    g.node->SetSize({kDesignWidth, kDesignHeight});
+    s.groups.push_back(std::move(g));
+}
+
+void Build(UIState& s) {
+    s.root = std::make_unique<Node>("UIRoot");
+    s.root->SetLocalPosition({kDesignWidth / 2, kDesignHeight / 2});
+    s.root->SetSize({kDesignWidth, kDesignHeight});
+    s.groups.clear();
+    AddGroupTo(s, "UIWindow");
+    AddGroupTo(s, "UIPop");
+}
+
+UIState& S() {
+    static UIState* state = [] {
+        auto* s = new UIState;
+        Build(*s);
+        return s;
+    }();
+    return *state;
+}
+
+Group* FindGroup(const std::string& name) {
+    for (auto& g : S().groups)
+        if (g.name == name) return &g;
+    return nullptr;
+}
+
+template <class F>
+void Call(UIFormLogic* form, const char* step, F&& f) {
+    std::string what = "Form '" + form->Name() + "' " + step;
+    Guarded(what.c_str(), std::forward<F>(f));
+}
+
+void LocalizeTree(Node* n) {
+    if (TextWidget* t = n->Text(); t && !t->key.empty()) n->SetText(UIManager::Localize(t->key));
+    for (const auto& c : n->Children()) LocalizeTree(c.get());
+}
+
+void DropInstance(UIFormLogic* form) {
+    UIState& s = S();
+    s.pool.erase(std::remove(s.pool.begin(), s.pool.end(), form), s.pool.end());
+    auto it = std::find_if(s.instances.begin(), s.instances.end(),
+                           [form](const auto& p) { return p.get() == form; });
+    if (it == s.instances.end()) return;
+    Destroy(form->Root());
+    s.graveyard.push_back(std::move(*it));
+    s.instances.erase(it);
+}
+
+Node* HitTest(Node* n, Vec2 p) {
+    if (!n->ActiveSelf() || n->IsDestroyed()) return nullptr;
+    const auto& kids = n->Children();
+    for (size_t i = kids.size(); i-- > 0;)
+        if (Node* hit = HitTest(kids[i].get(), p)) return hit;
+    if ((n->Button() || n->BlocksInput()) && n->Contains(p)) return n;
+    return nullptr;
+}
+
+}  // namespace
+
+// Friend of UIFormLogic: the state changes and their callbacks.
+struct UIManagerAccess {
+    static void Show(UIFormLogic* f) {
+        if (!f->m_root || f->m_root->ActiveSelf()) return;
+        if (S().localizer) LocalizeTree(f->m_root);
+        f->m_root->SetActive(true);
+        Call(f, "OnEnable", [f] { f->OnEnable(); });
+    }
+    static void Hide(UIFormLogic* f) {
+        if (f->m_root) f->m_root->SetActive(false);
+    }
+    static void Cover(UIFormLogic* f) {
+        if (f->m_covered) return;
+        f->m_covered = true;
+        Call(f, "OnCover", [f] { f->OnCover(); });
+    }
+    static void Reveal(UIFormLogic* f) {
+        if (!f->m_covered) return;
+        f->m_covered = false;
+        Call(f, "OnReveal", [f] { f->OnReveal(); });
+    }
+    static void Pause(UIFormLogic* f) {
+        if (f->m_paused) return;
+        f->m_paused = true;
+        Hide(f);
+        Call(f, "OnPause", [f] { f->OnPause(); });
+    }
+    static void Resume(UIFormLogic* f) {
+        if (!f->m_paused) return;
+        f->m_paused = false;
+        Show(f);
+        Call(f, "OnResume", [f] { f->OnResume(); });
+    }
+
+    static void Refresh(Group& g) {
+        bool pause = g.paused;
+        bool cover = false;
+        auto forms = g.forms;
+        for (UIFormLogic* f : forms) {
+            if (!f->m_open) continue;
+            if (pause) {
+                Cover(f);
+                Pause(f);
+                continue;
+            }
+            Resume(f);
+            if (f->m_pauseCovered) pause = true;
+            if (cover) {
+                Cover(f);
+            } else {
+                Reveal(f);
+                cover = true;
+            }
+        }
+    }
+
+    static UIFormLogic* Create(const std::string& name, Group& g, void* userData) {
+        UIState& s = S();
+        auto factory = s.factories.find(name);
+        std::unique_ptr<Node> root = LayoutLoader::Load(name);
+        std::unique_ptr<UIFormLogic> logic = factory->second ? factory->second() : nullptr;
+        if (!logic) throw FormError("UI form '" + name + "': its factory made no form");
+        logic->m_name = name;
+        root->SetActive(false);
+        logic->m_root = g.node->AddChild(std::move(root));
+        UIFormLogic* f = logic.get();
+        s.instances.push_back(std::move(logic));
+        try {
+            f->OnInit(userData);
+        } catch (...) {
+            // A form that could not set itself up is not opened; the caller's guard reports why.
+            DropInstance(f);
+            throw;
+        }
+        f->m_created = true;
+        return f;
+    }
+
+    static int Open(const std::string& name, const std::string& group, bool pauseCovered, void* userData) {
+        UIState& s = S();
+        if (!s.factories.count(name)) throw FormError("UI form '" + name + "' is not registered.");
+        Group* g = FindGroup(group);
+        if (!g) throw FormError("UI group '" + group + "' does not exist (opening '" + name + "').");
+        UIFormLogic* f = nullptr;
+        for (auto it = s.pool.rbegin(); it != s.pool.rend(); ++it) {
+            if ((*it)->m_name == name) {
+                f = *it;
+                s.pool.erase(std::next(it).base());
+                break;
+            }
+        }
+        if (f) {
+            if (f->m_root->Parent() != g->node) f->m_root->SetParent(g->node);
+        } else {
+            f = Create(name, *g, userData);
+        }
+        f->m_root->SetAsLastSibling();
+        f->m_serialId = s.nextSerial++;
+        f->m_group = group;
+        f->m_pauseCovered = pauseCovered;
+        f->m_open = true;
+        f->m_covered = true;
+        f->m_paused = true;
+        g->forms.insert(g->forms.begin(), f);
+        Show(f);
+        Call(f, "OnOpen", [f, userData] { f->OnOpen(userData); });
+        Refresh(*g);
+        if (f->m_paused) Hide(f);  // opened into a paused group
+        return f->m_serialId;
+    }
+
+    static void Close(UIFormLogic* f, bool isShutdown) {
+        UIState& s = S();
+        Group* g = FindGroup(f->m_group);
+        if (g) g->forms.erase(std::remove(g->forms.begin(), g->forms.end(), f), g->forms.end());
+        Cover(f);
+        Pause(f);
+        f->m_open = false;
+        Call(f, "OnClose", [f, isShutdown] { f->OnClose(isShutdown); });
+        Hide(f);
+        Scheduler::StopRoutines(*f);
+        if (g) Refresh(*g);
+        f->m_closedAtRealMicros = Engine::RealTimeMicros();
+        s.pool.push_back(f);
+        while (s.pool.size() > kPoolLimit) DropInstance(s.pool.front());
+    }
+
+    static UIFormLogic* FindOpen(int serialId) {
+        for (auto& g : S().groups)
+            for (UIFormLogic* f : g.forms)
+                if (f->m_serialId == serialId && f->m_open) return f;
+        return nullptr;
+    }
+
+    static bool Paused(const UIFormLogic* f) { return f->m_paused; }
+    static bool Open(const UIFormLogic* f) { return f->m_open; }
+    static int64_t ClosedAt(const UIFormLogic* f) { return f->m_closedAtRealMicros; }
+};
+
+UIFormLogic::~UIFormLogic() = default;
+
+Node* UIFormLogic::TryFind(std::string_view name) const {
+    if (!m_root) return nullptr;
+    if (m_root->Name() == name) return m_root;
+    return m_root->Find(name);
+}
+
+Node* UIFormLogic::Find(std::string_view name) const {
+    Node* n = TryFind(name);
+    if (!n) throw FormError("Form '" + m_name + "': widget '" + std::string(name) + "' not found");
+    return n;
+}
+
+void UIFormLogic::Bind(std::string_view buttonNode, std::string handlerName, std::function<void()> onClick) {
+    Find(buttonNode)->SetOnClick(std::move(onClick), std::move(handlerName));
+}
+
+void UIFormLogic::Close() {
+    if (m_open) UIManager::CloseUIForm(m_serialId);
+}
+
+void UIManager::RegisterForm(const std::string& name, Factory factory) {
+    S().factories[name] = std::move(factory);
+}
+
+bool UIManager::IsRegistered(const std::string& name) {
+    return S().factories.count(name) > 0;
+}
+
+void UIManager::AddGroup(const std::string& group) {
+    AddGroupTo(S(), group);
+}
+
+int UIManager::OpenUIForm(const std::string& name, const std::string& group, bool pauseCoveredUIForm,
+                          void* userData) {
+    return UIManagerAccess::Open(name, group, pauseCoveredUIForm, userData);
+}
+
+void UIManager::CloseUIForm(int serialId) {
+    UIFormLogic* f = UIManagerAccess::FindOpen(serialId);
+    if (!f) throw FormError("Can not find UI form '" + std::to_string(serialId) + "'.");
+    UIManagerAccess::Close(f, false);
+}
+
+bool UIManager::HasUIForm(int serialId) {
+    return UIManagerAccess::FindOpen(serialId) != nullptr;
+}
+
+UIFormLogic* UIManager::GetUIForm(int serialId) {
+    return UIManagerAccess::FindOpen(serialId);
+}
+
+UIFormLogic* UIManager::GetUIForm(const std::string& name) {
+    for (UIFormLogic* f : OpenForms())
+        if (f->Name() == name) return f;
+    return nullptr;
+}
+
+std::vector<UIFormLogic*> UIManager::OpenForms() {
+    std::vector<UIFormLogic*> out;
+    auto& groups = S().groups;
+    for (auto g = groups.rbegin(); g != groups.rend(); ++g)
+        for (UIFormLogic* f : g->forms) out.push_back(f);
+    return out;
+}
+
+std::vector<std::string> UIManager::GroupNames() {
+    std::vector<std::string> out;
+    for (const auto& g : S().groups) out.push_back(g.name);
+    return out;
+}
+
+void UIManager::PauseGroup(const std::string& group, bool paused) {
+    Group* g = FindGroup(group);
+    if (!g) throw FormError("UI group '" + group + "' does not exist.");
+    if (g->paused == paused) return;
+    g->paused = paused;
+    UIManagerAccess::Refresh(*g);
+}
+
+Node* UIManager::DispatchTap(Vec2 designPoint) {
+    for (UIFormLogic* f : OpenForms()) {
+        Node* root = f->Root();
+        if (!root || !root->ActiveInHierarchy()) continue;
+        Node* hit = HitTest(root, designPoint);
+        if (!hit) continue;
+        if (ButtonWidget* b = hit->Button(); b && b->interactable && b->onClick) {
+            auto onClick = b->onClick;  // the handler may replace itself
+            std::string what = "Button '" + hit->Name() + "' of form '" + f->Name() + "'";
+            Guarded(what.c_str(), onClick);
+        }
+        return hit;
+    }
+    return nullptr;
+}
+
+bool UIManager::DispatchBackKey() {
+    for (UIFormLogic* f : OpenForms()) {
+        if (!UIManagerAccess::Open(f) || UIManagerAccess::Paused(f)) continue;
+        bool handled = false;
+        Call(f, "OnBackKey", [&] { handled = f->OnBackKey(); });
+        if (handled) return true;
+    }
+    return false;
+}
+
+Node* UIManager::UIRoot() {
+    return S().root.get();
+}
+
+void UIManager::Update(float elapseSeconds, float realElapseSeconds) {
+    UIState& s = S();
+    s.graveyard.clear();
+    for (auto& g : s.groups) {
+        auto forms = g.forms;
+        for (UIFormLogic* f : forms) {
+            if (!UIManagerAccess::Open(f)) continue;
+            if (UIManagerAccess::Paused(f)) break;
+            Call(f, "OnUpdate", [&] { f->OnUpdate(elapseSeconds, realElapseSeconds); });
+        }
+    }
+    int64_t now = Engine::RealTimeMicros();
+    std::vector<UIFormLogic*> expired;
+    for (UIFormLogic* f : s.pool)
+        if (now - UIManagerAccess::ClosedAt(f) > kPoolIdleMicros) expired.push_back(f);
+    for (UIFormLogic* f : expired) DropInstance(f);
+}
+
+size_t UIManager::PooledCount() {
+    return S().pool.size();
+}
+
+void UIManager::SetLocalizer(std::function<std::string(const std::string&)> localizer) {
+    S().localizer = std::move(localizer);
+}
+
+std::string UIManager::Localize(const std::string& key) {
+    auto loc = S().localizer;
+    if (!loc) return key;
+    std::string out = key;
+    Guarded("Localizer", [&] { out = loc(key); });
+    return out;
+}
+
+void UIManager::CloseAll(bool isShutdown) {
+    for (UIFormLogic* f : OpenForms())
+        if (UIManagerAccess::Open(f)) UIManagerAccess::Close(f, isShutdown);
+}
+
+void UIManager::Reset() {
+    UIState& s = S();
+    // A new process: no callbacks, just forget every form and node.
+    s.pool.clear();
+    for (auto& g : s.groups) g.forms.clear();
+    auto instances = std::move(s.instances);
+    s.instances.clear();
+    instances.clear();
+    s.graveyard.clear();
+    s.nextSerial = 1;
+    s.localizer = nullptr;
+    Build(s);
+}
+
+}  // namespace numerge::platform

@@ -1,0 +1,80 @@
+// Scene graph: handles, deferred destroy, templates, sibling order, world transforms.
+#include "PlatformFixture.h"
+
+namespace numerge::platform::testing {
+namespace {
+
+class NodeTest : public PlatformTest {};
+
+TEST_F(NodeTest, DestroyKillsHandlesAtOnceAndLeavesTheParentAtFrameEnd) {
+    Node root("root");
+    Node* a = root.CreateChild("a");
+    Node* child = a->CreateChild("child");
+    NodeRef ra = a, rc = child;
+    Destroy(a);
+    EXPECT_FALSE(ra);
+    EXPECT_FALSE(rc);  // the whole subtree
+    EXPECT_EQ(root.ChildCount(), 1u);
+    EXPECT_EQ(root.Find("a"), nullptr);
+    harness->Frame();
+    EXPECT_EQ(root.ChildCount(), 0u);
+    Destroy(nullptr);  // harmless
+}
+
+TEST_F(NodeTest, InstantiateClonesWidgetsAndHandlersUnderTheParent) {
+    Node root("root");
+    Node templ("cell");
+    templ.SetActive(false);
+    templ.AddImage(Color{1, 2, 3, 255}, 10);
+    templ.CreateChild("txt_value")->SetText("7");
+    int clicks = 0;
+    templ.AddButton([&] { ++clicks; });
+    Node* copy = Instantiate(templ, &root);
+    EXPECT_TRUE(copy->ActiveSelf());
+    EXPECT_EQ(copy->Parent(), &root);
+    EXPECT_EQ(copy->Image()->color, (Color{1, 2, 3, 255}));
+    EXPECT_EQ(copy->Find("txt_value")->GetText(), "7");
+    copy->Find("txt_value")->SetText("8");
+    EXPECT_EQ(templ.Find("txt_value")->GetText(), "7");
+    copy->Button()->onClick();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(NodeTest, SiblingOrderAndWorldTransforms) {
+    Node root("root");
+    for (const char* n : {"a", "b", "c"}) root.CreateChild(n);
+    root.Find("c")->SetAsFirstSibling();
+    root.Find("a")->SetAsLastSibling();
+    root.Find("b")->SetSiblingIndex(2);
+    std::string order;
+    for (const auto& c : root.Children()) order += c->Name();
+    EXPECT_EQ(order, "cab");
+
+    root.SetLocalPosition({100, 100});
+    root.SetScale(2);
+    Node* k = root.Find("a");
+    k->SetLocalPosition({10, 0});
+    EXPECT_EQ(k->WorldPosition(), (Vec2{120, 100}));
+    k->SetWorldPosition({300, 300});
+    EXPECT_EQ(k->LocalPosition(), (Vec2{100, 100}));
+    // Reparenting keeps the world position.
+    Node other("other");
+    k->SetParent(&other);
+    EXPECT_EQ(k->WorldPosition(), (Vec2{300, 300}));
+    EXPECT_EQ(root.ChildCount(), 2u);
+}
+
+TEST_F(NodeTest, HiddenParentsHideSubtreesAndHitTestsUseScaledSize) {
+    Node root("root");
+    Node* n = root.CreateChild("n");
+    n->SetSize({100, 50});
+    n->SetScale(2);
+    EXPECT_TRUE(n->Contains({99, 49}));
+    EXPECT_FALSE(n->Contains({101, 0}));
+    root.SetActive(false);
+    EXPECT_TRUE(n->ActiveSelf());
+    EXPECT_FALSE(n->ActiveInHierarchy());
+}
+
+}  // namespace
+}  // namespace numerge::platform::testing
