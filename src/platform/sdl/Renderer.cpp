@@ -13,8 +13,12 @@ namespace numerge::platform::sdl {
 namespace {
 
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
-constexpr size_t kMaxDiscs = 48;
+constexpr size_t kMaxDiscs = 96;
 constexpr int kMaxDiscDiameter = 1024;
+// The software renderer fills rows wider than this with streaming stores, which are slow for the
+// widths of cells and panels; opaque fills go in columns this wide instead (never slower, up to ten
+// times faster for a board of cells).
+constexpr int kSoftwareStrip = 15;
 
 // Clockwise on screen (y grows downwards), as the scene graph turns its nodes.
 Vec2 Rotate(Vec2 v, float degrees) {
@@ -37,6 +41,21 @@ Color Tint(Color c, Color t) {
 Renderer::Renderer(SDL_Renderer* renderer, TextCache& text) : m_renderer(renderer), m_text(text) {
     m_vertices.reserve(16);
     m_indices.reserve(54);
+    SDL_RendererInfo info;
+    m_software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    m_strips.reserve(160);
+}
+
+void Renderer::Fill(const SDL_Rect& rect, bool opaque) {
+    if (rect.w <= 0 || rect.h <= 0) return;
+    if (!m_software || !opaque || rect.w <= kSoftwareStrip) {
+        SDL_RenderFillRect(m_renderer, &rect);
+        return;
+    }
+    m_strips.clear();
+    for (int x = 0; x < rect.w; x += kSoftwareStrip)
+        m_strips.push_back({rect.x + x, rect.y, std::min(kSoftwareStrip, rect.w - x), rect.h});
+    SDL_RenderFillRects(m_renderer, m_strips.data(), static_cast<int>(m_strips.size()));
 }
 
 Renderer::~Renderer() {
@@ -56,17 +75,30 @@ void Renderer::Draw(const Node* root, const Viewport& viewport) {
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, m_letterbox.r, m_letterbox.g, m_letterbox.b, 255);
-    SDL_RenderClear(m_renderer);
-    if (viewport.Empty()) return;
-
-    const Vec2 topLeft = viewport.ToPixels({0, 0});
-    const Vec2 bottomRight = viewport.ToPixels({kDesignWidth, kDesignHeight});
-    SDL_Rect design{static_cast<int>(std::lround(topLeft.x)), static_cast<int>(std::lround(topLeft.y)), 0, 0};
-    design.w = static_cast<int>(std::lround(bottomRight.x)) - design.x;
-    design.h = static_cast<int>(std::lround(bottomRight.y)) - design.y;
-    if (design.w <= 0 || design.h <= 0) return;
+    SDL_Rect design{0, 0, 0, 0};
+    if (!viewport.Empty()) {
+        const Vec2 topLeft = viewport.ToPixels({0, 0});
+        const Vec2 bottomRight = viewport.ToPixels({kDesignWidth, kDesignHeight});
+        design = {static_cast<int>(std::lround(topLeft.x)), static_cast<int>(std::lround(topLeft.y)), 0, 0};
+        design.w = static_cast<int>(std::lround(bottomRight.x)) - design.x;
+        design.h = static_cast<int>(std::lround(bottomRight.y)) - design.y;
+    }
+    if (design.w <= 0 || design.h <= 0) {
+        SDL_RenderClear(m_renderer);
+        return;
+    }
+    if (m_software) {
+        // Only the letterbox: the design area is filled next (a full clear would cost a third more).
+        const int pw = viewport.pixelWidth, ph = viewport.pixelHeight;
+        Fill({0, 0, pw, design.y}, true);
+        Fill({0, design.y + design.h, pw, ph - design.y - design.h}, true);
+        Fill({0, design.y, design.x, design.h}, true);
+        Fill({design.x + design.w, design.y, pw - design.x - design.w, design.h}, true);
+    } else {
+        SDL_RenderClear(m_renderer);
+    }
     SDL_SetRenderDrawColor(m_renderer, m_background.r, m_background.g, m_background.b, 255);
-    SDL_RenderFillRect(m_renderer, &design);
+    Fill(design, true);
     SDL_RenderSetClipRect(m_renderer, &design);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     if (root) {
@@ -142,22 +174,20 @@ void Renderer::DrawAxisAlignedBlock(const SDL_FRect& f, float radius, Color colo
     const int w = x1 - x0, h = y1 - y0;
     if (w <= 0 || h <= 0) return;
     int r = std::min({static_cast<int>(std::lround(radius)), w / 2, h / 2});
+    // Opaque fills need no blending (a plain fill is many times faster on the software renderer).
+    SDL_SetRenderDrawBlendMode(m_renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
-    SDL_Texture* disc = r > 0 ? Disc(2 * r) : nullptr;
+    const bool opaque = color.a == 255;
+    SDL_Texture* disc = r > 0 ? Disc(2 * r, color) : nullptr;
     if (!disc) {
-        SDL_Rect all{x0, y0, w, h};
-        SDL_RenderFillRect(m_renderer, &all);
+        Fill({x0, y0, w, h}, opaque);
         return;
     }
-    SDL_Rect middle{x0 + r, y0, w - 2 * r, h};
-    if (middle.w > 0) SDL_RenderFillRect(m_renderer, &middle);
+    Fill({x0 + r, y0, w - 2 * r, h}, opaque);
     if (h - 2 * r > 0) {
-        SDL_Rect left{x0, y0 + r, r, h - 2 * r};
-        SDL_Rect right{x1 - r, y0 + r, r, h - 2 * r};
-        SDL_RenderFillRect(m_renderer, &left);
-        SDL_RenderFillRect(m_renderer, &right);
+        Fill({x0, y0 + r, r, h - 2 * r}, opaque);
+        Fill({x1 - r, y0 + r, r, h - 2 * r}, opaque);
     }
-    SDL_SetTextureColorMod(disc, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(disc, color.a);
     const SDL_Rect src[4] = {{0, 0, r, r}, {r, 0, r, r}, {0, r, r, r}, {r, r, r, r}};
     const SDL_Rect dst[4] = {{x0, y0, r, r}, {x1 - r, y0, r, r}, {x0, y1 - r, r, r}, {x1 - r, y1 - r, r, r}};
@@ -168,8 +198,11 @@ void Renderer::DrawAxisAlignedBlock(const SDL_FRect& f, float radius, Color colo
 // other cells sample the disc's opaque middle and edges.
 void Renderer::DrawRotatedBlock(const Xform& x, Vec2 half, float radius, Color color) {
     const int diameter = std::max(2, static_cast<int>(std::lround(radius * 2)));
-    SDL_Texture* disc = radius >= 0.5f ? Disc(diameter) : nullptr;
-    const SDL_Color c{color.r, color.g, color.b, color.a};
+    SDL_Texture* disc = radius >= 0.5f ? Disc(diameter, color) : nullptr;
+    if (disc) SDL_SetTextureAlphaMod(disc, 255);  // the vertices carry the opacity
+    // The disc is already in the block's colour; a plain quad takes it from its vertices.
+    const SDL_Color c =
+        disc ? SDL_Color{255, 255, 255, color.a} : SDL_Color{color.r, color.g, color.b, color.a};
     m_vertices.clear();
     m_indices.clear();
     auto vertex = [&](float lx, float ly, float u, float v) {
@@ -205,7 +238,7 @@ void Renderer::DrawText(const Xform& x, Vec2 size, const TextWidget& text) {
     // scaling animation does not render a new texture every frame.
     const int pixelSize = static_cast<int>(std::lround(text.fontSize * m_viewport.scale));
     const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * m_viewport.scale)) : 0;
-    const TextCache::Entry* e = m_text.Get(text.text, pixelSize, text.bold, wrap, text.align);
+    const TextCache::Entry* e = m_text.Get(text.text, pixelSize, text.bold, wrap, text.align, text.color);
     if (!e || !e->texture) return;
     ++m_stats.texts;
     const float w = static_cast<float>(e->width) * k;
@@ -215,7 +248,6 @@ void Renderer::DrawText(const Xform& x, Vec2 size, const TextWidget& text) {
     if (text.align == TextAlign::Left) along = -boxHalf + w * 0.5f;
     if (text.align == TextAlign::Right) along = boxHalf - w * 0.5f;
     const Vec2 centre = m_viewport.ToPixels(x.pos) + Rotate({along, 0}, x.rotation);
-    SDL_SetTextureColorMod(e->texture, text.color.r, text.color.g, text.color.b);
     SDL_SetTextureAlphaMod(e->texture, text.color.a);
     const float turn = std::fmod(x.rotation, 360.0f);
     if (turn == 0 && std::fabs(k - 1) < 1e-4f) {
@@ -228,10 +260,12 @@ void Renderer::DrawText(const Xform& x, Vec2 size, const TextWidget& text) {
     SDL_RenderCopyExF(m_renderer, e->texture, nullptr, &dst, x.rotation, nullptr, SDL_FLIP_NONE);
 }
 
-SDL_Texture* Renderer::Disc(int diameter) {
+SDL_Texture* Renderer::Disc(int diameter, Color color) {
     diameter = std::clamp(diameter, 2, kMaxDiscDiameter);
+    const uint32_t rgb =
+        (static_cast<uint32_t>(color.r) << 16) | (static_cast<uint32_t>(color.g) << 8) | color.b;
     for (auto it = m_discs.begin(); it != m_discs.end(); ++it) {
-        if (it->diameter != diameter) continue;
+        if (it->diameter != diameter || it->rgb != rgb) continue;
         if (it != m_discs.begin()) m_discs.splice(m_discs.begin(), m_discs, it);
         return m_discs.front().texture;
     }
@@ -243,7 +277,7 @@ SDL_Texture* Renderer::Disc(int diameter) {
         for (int x = 0; x < diameter; ++x) {
             const float dx = static_cast<float>(x) + 0.5f - rr, dy = static_cast<float>(y) + 0.5f - rr;
             const float coverage = std::clamp(rr - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
-            row[x] = (static_cast<Uint32>(std::lround(coverage * 255)) << 24) | 0x00FFFFFFu;
+            row[x] = (static_cast<Uint32>(std::lround(coverage * 255)) << 24) | rgb;
         }
     }
     SDL_Texture* t = SDL_CreateTextureFromSurface(m_renderer, s);
@@ -254,7 +288,7 @@ SDL_Texture* Renderer::Disc(int diameter) {
         SDL_DestroyTexture(m_discs.back().texture);
         m_discs.pop_back();
     }
-    m_discs.push_front({diameter, t});
+    m_discs.push_front({diameter, rgb, t});
     return t;
 }
 

@@ -54,7 +54,8 @@ private:
     void DrawAxisAlignedBlock(const SDL_FRect& r, float radius, Color color);
     void DrawRotatedBlock(const Xform& x, Vec2 halfSize, float radius, Color color);
     void DrawText(const Xform& x, Vec2 size, const TextWidget& text);
-    SDL_Texture* Disc(int diameter);
+    SDL_Texture* Disc(int diameter, Color color);
+    void Fill(const SDL_Rect& rect, bool opaque);
     SDL_Texture* Sprite(const std::string& name);
 
     SDL_Renderer* m_renderer;
@@ -66,10 +67,13 @@ private:
 
     struct DiscSlot {
         int diameter;
+        uint32_t rgb;
         SDL_Texture* texture;
     };
-    std::list<DiscSlot> m_discs;  // most recently used first
+    std::list<DiscSlot> m_discs;  // discs in the blocks' colours, most recently used first
     std::map<std::string, SDL_Texture*, std::less<>> m_sprites;
+    bool m_software = false;
+    std::vector<SDL_Rect> m_strips;
     std::vector<SDL_Vertex> m_vertices;
     std::vector<int> m_indices;
 };

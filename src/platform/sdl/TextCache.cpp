@@ -36,6 +36,7 @@ size_t TextCache::KeyHash::operator()(const Key& k) const {
     mix(static_cast<size_t>(k.pixelSize));
     mix(static_cast<size_t>(k.wrapWidth));
     mix(static_cast<size_t>(k.bold) * 2 + static_cast<size_t>(k.align) * 4);
+    mix(k.rgb);
     return h;
 }
 
@@ -113,20 +114,21 @@ TTF_Font* TextCache::FontAt(int pixelSize, bool bold) {
     return font;
 }
 
-TextCache::Entry TextCache::Render(std::string_view text, int pixelSize, bool bold, int wrapWidth,
-                                   TextAlign align) {
+TextCache::Entry TextCache::Render(std::string_view text, const Key& key) {
     Entry e;
-    TTF_Font* font = FontAt(pixelSize, bold);
+    const int wrapWidth = key.wrapWidth;
+    TTF_Font* font = FontAt(key.pixelSize, key.bold);
     if (!font) return e;
     m_scratch.assign(text);
     SDL_Surface* surface = nullptr;
-    const SDL_Color white{255, 255, 255, 255};
+    const SDL_Color ink{static_cast<Uint8>(key.rgb >> 16), static_cast<Uint8>(key.rgb >> 8),
+                        static_cast<Uint8>(key.rgb), 255};
     if (wrapWidth > 0 || text.find('\n') != std::string_view::npos) {
-        TTF_SetFontWrappedAlign(font, WrappedAlign(align));
-        surface = TTF_RenderUTF8_Blended_Wrapped(font, m_scratch.c_str(), white,
+        TTF_SetFontWrappedAlign(font, WrappedAlign(key.align));
+        surface = TTF_RenderUTF8_Blended_Wrapped(font, m_scratch.c_str(), ink,
                                                  static_cast<Uint32>(std::max(wrapWidth, 0)));
     } else {
-        surface = TTF_RenderUTF8_Blended(font, m_scratch.c_str(), white);
+        surface = TTF_RenderUTF8_Blended(font, m_scratch.c_str(), ink);
     }
     if (surface && (surface->w > kMaxTextureSide || surface->h > kMaxTextureSide)) {
         SDL_FreeSurface(surface);
@@ -154,11 +156,13 @@ TextCache::Entry TextCache::Render(std::string_view text, int pixelSize, bool bo
 }
 
 const TextCache::Entry* TextCache::Get(std::string_view text, int pixelSize, bool bold, int wrapWidth,
-                                       TextAlign align) {
+                                       TextAlign align, Color color) {
     if (text.empty() || !HasFont()) return nullptr;
     pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
     wrapWidth = std::clamp(wrapWidth, 0, kMaxTextureSide);
-    Key key{text, pixelSize, bold, wrapWidth, align};
+    const uint32_t rgb =
+        (static_cast<uint32_t>(color.r) << 16) | (static_cast<uint32_t>(color.g) << 8) | color.b;
+    Key key{text, pixelSize, bold, wrapWidth, align, rgb};
     auto found = m_entries.find(key);
     if (found != m_entries.end()) {
         if (found->second != m_lru.begin()) m_lru.splice(m_lru.begin(), m_lru, found->second);
@@ -173,8 +177,8 @@ const TextCache::Entry* TextCache::Get(std::string_view text, int pixelSize, boo
     m_lru.emplace_front();
     Slot& slot = m_lru.front();
     slot.text.assign(text);
-    slot.key = Key{slot.text, pixelSize, bold, wrapWidth, align};
-    slot.entry = Render(text, pixelSize, bold, wrapWidth, align);
+    slot.key = Key{slot.text, pixelSize, bold, wrapWidth, align, rgb};
+    slot.entry = Render(text, slot.key);
     m_entries.emplace(slot.key, m_lru.begin());
     return &slot.entry;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Text for the renderer: one font family (the bundled one, or a system font when it is missing),
-// opened once per pixel size, and a cache of rendered strings as white textures that the renderer
-// tints. A steady frame finds every string in the cache and allocates nothing; the least recently
-// used strings go when the cache is full.
+// opened once per pixel size, and a cache of rendered strings in their colour (opacity is applied when
+// drawn; untinted textures take the software renderer's fast blits). A steady frame finds every string in the
+// cache and allocates nothing; the least recently used strings go when the cache is full.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -39,7 +39,8 @@ public:
 
     // The rendered string; wrapWidth > 0 wraps lines at that many pixels. Null without a font or for
     // an empty string.
-    const Entry* Get(std::string_view text, int pixelSize, bool bold, int wrapWidth, TextAlign align);
+    const Entry* Get(std::string_view text, int pixelSize, bool bold, int wrapWidth, TextAlign align,
+                     Color color);
 
     size_t Size() const { return m_entries.size(); }
     // Textures made since start: a steady frame adds none.
@@ -56,6 +57,7 @@ private:
         bool bold = false;
         int wrapWidth = 0;
         TextAlign align = TextAlign::Center;
+        uint32_t rgb = 0;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
@@ -69,7 +71,7 @@ private:
     using Lru = std::list<Slot>;
 
     TTF_Font* FontAt(int pixelSize, bool bold);
-    Entry Render(std::string_view text, int pixelSize, bool bold, int wrapWidth, TextAlign align);
+    Entry Render(std::string_view text, const Key& key);
 
     SDL_Renderer* m_renderer;
     size_t m_capacity;
