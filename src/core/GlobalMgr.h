@@ -1,6 +1,7 @@
 #pragma once
 // The data manager that owns the game record. Properties read and write the record's fields; the
 // arrays are handed out themselves (callers write into them in place).
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,8 +15,10 @@ public:
     GlobalMgr();
 
     std::string DataKey() const override { return "GlobalMgr"; }
-    void OnInit() override;   // UpdataData(true): restores the record from the save file
-    void OnSave() override;   // the record's saved text, handed to SaveLocalData
+    // UpdataData(true): restores the record from the save file. Never throws; a damaged save gives a
+    // new record and is kept aside.
+    void OnInit() override;
+    void OnSave() override;  // the record's saved text, handed to SaveLocalData
     void OnRelease() override {}
     void UpdateDataCallBack(const std::string& str) override;
 
@@ -67,8 +70,17 @@ public:
     int DaoJuCount(int kind) const;
     void SetDaoJuCount(int kind, int value);
 
+    // A save file larger than this is damaged beyond doubt (a real one is about 2 KB).
+    static constexpr uintmax_t kMaxSaveFileBytes = 1024 * 1024;
+
 private:
+    // A save that cannot be read becomes a new record; the file is kept beside the save under a new
+    // name, and an error line names it.
+    void KeepSaveFileAside(const std::string& path, const std::string& why);
+
     GlobalData m_globalData;
+    bool m_restoringFromFile = false;  // the text in UpdateDataCallBack is the save file's
+    bool m_saveBlocked = false;        // a damaged save could not be kept aside: never save over it
 };
 
 }  // namespace numerge::core

@@ -29,6 +29,11 @@ public:
     void SaveFile(const std::string& str);
     void ServerUpdateData(const std::string& str);
     void StartSynServerTime(int64_t timers);
+
+protected:
+    // Set by UpdateDataCallBack when it refuses a text; ServerUpdateData then does not store it, so a
+    // text that cannot be read never replaces a good save.
+    bool m_textRefused = false;
 };
 
 }  // namespace numerge::persistence

@@ -1,0 +1,153 @@
+#include "core/GlobalMgr.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "persistence/DamagedFile.h"
+#include "persistence/DataManagerHelper.h"
+#include "persistence/DesTool.h"
+#include "persistence/FileManager.h"
+#include "persistence/GlobalDataJson.h"
+#include "platform/Log.h"
+
+namespace numerge::core {
+
+namespace fs = std::filesystem;
+using persistence::DataManagerHelper;
+
+GlobalMgr::GlobalMgr() {
+    RefreshLocalData = true;
+    AutoSyn = true;
+}
+
+void GlobalMgr::SetScore(int value) {
+    m_globalData.score = value;
+    if (m_globalData.topScore < value) m_globalData.topScore = value;
+}
+
+namespace {
+
+int* DaoJuField(GlobalData& d, int kind) {
+    switch (kind) {
+        case 0:
+            return &d.fillNumSoliderDaoJu;
+        case 1:
+            return &d.daluanDaoJu;
+        case 2:
+            return &d.killSomeNumDaoJu;
+        case 3:
+            return &d.addFiveDaoJu;
+        case 4:
+            return &d.killRowDaoJu;
+        case 5:
+            return &d.killColDaoJu;
+        case 6:
+            return &d.lastStepDaoJu;
+        default:
+            throw std::out_of_range("unknown prop kind " + std::to_string(kind));
+    }
+}
+
+}  // namespace
+
+int GlobalMgr::DaoJuCount(int kind) const {
+    return *DaoJuField(const_cast<GlobalData&>(m_globalData), kind);
+}
+
+void GlobalMgr::SetDaoJuCount(int kind, int value) {
+    *DaoJuField(m_globalData, kind) = value;
+}
+
+namespace {
+
+// Why an existing save cannot be restored before its text is even looked at; "" when it can be read.
+std::string UnreadableReason(const std::string& path, const fs::file_status& st) {
+    if (!fs::is_regular_file(st)) return "something other than a file stands in its place";
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec) return "its size cannot be read: " + ec.message();
+    // Far beyond any real save: not worth reading into memory, let alone parsing.
+    if (size > GlobalMgr::kMaxSaveFileBytes)
+        return "it holds " + std::to_string(size) + " bytes, far more than any save";
+    if (size == 0) return "it is empty";
+    std::ifstream probe(path, std::ios::binary);
+    if (!probe) return std::string("it cannot be opened: ") + std::strerror(errno);
+    return "";
+}
+
+}  // namespace
+
+void GlobalMgr::OnInit() {
+    // Start-up must always end with a sound record, whatever the file holds.
+    m_saveBlocked = false;
+    try {
+        const std::string path = DataManagerHelper::GetFilePath(DataKey(), AutoSyn);
+        persistence::FileManager::RemoveStaleTemporaries(path);
+        std::error_code ec;
+        const fs::file_status st = fs::status(path, ec);
+        const bool fileThere = !ec && fs::exists(st);
+        if (fileThere) {
+            if (const std::string why = UnreadableReason(path, st); !why.empty()) {
+                KeepSaveFileAside(path, why);
+                return;
+            }
+        }
+        m_restoringFromFile = fileThere;
+        UpdataData(true);
+        m_restoringFromFile = false;
+    } catch (const std::exception& e) {
+        m_restoringFromFile = false;
+        m_globalData = GlobalData{};
+        platform::Log::Error(std::string("Restoring the game record failed (") + e.what() +
+                             "); the game starts from a new record");
+    }
+}
+
+void GlobalMgr::OnSave() {
+    if (m_saveBlocked)
+        throw std::runtime_error(
+            "the damaged save could not be kept aside, so it is not saved over; restart the game to try "
+            "again");
+    SaveLocalData(persistence::DesTool::EncryptString(persistence::WriteGlobalDataJson(m_globalData)));
+}
+
+void GlobalMgr::UpdateDataCallBack(const std::string& str) {
+    if (str.empty()) {
+        // A save file that holds no text (a mark at most) is as damaged as one that cannot be read.
+        if (m_restoringFromFile)
+            KeepSaveFileAside(DataManagerHelper::GetFilePath(DataKey(), AutoSyn), "it holds no text");
+        return;  // no stored text: the record stays as it is (a new one at start-up)
+    }
+    try {
+        const auto record = persistence::ReadGlobalDataJson(persistence::DesTool::DecryptString(str));
+        m_globalData = record.value_or(GlobalData{});  // "null" stands for no record
+    } catch (const std::exception& e) {
+        if (m_restoringFromFile) {
+            KeepSaveFileAside(DataManagerHelper::GetFilePath(DataKey(), AutoSyn), e.what());
+            return;
+        }
+        // A text from elsewhere: the record in memory stays, and the text is not stored.
+        m_textRefused = true;
+        platform::Log::Error(std::string("A game record text could not be read (") + e.what() +
+                             "); the record in memory is kept and the text is not stored");
+    }
+}
+
+void GlobalMgr::KeepSaveFileAside(const std::string& path, const std::string& why) {
+    m_globalData = GlobalData{};
+    try {
+        const std::string kept = persistence::KeepDamagedFile(path);
+        platform::Log::Error("The save " + path + " could not be read (" + why +
+                             "); the game starts from a new record and the damaged file is kept as " + kept);
+    } catch (const std::exception& e) {
+        // Saving over the file would lose it for good; the game plays on without saving instead.
+        m_saveBlocked = true;
+        platform::Log::Error("The save " + path + " could not be read (" + why + ") nor kept aside (" +
+                             e.what() + "); the game starts from a new record and does not save over it");
+    }
+}
+
+}  // namespace numerge::core

@@ -1,0 +1,305 @@
+#include "persistence/FileManager.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "persistence/DataManagerHelper.h"
+#include "platform/Log.h"
+
+namespace numerge::persistence {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::system_error(errno ? errno : EIO, std::generic_category(), "cannot open " + path);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::system_error(EIO, std::generic_category(), "cannot read " + path);
+    return bytes;
+}
+
+bool FileThere(const std::string& path) {
+    std::error_code ec;
+    const auto st = fs::status(path, ec);
+    return !ec && fs::exists(st) && !fs::is_directory(st);
+}
+
+void WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FileManager::WriteFileAtomic(path, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+FileManager& FileManager::Instance() {
+    // Holds no state, so there is nothing for a simulated restart to reset.
+    static FileManager instance;
+    return instance;
+}
+
+void FileManager::WriteFileAtomic(const std::string& path, const void* data, size_t size) {
+    static std::atomic<unsigned> serial{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt >= 16))
+            throw std::system_error(errno, std::generic_category(), "cannot create " + temp);
+    }
+    auto fail = [&](const std::string& what) {
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        throw std::system_error(err, std::generic_category(), what + " " + path);
+    };
+    const auto* p = static_cast<const char*>(data);
+    size_t left = size;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("cannot write");
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) fail("cannot flush");
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) fail("cannot close");
+    if (::rename(temp.c_str(), path.c_str()) != 0) fail("cannot replace");
+    // Make the rename itself durable. Some file systems cannot sync a folder; the file is in place.
+    std::string folder = fs::path(path).parent_path().string();
+    if (folder.empty()) folder.push_back('.');
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+void FileManager::RemoveStaleTemporaries(const std::string& path) {
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + ".tmp-";
+    std::error_code ec;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code ignored;
+        if (name.rfind(prefix, 0) == 0 && it->is_regular_file(ignored)) fs::remove(it->path(), ignored);
+    }
+}
+
+void FileManager::SaveFile(const std::string& path, const std::string& content, bool needUtf8) {
+    SaveFileByCode(path, content, needUtf8 ? TextEncoding::Utf8NoBom : TextEncoding::Utf8);
+}
+
+void FileManager::SaveFileByCode(const std::string& path, const std::string& content, TextEncoding code) {
+    CheckFileSavePath(path);
+    WriteWhole(path, EncodeText(content, code));
+}
+
+void FileManager::SaveLine(const std::string& path, const std::string& content) {
+    CheckFileSavePath(path);
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    if (!out) throw std::system_error(errno ? errno : EIO, std::generic_category(), "cannot open " + path);
+    out << content << '\n';
+    out.close();
+    if (!out) throw std::system_error(EIO, std::generic_category(), "cannot write " + path);
+}
+
+void FileManager::SaveAllLines(const std::string& path, const std::vector<std::string>& lines) {
+    CheckFileSavePath(path);
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    WriteWhole(path, EncodeText(text, TextEncoding::Utf8NoBom));
+}
+
+void FileManager::SaveBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    CheckFileSavePath(path);
+    WriteWhole(path, bytes);
+}
+
+void FileManager::SaveGameData(const std::string& savePath, const std::string& str) {
+    DataManagerHelper::SaveDataImp(savePath, str);
+}
+
+void FileManager::SaveFileByEncrypt(const std::string& path, const std::string& str, bool IgnoreEDITOR) {
+    DataManagerHelper::SaveFileByEncrypt(path, str, IgnoreEDITOR);
+}
+
+void FileManager::EncryptFile(const std::string& filePath) {
+    DataManagerHelper::EncryptFile(filePath);
+}
+
+std::string FileManager::ReadFileText(const std::string& path, bool isUTF8) {
+    (void)isUTF8;  // the default encoding is UTF-8 too; a mark decides either way
+    if (!FileThere(path)) return "";
+    const auto bytes = ReadAll(path);
+    return DecodeText(bytes.data(), bytes.size());
+}
+
+std::optional<std::vector<uint8_t>> FileManager::ReadFileBytes(const std::string& path) {
+    if (!FileThere(path)) return std::nullopt;
+    return ReadAll(path);
+}
+
+std::optional<std::vector<std::string>> FileManager::ReadAllLines(const std::string& path) {
+    if (!FileThere(path)) return std::nullopt;
+    const auto bytes = ReadAll(path);
+    const std::string text = DecodeText(bytes.data(), bytes.size());
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(std::move(line));
+            line.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            line.push_back(c);
+        }
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+std::string FileManager::ReadFilByEncrypt(const std::string& path) {
+    return DataManagerHelper::ReadFilByEncrypt(path);
+}
+
+std::string FileManager::ReadGameData(const std::string& savePath) {
+    return DataManagerHelper::ReadDataImp(savePath);
+}
+
+std::string FileManager::DecryptString(const std::vector<uint8_t>& byteArray) {
+    return DataManagerHelper::DecryptString(byteArray);
+}
+
+int64_t FileManager::GetFileSize(const std::string& path) {
+    if (!FileThere(path)) return 0;
+    return static_cast<int64_t>(fs::file_size(path));
+}
+
+bool FileManager::IsFileExists(const std::string& path) {
+    return FileThere(path);
+}
+
+bool FileManager::IsDirectoryExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+void FileManager::CheckDirection(const std::string& path) {
+    if (!IsDirectoryExists(path)) fs::create_directories(path);
+}
+
+void FileManager::CheckFileSavePath(const std::string& path) {
+    auto cut = path.find_last_of('/');
+    if (cut == std::string::npos) cut = path.find_last_of('\\');
+    if (cut == std::string::npos || cut == 0) return;
+    const std::string folder = path.substr(0, cut);
+    if (FileThere(folder)) fs::remove(folder);
+    if (!IsDirectoryExists(folder)) fs::create_directories(folder);
+}
+
+void FileManager::DelFile(const std::string& path) {
+    if (FileThere(path)) fs::remove(path);
+}
+
+void FileManager::DeleteFile(const std::string& path) {
+    DelFile(path);
+}
+
+void FileManager::DelFolder(const std::string& path) {
+    if (IsDirectoryExists(path)) fs::remove_all(path);
+}
+
+void FileManager::DelDir(const std::string& target_dir) {
+    if (!IsDirectoryExists(target_dir)) return;
+    for (const auto& entry : fs::directory_iterator(target_dir)) {
+        if (entry.is_directory() && !entry.is_symlink()) continue;
+        // Give read-only files write permission back before they go.
+        std::error_code ignored;
+        fs::permissions(entry.path(), fs::perms::owner_write,
+                        fs::perm_options::add | fs::perm_options::nofollow, ignored);
+        fs::remove(entry.path());
+    }
+    for (const auto& entry : fs::directory_iterator(target_dir)) {
+        if (entry.is_directory() && !entry.is_symlink()) DelDir(entry.path().string());
+    }
+    fs::remove(target_dir);
+}
+
+void FileManager::DeletDir(const std::string& srcPath) {
+    try {
+        if (!IsDirectoryExists(srcPath)) return;
+        for (const auto& entry : fs::directory_iterator(srcPath)) {
+            std::error_code ec;
+            fs::remove_all(entry.path(), ec);
+        }
+    } catch (const std::exception&) {
+        // Left as it is: whatever could not be deleted stays.
+    }
+}
+
+bool FileManager::RemoveEmptyDirectory(const std::string& directoryName) {
+    try {
+        if (directoryName.empty()) throw std::invalid_argument("Directory name is invalid.");
+        if (!IsDirectoryExists(directoryName)) return false;
+        std::vector<fs::path> subfolders;
+        bool holdsFile = false;
+        for (const auto& entry : fs::directory_iterator(directoryName)) {
+            if (entry.is_directory() && !entry.is_symlink())
+                subfolders.push_back(entry.path());
+            else
+                holdsFile = true;
+        }
+        bool subfolderRemains = false;
+        for (const auto& sub : subfolders)
+            if (!RemoveEmptyDirectory(sub.string())) subfolderRemains = true;
+        if (subfolderRemains || holdsFile) return false;
+        fs::remove(directoryName);
+        return true;
+    } catch (const std::exception& e) {
+        platform::Log::Warning(std::string("RemoveEmptyDirectory: ") + e.what());
+        return false;
+    }
+}
+
+void FileManager::CopyFile(const std::string& path, const std::string& tarPath) {
+    if (!FileThere(path)) return;
+    CheckFileSavePath(tarPath);
+    fs::copy_file(path, tarPath, fs::copy_options::overwrite_existing);
+}
+
+void FileManager::MoveFolder(const std::string& orgPath, const std::string& tarPath) {
+    if (!IsDirectoryExists(orgPath)) return;
+    if (!IsDirectoryExists(tarPath)) fs::create_directories(tarPath);
+    fs::remove(tarPath);  // fails when the target folder is not empty
+    fs::rename(orgPath, tarPath);
+}
+
+void FileManager::MoveFile(const std::string& orgPath, const std::string& tarPath) {
+    if (!FileThere(orgPath)) return;
+    if (FileThere(tarPath)) fs::remove(tarPath);
+    std::error_code ec;
+    fs::rename(orgPath, tarPath, ec);
+    if (ec == std::errc::cross_device_link) {
+        fs::copy_file(orgPath, tarPath, fs::copy_options::overwrite_existing);
+        fs::remove(orgPath);
+    } else if (ec) {
+        throw fs::filesystem_error("cannot move file", orgPath, tarPath, ec);
+    }
+}
+
+}  // namespace numerge::persistence

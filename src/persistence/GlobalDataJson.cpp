@@ -1,0 +1,198 @@
+#include "persistence/GlobalDataJson.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "persistence/JsonWriter.h"
+
+namespace numerge::persistence {
+
+using core::Board;
+using core::GlobalData;
+using core::Queue;
+using nlohmann::json;
+
+namespace {
+
+// The record nests three levels deep; anything deeper is not a save (and is not worth parsing).
+constexpr int kMaxDepth = 4;
+
+void WriteBoard(JsonWriter& w, const std::optional<Board>& board) {
+    if (!board) {
+        w.Null();
+        return;
+    }
+    w.BeginArray();
+    for (const auto& row : *board) {
+        w.BeginArray();
+        for (int v : row) w.Int(v);
+        w.EndArray();
+    }
+    w.EndArray();
+}
+
+void WriteQueue(JsonWriter& w, const std::optional<Queue>& queue) {
+    if (!queue) {
+        w.Null();
+        return;
+    }
+    w.BeginArray();
+    for (int v : *queue) w.Int(v);
+    w.EndArray();
+}
+
+[[noreturn]] void Bad(const std::string& member, const std::string& expected) {
+    throw SaveFormatError("the member \"" + member + "\" is not " + expected);
+}
+
+bool ToInt(const json& v, int& out) {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<uint64_t>();
+        if (u > static_cast<uint64_t>(std::numeric_limits<int>::max())) return false;
+        out = static_cast<int>(u);
+        return true;
+    }
+    if (v.is_number_integer()) {
+        const auto i = v.get<int64_t>();
+        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return false;
+        out = static_cast<int>(i);
+        return true;
+    }
+    return false;
+}
+
+void ReadInt(const json& obj, const char* name, int& field) {
+    const auto it = obj.find(name);
+    if (it == obj.end()) return;
+    if (!ToInt(*it, field)) Bad(name, "a 32-bit integer");
+}
+
+void ReadBool(const json& obj, const char* name, bool& field) {
+    const auto it = obj.find(name);
+    if (it == obj.end()) return;
+    if (!it->is_boolean()) Bad(name, "true or false");
+    field = it->get<bool>();
+}
+
+template <size_t N>
+bool ToIntRow(const json& v, std::array<int, N>& out) {
+    if (!v.is_array() || v.size() != N) return false;
+    for (size_t i = 0; i < N; ++i)
+        if (!ToInt(v[i], out[i])) return false;
+    return true;
+}
+
+void ReadBoard(const json& obj, const char* name, std::optional<Board>& field) {
+    const auto it = obj.find(name);
+    if (it == obj.end()) return;
+    if (it->is_null()) {
+        field.reset();
+        return;
+    }
+    Board board{};
+    bool ok = it->is_array() && it->size() == board.size();
+    for (size_t r = 0; ok && r < board.size(); ++r) ok = ToIntRow((*it)[r], board[r]);
+    if (!ok) Bad(name, "null or an array of 7 rows of 7 integers");
+    field = board;
+}
+
+void ReadQueue(const json& obj, const char* name, std::optional<Queue>& field) {
+    const auto it = obj.find(name);
+    if (it == obj.end()) return;
+    if (it->is_null()) {
+        field.reset();
+        return;
+    }
+    Queue queue{};
+    if (!ToIntRow(*it, queue)) Bad(name, "null or an array of 5 integers");
+    field = queue;
+}
+
+void ReadFloat(const json& obj, const char* name, float& field) {
+    const auto it = obj.find(name);
+    if (it == obj.end()) return;
+    if (it->is_string()) {
+        if (!JsonWriter::ParseSpecialFloat(it->get_ref<const std::string&>(), field))
+            Bad(name, "a number, \"NaN\", \"Infinity\" or \"-Infinity\"");
+        return;
+    }
+    if (!it->is_number()) Bad(name, "a number");
+    const double d = it->get<double>();
+    const auto f = static_cast<float>(d);
+    if (std::isinf(f) && !std::isinf(d)) Bad(name, "a number within single-precision range");
+    field = f;
+}
+
+}  // namespace
+
+std::string WriteGlobalDataJson(const GlobalData& d) {
+    JsonWriter w;
+    w.BeginObject();
+    w.Key("score").Int(d.score);
+    w.Key("maxMergeNum").Int(d.maxMergeNum);
+    w.Key("topScore").Int(d.topScore);
+    w.Key("boradData");
+    WriteBoard(w, d.boradData);
+    w.Key("lastBoradData");
+    WriteBoard(w, d.lastBoradData);
+    w.Key("numberSolider");
+    WriteQueue(w, d.numberSolider);
+    w.Key("lastNumberSolider");
+    WriteQueue(w, d.lastNumberSolider);
+    w.Key("isFail").Bool(d.isFail);
+    w.Key("level").Int(d.level);
+    w.Key("fillNumSoliderDaoJu").Int(d.fillNumSoliderDaoJu);
+    w.Key("daluanDaoJu").Int(d.daluanDaoJu);
+    w.Key("killSomeNumDaoJu").Int(d.killSomeNumDaoJu);
+    w.Key("addFiveDaoJu").Int(d.addFiveDaoJu);
+    w.Key("killRowDaoJu").Int(d.killRowDaoJu);
+    w.Key("killColDaoJu").Int(d.killColDaoJu);
+    w.Key("lastStepDaoJu").Int(d.lastStepDaoJu);
+    w.Key("canLastStep").Bool(d.canLastStep);
+    w.Key("isFirstGame").Bool(d.isFirstGame);
+    w.Key("timer").Float(d.timer);
+    w.Key("currentGolaScore").Int(d.currentGolaScore);
+    w.EndObject();
+    return w.Text();
+}
+
+std::optional<GlobalData> ReadGlobalDataJson(const std::string& text) {
+    json root;
+    try {
+        root = json::parse(text, [](int depth, json::parse_event_t, json&) {
+            if (depth > kMaxDepth) throw SaveFormatError("the text nests deeper than a game record");
+            return true;
+        });
+    } catch (const json::exception& e) {
+        throw SaveFormatError(std::string("the text is not JSON: ") + e.what());
+    }
+    if (root.is_null()) return std::nullopt;
+    if (!root.is_object()) throw SaveFormatError("the text is not a JSON object");
+
+    GlobalData d;
+    ReadInt(root, "score", d.score);
+    ReadInt(root, "maxMergeNum", d.maxMergeNum);
+    ReadInt(root, "topScore", d.topScore);
+    ReadBoard(root, "boradData", d.boradData);
+    ReadBoard(root, "lastBoradData", d.lastBoradData);
+    ReadQueue(root, "numberSolider", d.numberSolider);
+    ReadQueue(root, "lastNumberSolider", d.lastNumberSolider);
+    ReadBool(root, "isFail", d.isFail);
+    ReadInt(root, "level", d.level);
+    ReadInt(root, "fillNumSoliderDaoJu", d.fillNumSoliderDaoJu);
+    ReadInt(root, "daluanDaoJu", d.daluanDaoJu);
+    ReadInt(root, "killSomeNumDaoJu", d.killSomeNumDaoJu);
+    ReadInt(root, "addFiveDaoJu", d.addFiveDaoJu);
+    ReadInt(root, "killRowDaoJu", d.killRowDaoJu);
+    ReadInt(root, "killColDaoJu", d.killColDaoJu);
+    ReadInt(root, "lastStepDaoJu", d.lastStepDaoJu);
+    ReadBool(root, "canLastStep", d.canLastStep);
+    ReadBool(root, "isFirstGame", d.isFirstGame);
+    ReadFloat(root, "timer", d.timer);
+    ReadInt(root, "currentGolaScore", d.currentGolaScore);
+    return d;
+}
+
+}  // namespace numerge::persistence

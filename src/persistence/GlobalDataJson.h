@@ -1,0 +1,31 @@
+#pragma once
+// The JSON text of the game record inside the save file.
+//   {"score":0,"maxMergeNum":0,"topScore":0,"boradData":null,"lastBoradData":null,
+//    "numberSolider":null,"lastNumberSolider":null,"isFail":false,"level":1,
+//    "fillNumSoliderDaoJu":0,"daluanDaoJu":0,"killSomeNumDaoJu":0,"addFiveDaoJu":0,"killRowDaoJu":0,
+//    "killColDaoJu":0,"lastStepDaoJu":0,"canLastStep":false,"isFirstGame":true,"timer":0.0,
+//    "currentGolaScore":0}
+// (one line, no whitespace). Boards are arrays of 7 rows of 7 integers, queues arrays of 5.
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "core/GlobalData.h"
+
+namespace numerge::persistence {
+
+// A saved text that is not a well-formed record of the save format.
+class SaveFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string WriteGlobalDataJson(const core::GlobalData& data);
+
+// Members may come in any order; absent members keep the defaults of a new record and unknown ones
+// are ignored. The text "null" gives no record. Throws SaveFormatError for anything that is not JSON,
+// not an object, or has a member of the wrong type or shape (a board that is not 7 x 7, a queue that
+// is not 5 long, an integer outside 32 bits...), so the game never indexes a malformed array.
+std::optional<core::GlobalData> ReadGlobalDataJson(const std::string& json);
+
+}  // namespace numerge::persistence
