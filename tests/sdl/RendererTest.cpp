@@ -108,6 +108,15 @@ TEST_F(RendererTest, BoardCellsShowTheirTableColoursAtTheirAnchorsWithRoundedCor
     }
 }
 
+TEST_F(RendererTest, SliversAndEmptyPicturesDrawWithoutFault) {
+    BoardScene scene;
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{3, 2000}, std::pair{2000, 3}}) {
+        MakeScreen(w, h).Draw(scene.root.get());
+        EXPECT_EQ(screen->GetRenderer().LastStats().nodes, 51) << w << "x" << h;
+        screen.reset();
+    }
+}
+
 TEST_F(RendererTest, ChildrenDrawInSiblingOrderAndHiddenOrDestroyedSubtreesAreSkipped) {
     MakeScreen(1080, 1920);
     Node root("root");

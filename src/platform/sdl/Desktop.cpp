@@ -162,6 +162,7 @@ std::string UsageText() {
            "The number-merge puzzle game in a window.\n"
            "\n"
            "  --data-dir DIR       keep the saved game in DIR instead of the per-user data folder\n"
+           "  --assets DIR         take the game's assets from DIR (the folder holding Pellago/)\n"
            "  --language NAME      play in a language (English, French, German, Japanese, Korean,\n"
            "                       ChineseSimplified, ChineseTraditional) or a locale such as fr_FR\n"
            "  --ads MODE           how the simulated ad network answers: fill, nofill or unverified\n"
@@ -223,6 +224,12 @@ std::optional<DesktopOptions> ParseCommandLine(const std::vector<std::string>& a
             if (!value(o.dataDir)) return std::nullopt;
             if (o.dataDir.empty()) {
                 error = "--data-dir needs a folder";
+                return std::nullopt;
+            }
+        } else if (name == "--assets") {
+            if (!value(o.assetsDir)) return std::nullopt;
+            if (o.assetsDir.empty()) {
+                error = "--assets needs a folder";
                 return std::nullopt;
             }
         } else if (name == "--language") {
@@ -308,10 +315,20 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
     }
     for (const auto& [key, value] : options.settings) Config::Set(key, value);
 
-    const std::string assets = FindAssetsRoot();
+    std::string assets;
+    if (!options.assetsDir.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(options.assetsDir + "/Pellago", ec)) {
+            err << "numerge: '" << options.assetsDir << "' holds no game assets (no Pellago folder in it)\n";
+            return 1;
+        }
+        assets = StripSlash(options.assetsDir);
+    } else {
+        assets = FindAssetsRoot();
+    }
     if (assets.empty()) {
         err << "numerge: the game's assets were not found beside the program (assets/) nor in "
-            << NUMERGE_INSTALL_SHARE_DIR << "/assets\n";
+            << NUMERGE_INSTALL_SHARE_DIR << "/assets; give their folder with --assets DIR\n";
         return 1;
     }
     Assets::SetRoot(assets);

@@ -14,6 +14,7 @@ namespace numerge::platform::sdl {
 
 struct DesktopOptions {
     std::string dataDir;           // --data-dir: stands in for the per-user preference folder
+    std::string assetsDir;         // --assets: the folder holding "Pellago/" (else found beside the program)
     std::string language;          // --language NAME|LOCALE
     std::string ads = "fill";      // --ads fill|nofill|unverified
     std::optional<uint32_t> seed;  // --seed N
