@@ -27,8 +27,8 @@ public:
 
     // The queue-value table, its last entry first overwritten with -taskValue.
     const std::array<int, 10>& NumberNodeSolider();
-    int taskValue() const;   // 3 * level + 4
-    int GolaScore() const;   // 700 * level - 200
+    int taskValue() const;  // 3 * level + 4
+    int GolaScore() const;  // 700 * level - 200
     // The stored board, generated and stored when absent.
     Board& BoradData();
     // The stored undo board, created as a copy of the board when absent.

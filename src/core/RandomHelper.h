@@ -4,6 +4,8 @@
 // includes both ends.
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace numerge::core {
@@ -26,6 +28,7 @@ public:
     }
     template <class T>
     static T RandomElement(const std::vector<T>& list) {
+        if (list.empty()) throw std::invalid_argument("RandomHelper::RandomElement: empty list");
         return list[static_cast<size_t>(Random(0, static_cast<int>(list.size()) - 1))];
     }
     // Up to maxNum elements drawn without repetition (see the .cpp); works on a copy when isClone.
@@ -48,8 +51,9 @@ public:
         return static_cast<E>(Random(0, count - 1));
     }
 
-    // Seeding seam for tests, replays and --seed: reseeds the generator with a fixed value. The game
-    // itself never calls it; without it the seed comes from the cryptographic source.
+    // Seeding seam for tests, replays and --seed: (re)creates the generator with a fixed seed, so a
+    // run can be reproduced draw for draw. The game itself never calls it; without it the seed comes
+    // from the cryptographic source on first use.
     static void SetSeed(uint32_t seed);
     // Forgets the generator, so the next draw seeds it again (a new process).
     static void Reset();

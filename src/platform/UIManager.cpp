@@ -1,6 +1,7 @@
 // The form manager: groups of forms kept top first, refreshed after every open and close so that
 // cover / reveal / pause / resume fire only when a form's state changes.
 #include <algorithm>
+#include <deque>
 #include <map>
 
 #include "platform/Engine.h"
@@ -24,7 +25,7 @@ struct Group {
 struct UIState {
     std::map<std::string, UIManager::Factory> factories;  // kept across Reset: they are code
     std::unique_ptr<Node> root;
-    std::vector<Group> groups;
+    std::deque<Group> groups;  // a deque: a group added while a form opens must not move the others
     std::vector<std::unique_ptr<UIFormLogic>> instances;  // open and pooled
     std::vector<UIFormLogic*> pool;                       // closed, oldest first
     std::vector<std::unique_ptr<UIFormLogic>> graveyard;  // dropped; freed outside iteration

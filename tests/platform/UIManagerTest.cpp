@@ -222,3 +222,30 @@ TEST_F(UIManagerTest, LayoutTreeKeepsPositionsRelativeToParentCentres) {
 
 }  // namespace
 }  // namespace numerge::platform::testing
+
+namespace numerge::platform::testing {
+namespace {
+
+// A form that, while opening, adds a group and opens and closes forms of its own (an ad overlay
+// shown at once) must leave the manager consistent.
+TEST_F(UIManagerTest, FormsMayAddGroupsAndOpenOrCloseFormsWhileOpening) {
+    struct Busy : UIFormLogic {
+        void OnOpen(void*) override {
+            for (int i = 0; i < 8; ++i) UIManager::AddGroup("Overlay" + std::to_string(i));
+            int inner = UIManager::OpenUIForm("C", "Overlay7", false);
+            UIManager::CloseUIForm(inner);
+            Close();
+        }
+    };
+    WriteLayout("Busy", R"({"children": []})");
+    UIManager::RegisterForm("Busy", [] { return std::make_unique<Busy>(); });
+    UIManager::OpenUIForm("A", "UIWindow", false);
+    int busy = UIManager::OpenUIForm("Busy", "UIWindow", false);
+    EXPECT_FALSE(UIManager::HasUIForm(busy));
+    ASSERT_EQ(UIManager::OpenForms().size(), 1u);
+    EXPECT_EQ(UIManager::OpenForms()[0]->Name(), "A");
+    EXPECT_FALSE(UIManager::OpenForms()[0]->IsCovered());
+}
+
+}  // namespace
+}  // namespace numerge::platform::testing

@@ -1,0 +1,226 @@
+// The play screen's life: creation, opening, closing, cover / reveal, the save on focus loss, and the
+// five-panel first-game guide.
+#include "core/PlayUIForm.h"
+
+#include <memory>
+#include <string>
+
+#include "core/GlobalCtr.h"
+#include "core/GlobalMgr.h"
+#include "persistence/DataManagerPool.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "util/Messenger.h"
+
+namespace numerge::core {
+
+namespace {
+// Prop kinds in DaoJuEnum order: count text node, button node, button handler.
+struct DaoJuWidgets {
+    const char* text;
+    const char* button;
+    const char* handler;
+};
+constexpr DaoJuWidgets kDaoJuWidgets[kDaoJuCount] = {
+    {"txt_fillNumberSolider", "btn_fillNumberSolider", "UseFillNumberSolider"},
+    {"txt_daluan", "btn_daluan", "UseDaLuan"},
+    {"txt_killSomeNum", "btn_killSomeNum", "UseKillSomeNum"},
+    {"txt_AddFive", "btn_AddFive", "UseAddFive"},
+    {"txt_killRow", "btn_killRow", "UseKillRow"},
+    {"txt_killCol", "btn_killCol", "UseKillCol"},
+    {"txt_lastStep", "btn_lastStep", "UseLastStep"},
+};
+// The queue row's own place among its siblings, where the guide puts it back.
+constexpr int kNumberLineSiblingIndex = 7;
+}  // namespace
+
+void RecordRemoval(EmptyNodeRecord& record, BoardPos removed) {
+    BoardPos& entry = record[static_cast<size_t>(removed.y)];
+    entry.x += 1;
+    if (removed.x > entry.y) entry.y = removed.x;
+}
+
+void RegisterPlayUIForm() {
+    platform::UIManager::RegisterForm("PlayUI", [] { return std::make_unique<PlayUIForm>(); });
+}
+
+PlayUIForm::PlayUIForm() = default;
+
+PlayUIForm::~PlayUIForm() {
+    // A form dropped while open (shutdown, a reset) must not leave handlers behind.
+    try {
+        RemoveListeners();
+    } catch (...) {
+    }
+}
+
+GlobalMgr& PlayUIForm::Mgr() const {
+    return *GlobalCtr::I().globalMgr;
+}
+
+std::function<void()> PlayUIForm::Alive(std::function<void()> call) const {
+    return [life = LifeToken(), call = std::move(call)] {
+        if (!life.expired()) call();
+    };
+}
+
+void PlayUIForm::FindWidgets() {
+    txt_good = Find("txt_good");
+    txt_golaScore = Find("txt_golaScore");
+    txt_level = Find("txt_level");
+    txt_currentScore = Find("txt_currentScore");
+    txt_timer = Find("txt_timer");
+    txt_increamScore = Find("txt_increamScore");
+    nodePosList.clear();
+    for (int i = 0; i < boradRow * boradCol; ++i)
+        nodePosList.push_back(Find("nodePosList/pos_" + std::to_string(i)));
+    newNodePosArray.clear();
+    for (int c = 0; c < boradCol; ++c)
+        newNodePosArray.push_back(Find("newNodePosList/newPos_" + std::to_string(c)));
+    nodeTemplate = Find("nodeTemplate");
+    nodeParent = Find("nodeParent");
+    NumberLine = Find("NumberLine");
+    numberNodesPool.clear();
+    for (int k = 0; k < kQueueLength; ++k)
+        numberNodesPool.push_back(
+            std::make_shared<NumberNode>(Find("NumberLine/numberNode_" + std::to_string(k))));
+    for (int kind = 0; kind < kDaoJuCount; ++kind)
+        m_daoJuTexts[static_cast<size_t>(kind)] = Find(kDaoJuWidgets[kind].text);
+    img_lockLastStep = Find("img_lockLastStep");
+    guideMask = Find("guideMask");
+    for (int s = 0; s < 5; ++s) m_steps[static_cast<size_t>(s)] = Find("step" + std::to_string(s + 1));
+    guide_clock = Find("guide_clock");
+    guide_gola = Find("guide_gola");
+    guide_score = Find("guide_score");
+}
+
+void PlayUIForm::BindButtons() {
+    void (PlayUIForm::*const uses[kDaoJuCount])() = {
+        &PlayUIForm::UseFillNumberSolider, &PlayUIForm::UseDaLuan,  &PlayUIForm::UseKillSomeNum,
+        &PlayUIForm::UseAddFive,           &PlayUIForm::UseKillRow, &PlayUIForm::UseKillCol,
+        &PlayUIForm::UseLastStep};
+    for (int kind = 0; kind < kDaoJuCount; ++kind) {
+        auto use = uses[kind];
+        Bind(kDaoJuWidgets[kind].button, kDaoJuWidgets[kind].handler, [this, use] { (this->*use)(); });
+    }
+    Bind("btn_restart", "ClickRestart", [this] { ClickRestart(); });
+    Bind("btn_back", "BackMenuUI", [this] { BackMenuUI(); });
+    Bind("btn_nextStep2", "NextStep2", [this] { NextStep2(); });
+    Bind("btn_nextStep3", "NextStep3", [this] { NextStep3(); });
+    Bind("btn_nextStep4", "NextStep4", [this] { NextStep4(); });
+    Bind("btn_nextStep5", "NextStep5", [this] { NextStep5(); });
+    Bind("btn_hideGuideMask", "HideGuideMask", [this] { HideGuideMask(); });
+}
+
+void PlayUIForm::OnInit(void* userData) {
+    (void)userData;
+    FindWidgets();
+    BindButtons();
+    GlobalMgr& mgr = Mgr();
+
+    m_nubmerNodesList.clear();
+    nodeMap.clear();
+    BuildBoard();
+    if (mgr.IsFail()) Restart();
+    RefreshScorePanel();
+    InitTask();
+    InitNumberSolider();
+    if (mgr.Timer() <= 0) NextLevel();
+    InitDaojuNumberStr();
+    mgr.SetIsFail(false);
+    if (mgr.IsFirstGame()) {
+        guide_gola->SetActive(false);
+        guide_score->SetActive(false);
+        guideMask->SetActive(true);
+    }
+}
+
+void PlayUIForm::OnOpen(void* userData) {
+    (void)userData;
+    GlobalMgr& mgr = Mgr();
+    RegisterListeners();
+    ChangeTask();
+    if (mgr.Timer() <= 0) mgr.SetTimer(kLevelSeconds);
+    if (mgr.IsFail()) {
+        mgr.SetIsFail(false);
+        txt_currentScore->SetText("0");
+        mgr.SetScore(0);
+    }
+    isStartTimer = true;
+    txt_timer->SetText(timeToStr(mgr.Timer()));
+    if (mgr.IsFirstGame()) isStartTimer = false;
+}
+
+void PlayUIForm::OnClose(bool isShutdown) {
+    (void)isShutdown;
+    RemoveListeners();
+}
+
+void PlayUIForm::RegisterListeners() {
+    if (m_listening) return;
+    util::Messenger<>::AddListener("Revive", util::Action<>::Bind(this, &PlayUIForm::Revive));
+    util::Messenger<>::AddListener("Restart", util::Action<>::Bind(this, &PlayUIForm::ReStartCallBack));
+    util::Messenger<>::AddListener("NextLevel", util::Action<>::Bind(this, &PlayUIForm::NextLevel));
+    m_focusListener = platform::Engine::AddFocusListener([life = LifeToken(), this](bool hasFocus) {
+        if (!life.expired()) OnApplicationFocus(hasFocus);
+    });
+    m_listening = true;
+}
+
+void PlayUIForm::RemoveListeners() {
+    if (!m_listening) return;
+    m_listening = false;
+    platform::Engine::RemoveListener(m_focusListener);
+    m_focusListener = -1;
+    util::Messenger<>::RemoveListener("Revive", util::Action<>::Bind(this, &PlayUIForm::Revive));
+    util::Messenger<>::RemoveListener("Restart", util::Action<>::Bind(this, &PlayUIForm::ReStartCallBack));
+    util::Messenger<>::RemoveListener("NextLevel", util::Action<>::Bind(this, &PlayUIForm::NextLevel));
+}
+
+void PlayUIForm::OnCover() {
+    isStartTimer = false;
+}
+
+void PlayUIForm::OnReveal() {
+    if (!Mgr().IsFirstGame()) isStartTimer = true;
+}
+
+void PlayUIForm::OnApplicationFocus(bool hasFocus) {
+    if (!hasFocus) persistence::DataManagerPool::Instance().SaveData();
+}
+
+// The guide: each step sends the previous highlight beneath the overlay and raises the next one.
+void PlayUIForm::NextStep2() {
+    m_steps[0]->SetActive(false);
+    m_steps[1]->SetActive(true);
+    guide_score->SetActive(true);
+    guide_clock->SetAsFirstSibling();
+}
+
+void PlayUIForm::NextStep3() {
+    m_steps[1]->SetActive(false);
+    m_steps[2]->SetActive(true);
+    guide_gola->SetActive(true);
+    guide_score->SetAsFirstSibling();
+}
+
+void PlayUIForm::NextStep4() {
+    m_steps[2]->SetActive(false);
+    m_steps[3]->SetActive(true);
+    guide_gola->SetAsFirstSibling();
+    NumberLine->SetAsLastSibling();
+}
+
+void PlayUIForm::NextStep5() {
+    m_steps[3]->SetActive(false);
+    m_steps[4]->SetActive(true);
+    NumberLine->SetSiblingIndex(kNumberLineSiblingIndex);
+}
+
+void PlayUIForm::HideGuideMask() {
+    guideMask->SetActive(false);
+    Mgr().SetIsFirstGame(false);
+    isStartTimer = true;
+}
+
+}  // namespace numerge::core

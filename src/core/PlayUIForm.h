@@ -1,0 +1,194 @@
+#pragma once
+// The play screen: the 7 x 7 board, the number queue, the status texts, the props, undo / restart /
+// revive, and the first-game guide. Its methods are split by concern over PlayUIForm*.cpp:
+//   PlayUIForm.cpp        creation, opening, closing, cover / reveal, focus save, guide steps
+//   PlayUIForm_Board.cpp  cell anchors and building the board from the record
+//   PlayUIForm_Queue.cpp  the five recycled queue tiles
+//   PlayUIForm_Merge.cpp  the tap, the group search and merge timeline, refill, the chain scan
+//   PlayUIForm_Level.cpp  status texts, the level clock, the goal check, the next level
+//   PlayUIForm_Undo.cpp   recording a step, undo, restart, revive, back to the menu
+//   PlayUIForm_Props.cpp  the seven props and their counts
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/BoardPos.h"
+#include "core/Enums.h"
+#include "core/GlobalData.h"
+#include "core/NodeLogic.h"
+#include "core/NumberNode.h"
+#include "platform/Node.h"
+#include "platform/Types.h"
+#include "platform/UIForm.h"
+
+namespace numerge::core {
+
+class GlobalMgr;
+
+// The refill record: one pair per column, x the number of cells removed from that column and y the
+// largest row index among them.
+using EmptyNodeRecord = std::array<BoardPos, kBoardCols>;
+void RecordRemoval(EmptyNodeRecord& record, BoardPos removed);
+
+// Makes "PlayUI" known to the form manager (the game state that starts a run opens it by that name).
+void RegisterPlayUIForm();
+
+class PlayUIForm : public platform::UIFormLogic {
+public:
+    using CellPtr = std::shared_ptr<NodeLogic>;
+    using TilePtr = std::shared_ptr<NumberNode>;
+
+    PlayUIForm();
+    ~PlayUIForm() override;
+
+    // Form steps.
+    void OnInit(void* userData) override;
+    void OnOpen(void* userData) override;
+    void OnClose(bool isShutdown) override;
+    void OnCover() override;
+    void OnReveal() override;
+    void OnUpdate(float elapseSeconds, float realElapseSeconds) override;
+    void OnApplicationFocus(bool hasFocus);
+
+    // Board.
+    CellPtr InitNode(BoardPos pos, int nodeValue);
+
+    // Number queue.
+    void InitNumberSolider();
+    void CreateNumberNode(std::optional<int> nodeValue = std::nullopt);
+    void FillNumberSolider();
+
+    // Taps and merges.
+    void ClickNode(const CellPtr& node);
+    bool SearchSameNode(const CellPtr& node);
+    void CheckAllBroad();
+    void GenerateNewNode(const EmptyNodeRecord& emptyNode);
+    void GenAndCheckNode(EmptyNodeRecord temp, float waitTime);
+    std::vector<CellPtr> SearchNodeByValue(int value) const;
+    int GetRandomNodeValue() const;
+    void IncreamScore(int score);
+    void ShowGoodText(int number);
+
+    // Goals, clock and levels.
+    void RefreshScorePanel();
+    void InitTask();
+    void ChangeTask();
+    static std::string timeToStr(float inTime);
+    void CheckCompleteGola();
+    void NextLevel();
+
+    // Undo, restart, revive, back.
+    void SaveThisStep();
+    void UseLastStep();
+    void DaoJu_LastStep();
+    void ClickRestart();
+    void ReStartCallBack();
+    void Restart();
+    void Revive();
+    void BackMenuUI();
+
+    // Props.
+    void InitDaojuNumberStr();
+    void ResetDaoJuNumber();
+    void UseFillNumberSolider();
+    void UseDaLuan();
+    void UseKillSomeNum();
+    void UseAddFive();
+    void UseKillRow();
+    void UseKillCol();
+    void DaoJu_FillNumbSolider();
+    void DaoJu_DaLuan();
+    void DaoJu_KillSomeNum();
+    void DaoJu_AddFive();
+    void DaoJu_KillRow();
+    void DaoJu_KillCol();
+
+    // The first-game guide.
+    void NextStep2();
+    void NextStep3();
+    void NextStep4();
+    void NextStep5();
+    void HideGuideMask();
+
+    // Read-only views for tools and tests.
+    const std::map<BoardPos, CellPtr>& NodeMap() const { return nodeMap; }
+    const std::vector<TilePtr>& NumberQueue() const { return m_nubmerNodesList; }
+    const std::vector<TilePtr>& NumberPool() const { return numberNodesPool; }
+    platform::Vec2 CellAnchor(BoardPos pos) const { return m_nodePosArray[pos.x][pos.y]; }
+    platform::Vec2 QueueSlot(int k) const { return m_numberNodePos[static_cast<size_t>(k)]; }
+    bool IsHandleNode() const { return isHandleNode; }
+    bool IsStartTimer() const { return isStartTimer; }
+    bool IsTimeOver() const { return m_isTimeOver; }
+    bool IsUseKillSomeNum() const { return isUseKillSomeNum; }
+    bool IsUseAddFive() const { return isUseAddFive; }
+    int ContinueNumber() const { return m_continueNumber; }
+    int FailUIId() const { return m_failUIId; }
+
+    static constexpr float kLevelSeconds = 180.0f;
+
+private:
+    GlobalMgr& Mgr() const;
+    // Wraps a tween or sequence callback so it does nothing once this form is gone.
+    std::function<void()> Alive(std::function<void()> call) const;
+    void BindButtons();
+    void FindWidgets();
+    void BuildBoard();
+    // Takes the head of the queue off (its tile back to the pool) and returns its value.
+    int TakeHeadNumber();
+    int RandomQueueValue() const;
+    // Takes a cell out of the board map (when it still holds it) and destroys its view.
+    void RemoveCell(const CellPtr& cell);
+    void ReturnQueueToPool();
+    void SetDaoJuText(int kind);
+    void SpendDaoJu(DaoJuEnum kind);
+    void RegisterListeners();
+    void RemoveListeners();
+
+    // Layout widgets.
+    platform::NodeRef txt_good;
+    platform::NodeRef txt_golaScore;
+    platform::NodeRef txt_level;
+    platform::NodeRef txt_currentScore;
+    platform::NodeRef txt_timer;
+    std::vector<platform::NodeRef> nodePosList;
+    std::vector<platform::NodeRef> newNodePosArray;
+    platform::NodeRef nodeTemplate;
+    platform::NodeRef nodeParent;
+    std::array<platform::NodeRef, 7> m_daoJuTexts;  // txt_fillNumberSolider ... txt_lastStep
+    platform::NodeRef guideMask;
+    std::array<platform::NodeRef, 5> m_steps;  // step1 ... step5
+    platform::NodeRef NumberLine;
+    platform::NodeRef guide_clock;
+    platform::NodeRef guide_gola;
+    platform::NodeRef guide_score;
+    platform::NodeRef txt_increamScore;
+    platform::NodeRef img_lockLastStep;
+
+    // Board.
+    int boradRow = kBoardRows;
+    int boradCol = kBoardCols;
+    std::array<std::array<platform::Vec2, kBoardCols>, kBoardRows> m_nodePosArray{};
+    std::map<BoardPos, CellPtr> nodeMap;
+
+    // Queue.
+    std::array<platform::Vec2, kQueueLength> m_numberNodePos{};
+    std::vector<TilePtr> m_nubmerNodesList;
+    std::vector<TilePtr> numberNodesPool;
+
+    // Flags.
+    bool isHandleNode = false;
+    int m_failUIId = 0;
+    bool m_isTimeOver = false;
+    int m_continueNumber = 0;
+    bool isStartTimer = false;
+    bool isUseKillSomeNum = false;
+    bool isUseAddFive = false;
+
+    bool m_listening = false;
+    int m_focusListener = -1;
+};
+
+}  // namespace numerge::core

@@ -1,0 +1,94 @@
+// Goals, the level clock and the level change. The clock runs only while the board is idle, the
+// screen uncovered and the guide gone; the level is decided when it runs out.
+#include <cmath>
+#include <string>
+
+#include "core/GlobalCtr.h"
+#include "core/GlobalMgr.h"
+#include "core/PlayUIForm.h"
+#include "platform/Scheduler.h"
+#include "platform/Tween.h"
+
+namespace numerge::core {
+
+namespace {
+std::string PadTwo(int v) {
+    std::string s = std::to_string(v);
+    while (s.size() < 2) s.insert(s.begin(), '0');
+    return s;
+}
+std::string LevelText(int level) {
+    return "level:" + std::to_string(level);
+}
+}  // namespace
+
+void PlayUIForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
+    (void)realElapseSeconds;
+    GlobalMgr& mgr = Mgr();
+    if (!isStartTimer || m_isTimeOver || isHandleNode || mgr.IsFirstGame()) return;
+    mgr.SetTimer(mgr.Timer() - elapseSeconds);
+    txt_timer->SetText(timeToStr(mgr.Timer()));
+    if (mgr.Timer() <= 0) {
+        isStartTimer = false;
+        m_isTimeOver = true;
+        CheckCompleteGola();
+    }
+}
+
+std::string PlayUIForm::timeToStr(float inTime) {
+    const int s = static_cast<int>(std::ceil(inTime));
+    return PadTwo(s / 60) + ":" + PadTwo(s % 60);
+}
+
+void PlayUIForm::RefreshScorePanel() {
+    txt_currentScore->SetText(std::to_string(Mgr().Score()));
+}
+
+void PlayUIForm::InitTask() {
+    txt_level->SetText(LevelText(Mgr().Level()));
+    txt_golaScore->SetText(std::to_string(GlobalCtr::I().GolaScore()));
+}
+
+void PlayUIForm::ChangeTask() {
+    txt_golaScore->SetText(std::to_string(GlobalCtr::I().GolaScore()));
+}
+
+void PlayUIForm::CheckCompleteGola() {
+    if (m_isTimeOver) {
+        isStartTimer = false;
+        if (Mgr().Score() >= GlobalCtr::I().GolaScore())
+            platform::UIManager::OpenUIForm("VictoryUI", "UIPop", true);
+        else
+            m_failUIId = platform::UIManager::OpenUIForm("FailUI", "UIPop", true);
+    } else if (m_nubmerNodesList.empty()) {
+        m_failUIId = platform::UIManager::OpenUIForm("FailUI", "UIPop", true);
+        isStartTimer = false;
+    }
+}
+
+void PlayUIForm::NextLevel() {
+    GlobalMgr& mgr = Mgr();
+    mgr.SetTimer(kLevelSeconds);
+    isStartTimer = false;
+    isHandleNode = true;
+    txt_timer->SetText("03:00");
+    txt_currentScore->SetText(std::to_string(mgr.Score()));
+    txt_level->SetText(LevelText(mgr.Level()));
+    m_isTimeOver = false;
+    ChangeTask();
+    FillNumberSolider();
+    InitDaojuNumberStr();
+    // Cells below the new level's range are re-rolled into it.
+    const int lowest = 3 * mgr.Level() - 2;
+    for (const auto& [pos, cell] : nodeMap) {
+        if (cell->Value() >= lowest) continue;
+        CellPtr target = cell;
+        platform::DoScale(target->GetNode(), 0.0f, 0.3f)->OnComplete(Alive([this, target] {
+            target->SetValue(GetRandomNodeValue());
+            platform::DoScale(target->GetNode(), 1.0f, 0.3f);
+        }));
+    }
+    platform::Scheduler::Invoke(*this, "CheckAllBroad", 0.6f, [this] { CheckAllBroad(); });
+}
+
+}  // namespace numerge::core

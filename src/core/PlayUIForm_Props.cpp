@@ -1,0 +1,141 @@
+// The seven props. A button acts only on an idle board with a count of at least one; every action
+// but the undo spends one, takes the undo snapshot and then does its work.
+#include <string>
+
+#include "core/Enums.h"
+#include "core/GlobalCtr.h"
+#include "core/GlobalMgr.h"
+#include "core/PlayUIForm.h"
+#include "core/RandomHelper.h"
+#include "platform/Scheduler.h"
+#include "platform/Tween.h"
+
+namespace numerge::core {
+
+namespace {
+int Count(const GlobalMgr& mgr, DaoJuEnum kind) {
+    return mgr.DaoJuCount(static_cast<int>(kind));
+}
+}  // namespace
+
+void PlayUIForm::SetDaoJuText(int kind) {
+    m_daoJuTexts[static_cast<size_t>(kind)]->SetText(std::to_string(Mgr().DaoJuCount(kind)));
+}
+
+void PlayUIForm::InitDaojuNumberStr() {
+    for (int kind = 0; kind < kDaoJuCount; ++kind) SetDaoJuText(kind);
+}
+
+void PlayUIForm::ResetDaoJuNumber() {
+    GlobalMgr& mgr = Mgr();
+    for (int kind = 0; kind < kDaoJuCount; ++kind) mgr.SetDaoJuCount(kind, 0);
+    const int k = RandomHelper::Random(1, kDaoJuCount);
+    mgr.SetDaoJuCount(k - 1, 1);
+    InitDaojuNumberStr();
+}
+
+// The common start of an action: busy, one spent, snapshot.
+void PlayUIForm::SpendDaoJu(DaoJuEnum kind) {
+    isHandleNode = true;
+    const int k = static_cast<int>(kind);
+    Mgr().SetDaoJuCount(k, Mgr().DaoJuCount(k) - 1);
+    SetDaoJuText(k);
+    GlobalCtr::I().SaveLastData();
+}
+
+void PlayUIForm::UseFillNumberSolider() {
+    if (isHandleNode || Count(Mgr(), DaoJuEnum::FillNumberSolider) < 1) return;
+    DaoJu_FillNumbSolider();
+}
+
+void PlayUIForm::UseDaLuan() {
+    if (isHandleNode || Count(Mgr(), DaoJuEnum::DaLuan) < 1) return;
+    DaoJu_DaLuan();
+}
+
+void PlayUIForm::UseKillSomeNum() {
+    if (isHandleNode || Count(Mgr(), DaoJuEnum::KillSomeNum) < 1 || isUseKillSomeNum) return;
+    DaoJu_KillSomeNum();
+}
+
+void PlayUIForm::UseAddFive() {
+    if (isHandleNode || Count(Mgr(), DaoJuEnum::AddFive) < 1 || isUseAddFive) return;
+    DaoJu_AddFive();
+}
+
+void PlayUIForm::UseKillRow() {
+    if (isHandleNode || Count(Mgr(), DaoJuEnum::KillRow) < 1) return;
+    DaoJu_KillRow();
+}
+
+void PlayUIForm::UseKillCol() {
+    if (isHandleNode || Count(Mgr(), DaoJuEnum::KillCol) < 1) return;
+    DaoJu_KillCol();
+}
+
+void PlayUIForm::DaoJu_FillNumbSolider() {
+    SpendDaoJu(DaoJuEnum::FillNumberSolider);
+    FillNumberSolider();
+    isHandleNode = false;
+}
+
+void PlayUIForm::DaoJu_DaLuan() {
+    SpendDaoJu(DaoJuEnum::DaLuan);
+    std::vector<CellPtr> cells;
+    for (const auto& [pos, cell] : nodeMap) cells.push_back(cell);
+    RandomHelper::Shuffle(cells);
+    for (int i = 0; i < boradRow; ++i) {
+        for (int j = 0; j < boradCol; ++j) {
+            const CellPtr& cell = cells[static_cast<size_t>(i * boradCol + j)];
+            cell->SetPos(BoardPos{i, j});
+            nodeMap[BoardPos{i, j}] = cell;
+            platform::DoMove(cell->GetNode(), m_nodePosArray[i][j], 0.3f)->SetEase(platform::Ease::Linear);
+        }
+    }
+    platform::Scheduler::Invoke(*this, "CheckAllBroad", 0.4f, [this] { CheckAllBroad(); });
+}
+
+void PlayUIForm::DaoJu_KillSomeNum() {
+    SpendDaoJu(DaoJuEnum::KillSomeNum);
+    isUseKillSomeNum = true;
+    isHandleNode = false;
+}
+
+void PlayUIForm::DaoJu_AddFive() {
+    SpendDaoJu(DaoJuEnum::AddFive);
+    isUseAddFive = true;
+    isHandleNode = false;
+}
+
+void PlayUIForm::DaoJu_KillRow() {
+    SpendDaoJu(DaoJuEnum::KillRow);
+    const int r = RandomHelper::Random(0, boradRow - 1);
+    EmptyNodeRecord record{};
+    for (int c = 0; c < boradCol; ++c) {
+        auto it = nodeMap.find(BoardPos{r, c});
+        if (it != nodeMap.end()) {
+            CellPtr cell = it->second;
+            platform::DoScale(cell->GetNode(), 0.0f, 0.1f)->OnComplete(Alive([this, cell] {
+                RemoveCell(cell);
+            }));
+        }
+        record[static_cast<size_t>(c)] = BoardPos{1, r};
+    }
+    GenAndCheckNode(record, 0.15f);
+}
+
+void PlayUIForm::DaoJu_KillCol() {
+    SpendDaoJu(DaoJuEnum::KillCol);
+    const int c = RandomHelper::Random(0, boradCol - 1);
+    for (int r = 0; r < boradRow; ++r) {
+        auto it = nodeMap.find(BoardPos{r, c});
+        if (it == nodeMap.end()) continue;
+        CellPtr cell = it->second;
+        platform::DoScale(cell->GetNode(), 0.0f, 0.1f)->OnComplete(Alive([this, cell] { RemoveCell(cell); }));
+    }
+    EmptyNodeRecord record{};
+    record[static_cast<size_t>(c)] = BoardPos{boradRow, boradRow - 1};
+    GenAndCheckNode(record, 0.15f);
+}
+
+}  // namespace numerge::core

@@ -1,0 +1,123 @@
+// Keeping the record in step with the screen, and the ways to change a run's course: undo,
+// restart, revive and back to the start screen.
+#include "core/Enums.h"
+#include "core/GlobalCtr.h"
+#include "core/GlobalMgr.h"
+#include "core/PlayUIForm.h"
+#include "platform/Log.h"
+#include "platform/Scheduler.h"
+#include "platform/Tween.h"
+#include "util/Messenger.h"
+
+namespace numerge::core {
+
+void PlayUIForm::SaveThisStep() {
+    Board& board = GlobalCtr::I().BoradData();
+    for (int r = 0; r < boradRow; ++r) {
+        for (int c = 0; c < boradCol; ++c) {
+            auto it = nodeMap.find(BoardPos{r, c});
+            if (it == nodeMap.end()) {
+                platform::Log::Error("PlayUI: no cell at " + BoardPos{r, c}.ToString() +
+                                     " when recording the step");
+                continue;
+            }
+            board[r][c] = it->second->Value();
+        }
+    }
+    std::optional<Queue>& queue = Mgr().NumberSolider();
+    if (!queue) queue = Queue{};
+    for (int i = 0; i < kQueueLength; ++i)
+        (*queue)[i] = i < static_cast<int>(m_nubmerNodesList.size())
+                          ? m_nubmerNodesList[static_cast<size_t>(i)]->Value()
+                          : 0;
+}
+
+void PlayUIForm::UseLastStep() {
+    if (isHandleNode || Mgr().LastStepDaoJu() < 1 || !Mgr().CanLastStep()) return;
+    DaoJu_LastStep();
+}
+
+void PlayUIForm::DaoJu_LastStep() {
+    GlobalMgr& mgr = Mgr();
+    GlobalCtr& ctr = GlobalCtr::I();
+    isHandleNode = true;
+    mgr.SetLastStepDaoJu(mgr.LastStepDaoJu() - 1);
+    SetDaoJuText(static_cast<int>(DaoJuEnum::LastStep));
+    ctr.RetriteDataByLastData();
+    const Board& last = ctr.LastBoradData();
+    for (const auto& [pos, cell] : nodeMap) cell->SetValue(last[pos.x][pos.y]);
+    ReturnQueueToPool();
+    const Queue lastQueue = mgr.LastNumberSolider().value_or(Queue{});
+    for (int i = 0; i < kQueueLength; ++i) {
+        if (lastQueue[i] == 0) break;
+        CreateNumberNode(lastQueue[i]);
+    }
+    mgr.SetCanLastStep(false);
+    img_lockLastStep->SetActive(true);
+    isHandleNode = false;
+}
+
+void PlayUIForm::ClickRestart() {
+    platform::UIManager::OpenUIForm("RestartSureUI", "UIWindow", false);
+}
+
+void PlayUIForm::ReStartCallBack() {
+    Restart();
+}
+
+void PlayUIForm::Restart() {
+    if (isHandleNode) return;
+    if (platform::UIManager::HasUIForm(m_failUIId)) platform::UIManager::CloseUIForm(m_failUIId);
+    ResetDaoJuNumber();
+    GlobalMgr& mgr = Mgr();
+    mgr.SetLevel(1);
+    mgr.SetTimer(kLevelSeconds);
+    isStartTimer = true;
+    m_isTimeOver = false;
+    txt_timer->SetText("03:00");
+    mgr.SetScore(0);
+    txt_currentScore->SetText("0");
+    txt_level->SetText("level:1");
+
+    const Board grid = GlobalCtr::I().GenerateBoradData();
+    for (const auto& [pos, cell] : nodeMap) {
+        CellPtr target = cell;
+        platform::DoScale(target->GetNode(), 0.0f, 0.3f)->OnComplete(Alive([target, grid] {
+            const BoardPos p = target->Pos();
+            target->SetValue(grid[p.x][p.y]);
+            platform::DoScale(target->GetNode(), 1.0f, 0.3f);
+        }));
+    }
+    platform::Scheduler::Invoke(*this, "SaveThisStep", 0.5f, [this] { SaveThisStep(); });
+    ReturnQueueToPool();
+    platform::Scheduler::Invoke(*this, "FillNumberSolider", 0.3f, [this] { FillNumberSolider(); });
+    ChangeTask();
+    img_lockLastStep->SetActive(true);
+}
+
+void PlayUIForm::Revive() {
+    GlobalMgr& mgr = Mgr();
+    if (mgr.Timer() < 30) {
+        mgr.SetTimer(30);
+        txt_timer->SetText(timeToStr(mgr.Timer()));
+    }
+    m_isTimeOver = false;
+    isStartTimer = true;
+    // The fail dialog may already have gone; the revive must still top the queue up.
+    if (platform::UIManager::HasUIForm(m_failUIId))
+        platform::UIManager::CloseUIForm(m_failUIId);
+    else
+        platform::Log::Warning("PlayUI: revive without an open fail dialog (id " +
+                               std::to_string(m_failUIId) + ")");
+    FillNumberSolider();
+}
+
+// Only while the board is idle: closing the screen mid-move would stop the move's routine with the
+// form and leave the board busy for good.
+void PlayUIForm::BackMenuUI() {
+    if (isHandleNode) return;
+    isStartTimer = false;
+    util::Messenger<GameStateEnum>::Broadcast("ChangeGameState", GameStateEnum::Ready);
+}
+
+}  // namespace numerge::core

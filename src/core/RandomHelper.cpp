@@ -1,0 +1,97 @@
+#include "core/RandomHelper.h"
+
+#include <openssl/rand.h>
+
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace numerge::core {
+
+namespace {
+
+struct RandomState {
+    std::optional<std::mt19937> generator;
+    bool resetRegistered = false;
+};
+
+RandomState& State() {
+    static RandomState state;
+    return state;
+}
+
+void RegisterReset() {
+    RandomState& s = State();
+    if (s.resetRegistered) return;
+    s.resetRegistered = true;
+    platform::ProcessReset::Register([] {
+        State().generator.reset();
+        State().resetRegistered = false;
+    });
+}
+
+// Four bytes of the cryptographic source, read little-endian as a signed 32-bit integer.
+int32_t CryptoSeed() {
+    unsigned char bytes[4] = {0, 0, 0, 0};
+    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+        // Never expected on a working system; the game still needs a seed, so take the OS source.
+        platform::Log::Warning(
+            "RandomHelper: the cryptographic random source failed; seeding from std::random_device");
+        std::random_device rd;
+        return static_cast<int32_t>(rd());
+    }
+    uint32_t v = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+                 (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+    return static_cast<int32_t>(v);
+}
+
+std::mt19937& Generator() {
+    RandomState& s = State();
+    if (!s.generator) {
+        RegisterReset();
+        s.generator.emplace(static_cast<uint32_t>(CryptoSeed()));
+    }
+    return *s.generator;
+}
+
+}  // namespace
+
+int RandomHelper::Random(int minValue, int maxValue) {
+    if (maxValue < minValue)
+        throw std::invalid_argument("RandomHelper::Random: empty range [" + std::to_string(minValue) + ", " +
+                                    std::to_string(maxValue) + "]");
+    std::uniform_int_distribution<int> dist(minValue, maxValue);
+    return dist(Generator());
+}
+
+int RandomHelper::Random(const std::vector<int>& range) {
+    if (range.empty()) throw std::invalid_argument("RandomHelper::Random: empty range array");
+    if (range.size() >= 2) return Random(range[0], range[1]);
+    return range[0];
+}
+
+std::optional<std::vector<int>> RandomHelper::Randoms(int Count, int minNum, int MaxNum) {
+    if (MaxNum < minNum || MaxNum - minNum < Count) return std::nullopt;
+    std::vector<int> pool;
+    pool.reserve(static_cast<size_t>(MaxNum - minNum));
+    for (int v = minNum; v < MaxNum; ++v) pool.push_back(v);
+    return RandomGetNum(pool, Count, false);
+}
+
+bool RandomHelper::RandomPercent(int val) {
+    return Random(0, 99) < val;
+}
+
+void RandomHelper::SetSeed(uint32_t seed) {
+    RegisterReset();
+    State().generator.emplace(seed);
+}
+
+void RandomHelper::Reset() {
+    State().generator.reset();
+}
+
+}  // namespace numerge::core

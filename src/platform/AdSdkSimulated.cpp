@@ -1,0 +1,607 @@
+// The simulated ad network: a timeline of answers on the engine's real clock, an overlay form for
+// shown videos and interstitials, a banner strip, and a worker thread that delivers every callback.
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/AdSdk.h"
+#include "platform/Config.h"
+#include "platform/Engine.h"
+#include "platform/Guard.h"
+#include "platform/Log.h"
+#include "platform/UIForm.h"
+
+namespace numerge::platform {
+
+namespace {
+
+constexpr const char* kOverlayForm = "AdOverlay";
+constexpr const char* kBannerLayout = "AdBanner";
+constexpr const char* kAdGroup = "UIAd";
+
+SimulatedAdNetwork* s_active = nullptr;
+uint64_t s_activeSerial = 0;
+uint64_t s_nextSerial = 1;
+
+enum class FillMode { Fill, NoFill, Unverified };
+enum class ErrorStage { None, Load, Show, Video, Render };
+
+FillMode ReadMode() {
+    std::string mode = Config::GetString("ads.mode", "fill");
+    if (mode == "fill") return FillMode::Fill;
+    if (mode == "nofill") return FillMode::NoFill;
+    if (mode == "unverified") return FillMode::Unverified;
+    Log::Error("ads.mode: unknown value '" + mode + "' (fill, nofill or unverified); using fill");
+    return FillMode::Fill;
+}
+
+ErrorStage ReadErrorStage() {
+    std::string stage = Config::GetString("ads.error", "none");
+    if (stage == "none") return ErrorStage::None;
+    if (stage == "load") return ErrorStage::Load;
+    if (stage == "show") return ErrorStage::Show;
+    if (stage == "video") return ErrorStage::Video;
+    if (stage == "render") return ErrorStage::Render;
+    Log::Error("ads.error: unknown value '" + stage + "' (none, load, show, video or render); using none");
+    return ErrorStage::None;
+}
+
+// Seconds from Config, never negative (a negative delay would answer before the request).
+double ReadSeconds(const std::string& key, double defaultValue) {
+    double v = Config::GetDouble(key, defaultValue);
+    if (!std::isfinite(v) || v < 0) {
+        Log::Error(key + ": must be a number of seconds >= 0; using " + std::to_string(defaultValue));
+        return defaultValue;
+    }
+    return v;
+}
+
+int64_t ToMicros(double seconds) {
+    return static_cast<int64_t>(std::llround(seconds * 1e6));
+}
+
+bool IsNineDigits(const std::string& id) {
+    return id.size() == 9 &&
+           std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+size_t KindIndex(AdKind kind) {
+    return static_cast<size_t>(kind);
+}
+
+// The overlay of a shown video or interstitial: a full-screen blocker with a countdown, a close
+// button and a "learn more" bar.
+class AdOverlayForm : public UIFormLogic {
+public:
+    void OnInit(void* userData) override;
+    void OnClose(bool isShutdown) override;
+};
+
+}  // namespace
+
+struct SimulatedAdNetwork::Impl {
+    uint64_t serial = 0;
+
+    // Worker thread: every callback goes through it.
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable done;
+    std::deque<std::function<void()>> jobs;
+    size_t inFlight = 0;
+    bool stopping = false;
+    std::atomic<uint64_t> delivered{0};
+
+    // Main thread only from here on.
+    struct Event {
+        int64_t due;
+        uint64_t seq;
+        std::function<void()> action;
+    };
+    std::vector<Event> events;
+    uint64_t nextSeq = 0;
+    std::vector<std::function<void()>> batch;  // callbacks waiting for the next hand-over
+
+    bool rewardCached = false;
+    RewardInfo cachedReward;
+    bool interstitialCached = false;
+
+    struct Showing {
+        AdKind kind = AdKind::RewardVideo;
+        uint64_t token = 0;
+        std::shared_ptr<RewardVideoPlayListener> play;
+        std::shared_ptr<InterstitialAdListener> interstitial;
+        RewardInfo reward;
+        int64_t endsAt = 0;  // end of the video's countdown
+        bool completed = false;
+        int formId = 0;
+    };
+    std::optional<Showing> showing;
+    uint64_t nextToken = 1;
+
+    NodeRef bannerNode;
+    uint64_t bannerToken = 0;
+
+    int requests[3] = {0, 0, 0};
+    AdSlot lastSlot[3];
+
+    void WorkerLoop() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [&] { return stopping || !jobs.empty(); });
+                if (jobs.empty()) return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            Guarded("ad SDK callback", job);
+            job = nullptr;  // listeners are released here, before the main thread goes on
+            {
+                std::lock_guard lock(mutex);
+                --inFlight;
+                delivered.fetch_add(1);
+            }
+            done.notify_all();
+        }
+    }
+
+    void Deliver(std::function<void()> callback) { batch.push_back(std::move(callback)); }
+
+    // Hands the batch to the worker and waits until it has delivered all of it.
+    void Flush() {
+        if (batch.empty()) return;
+        {
+            std::lock_guard lock(mutex);
+            for (auto& cb : batch) jobs.push_back(std::move(cb));
+            inFlight += batch.size();
+        }
+        batch.clear();
+        wake.notify_one();
+        std::unique_lock lock(mutex);
+        done.wait(lock, [&] { return inFlight == 0; });
+    }
+
+    void Schedule(double seconds, std::function<void()> action) {
+        events.push_back({Engine::RealTimeMicros() + ToMicros(seconds), nextSeq++, std::move(action)});
+    }
+
+    // One frame: run what fell due (in time order, ties in request order), refresh the overlay,
+    // then deliver the callbacks.
+    void Update() {
+        int64_t now = Engine::RealTimeMicros();
+        for (;;) {
+            auto it = std::min_element(events.begin(), events.end(), [](const Event& a, const Event& b) {
+                return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+            });
+            if (it == events.end() || it->due > now) break;
+            auto action = std::move(it->action);
+            events.erase(it);
+            Guarded("simulated ad network", action);
+        }
+        RefreshOverlay(now);
+        KeepBannerOnTop();
+        Flush();
+    }
+
+    bool CheckSlot(const AdSlot& slot, AdKind kind,
+                   const std::function<void(int, const std::string&)>& fail) {
+        requests[KindIndex(kind)]++;
+        lastSlot[KindIndex(kind)] = slot;
+        if (!IsNineDigits(slot.codeId)) {
+            Log::Error("ad request refused: the ad-unit id must be nine decimal digits");
+            Deliver([fail] { fail(AdError::InvalidSlot, "invalid ad-unit id"); });
+            return false;
+        }
+        if (slot.imageWidth <= 0 || slot.imageHeight <= 0) {
+            Log::Error("ad request refused: the accepted image size must be positive");
+            Deliver([fail] { fail(AdError::InvalidSlot, "invalid image size"); });
+            return false;
+        }
+        return true;
+    }
+
+    // ---- overlay ----
+
+    UIFormLogic* OverlayForm() const {
+        if (!showing || !UIManager::HasUIForm(showing->formId)) return nullptr;
+        return UIManager::GetUIForm(showing->formId);
+    }
+
+    int OpenOverlay(AdKind kind) {
+        auto groups = UIManager::GroupNames();
+        if (std::find(groups.begin(), groups.end(), kAdGroup) == groups.end()) UIManager::AddGroup(kAdGroup);
+        if (!UIManager::IsRegistered(kOverlayForm))
+            UIManager::RegisterForm(kOverlayForm, [] { return std::make_unique<AdOverlayForm>(); });
+        int id = UIManager::OpenUIForm(kOverlayForm, kAdGroup, false);
+        if (auto* form = UIManager::GetUIForm(id)) {
+            bool video = kind == AdKind::RewardVideo;
+            if (auto* n = form->TryFind("countdown")) n->SetActive(video);
+            if (auto* n = form->TryFind("txt_rewardDone")) n->SetActive(false);
+        }
+        return id;
+    }
+
+    void RefreshOverlay(int64_t now) {
+        if (!showing || showing->kind != AdKind::RewardVideo) return;
+        auto* form = OverlayForm();
+        if (!form) return;
+        int64_t left = std::max<int64_t>(0, showing->endsAt - now);
+        if (auto* n = form->TryFind("txt_countdown"))
+            n->SetText(std::to_string(static_cast<int>((left + 999999) / 1000000)));
+        if (auto* n = form->TryFind("countdown")) n->SetActive(!showing->completed);
+        if (auto* n = form->TryFind("txt_rewardDone")) n->SetActive(showing->completed);
+    }
+
+    // Ends the shown ad: the overlay goes and the close callback is reported.
+    void FinishShow() {
+        if (!showing) return;
+        Showing ended = std::move(*showing);
+        showing.reset();
+        if (UIManager::HasUIForm(ended.formId)) UIManager::CloseUIForm(ended.formId);
+        if (ended.play) Deliver([l = ended.play] { l->OnAdClose(); });
+        if (ended.interstitial) Deliver([l = ended.interstitial] { l->OnAdClose(); });
+    }
+
+    // The player closed the overlay (its button, or the form closed under it).
+    void CloseByPlayer() {
+        if (!showing) return;
+        if (showing->kind == AdKind::RewardVideo && !showing->completed) {
+            auto l = showing->play;
+            RewardInfo info = showing->reward;
+            Deliver([l] { l->OnSkippedVideo(); });
+            Deliver([l, info] { l->OnRewardVerify(false, info); });
+        }
+        FinishShow();
+    }
+
+    // ---- banner ----
+
+    void ShowBanner() {
+        HideBanner();
+        Node* root = UIManager::UIRoot();
+        if (!root) return;
+        std::unique_ptr<Node> strip = LayoutLoader::Load(kBannerLayout);
+        // The strip lives outside any form, so its texts are localized here, once.
+        std::function<void(Node*)> localize = [&](Node* node) {
+            if (auto* t = node->Text(); t && !t->key.empty()) node->SetText(UIManager::Localize(t->key));
+            for (auto& c : node->Children()) localize(c.get());
+        };
+        localize(strip.get());
+        Node* placed = root->AddChild(std::move(strip));
+        placed->SetWorldPosition({kDesignWidth / 2, kDesignHeight - placed->Size().y / 2});
+        bannerNode = placed->Ref();
+    }
+
+    void HideBanner() {
+        if (Node* n = bannerNode.Get()) Destroy(n);
+        bannerNode = {};
+    }
+
+    void KeepBannerOnTop() {
+        if (Node* n = bannerNode.Get()) {
+            if (n->Parent() && n->SiblingIndex() != static_cast<int>(n->Parent()->ChildCount()) - 1)
+                n->SetAsLastSibling();
+        }
+    }
+};
+
+namespace {
+
+void AdOverlayForm::OnInit(void* userData) {
+    (void)userData;
+    Bind("btn_close", "CloseAd", [] {
+        if (auto* sim = SimulatedAdNetwork::Active()) sim->CloseShownAd();
+    });
+    Bind("btn_bar", "ClickAdBar", [] {
+        if (auto* sim = SimulatedAdNetwork::Active()) sim->ClickAdBar();
+    });
+}
+
+void AdOverlayForm::OnClose(bool isShutdown) {
+    (void)isShutdown;
+    if (auto* sim = SimulatedAdNetwork::Active()) sim->OnOverlayClosed(SerialId());
+}
+
+}  // namespace
+
+SimulatedAdNetwork::SimulatedAdNetwork() : m_impl(std::make_unique<Impl>()) {
+    m_impl->serial = s_nextSerial++;
+    s_active = this;
+    s_activeSerial = m_impl->serial;
+    m_impl->worker = std::thread([impl = m_impl.get()] { impl->WorkerLoop(); });
+    // The updater outlives a replaced network harmlessly: it acts only for the network it was made for.
+    uint64_t serial = m_impl->serial;
+    Engine::AddUpdater(UpdatePhase::Procedure, [serial](float, float) {
+        if (s_active && s_activeSerial == serial) s_active->m_impl->Update();
+    });
+}
+
+SimulatedAdNetwork::~SimulatedAdNetwork() {
+    if (s_active == this) {
+        s_active = nullptr;
+        s_activeSerial = 0;
+    }
+    {
+        std::lock_guard lock(m_impl->mutex);
+        m_impl->stopping = true;
+    }
+    m_impl->wake.notify_all();
+    if (m_impl->worker.joinable()) m_impl->worker.join();
+}
+
+SimulatedAdNetwork* SimulatedAdNetwork::Active() {
+    return s_active;
+}
+
+void SimulatedAdNetwork::LoadRewardVideoAd(const AdSlot& slot,
+                                           std::shared_ptr<RewardVideoLoadListener> listener) {
+    auto& impl = *m_impl;
+    if (!listener) {
+        Log::Error("reward video request without a load listener");
+        return;
+    }
+    auto fail = [listener](int code, const std::string& msg) { listener->OnError(code, msg); };
+    if (!impl.CheckSlot(slot, AdKind::RewardVideo, fail)) return;
+    FillMode mode = ReadMode();
+    ErrorStage error = ReadErrorStage();
+    RewardInfo info{slot.rewardName, slot.rewardAmount};
+    impl.Schedule(ReadSeconds("ads.load_delay", 0.5), [this, listener, mode, error, info] {
+        auto& impl = *m_impl;
+        if (mode == FillMode::NoFill) {
+            impl.Deliver([listener] { listener->OnError(AdError::NoFill, "no ad to show"); });
+            return;
+        }
+        if (error == ErrorStage::Load) {
+            impl.Deliver(
+                [listener] { listener->OnError(AdError::NetworkError, "network error while loading"); });
+            return;
+        }
+        impl.rewardCached = true;
+        impl.cachedReward = info;
+        impl.Deliver([listener] { listener->OnRewardVideoAdLoad(); });
+        impl.Deliver([listener] { listener->OnRewardVideoCached(); });
+    });
+}
+
+bool SimulatedAdNetwork::IsRewardVideoReady() const {
+    return m_impl->rewardCached && !m_impl->showing;
+}
+
+void SimulatedAdNetwork::ShowRewardVideoAd(std::shared_ptr<RewardVideoPlayListener> listener) {
+    auto& impl = *m_impl;
+    if (!listener) {
+        Log::Error("reward video shown without a play listener");
+        return;
+    }
+    if (impl.showing) {
+        impl.Deliver(
+            [listener] { listener->OnAdShowFailed(AdError::AlreadyShowing, "an ad is already showing"); });
+        return;
+    }
+    if (!impl.rewardCached) {
+        impl.Deliver([listener] { listener->OnAdShowFailed(AdError::NotReady, "no reward video is ready"); });
+        return;
+    }
+    impl.rewardCached = false;  // every show consumes the loaded video
+    ErrorStage error = ReadErrorStage();
+    double showDelay = ReadSeconds("ads.show_delay", 0.1);
+    if (error == ErrorStage::Show) {
+        impl.Schedule(showDelay, [this, listener] {
+            m_impl->Deliver([listener] {
+                listener->OnAdShowFailed(AdError::ShowFailed, "the video could not be shown");
+            });
+        });
+        return;
+    }
+    double videoSeconds = ReadSeconds("ads.video_seconds", 5);
+    bool autoClose = Config::GetBool("ads.auto_close", true);
+    FillMode mode = ReadMode();
+
+    Impl::Showing show;
+    show.kind = AdKind::RewardVideo;
+    show.token = impl.nextToken++;
+    show.play = listener;
+    show.reward = impl.cachedReward;
+    show.endsAt = Engine::RealTimeMicros() + ToMicros(videoSeconds);
+    impl.showing = std::move(show);
+    impl.showing->formId = impl.OpenOverlay(AdKind::RewardVideo);
+    impl.RefreshOverlay(Engine::RealTimeMicros());
+    uint64_t token = impl.showing->token;
+    auto current = [this, token] { return m_impl->showing && m_impl->showing->token == token; };
+
+    impl.Schedule(showDelay, [this, listener, error, current] {
+        if (!current()) return;
+        m_impl->Deliver([listener] { listener->OnAdShow(); });
+        if (error == ErrorStage::Render)
+            m_impl->Deliver(
+                [listener] { listener->OnRenderFail(AdError::RenderFail, "template render failed"); });
+    });
+    if (error == ErrorStage::Video) {
+        impl.Schedule(videoSeconds / 2, [this, listener, current] {
+            if (!current()) return;
+            m_impl->Deliver(
+                [listener] { listener->OnVideoError(AdError::VideoError, "the video stopped playing"); });
+            m_impl->FinishShow();
+        });
+    }
+    impl.Schedule(videoSeconds, [this, listener, current, mode, autoClose] {
+        if (!current()) return;
+        auto& impl = *m_impl;
+        impl.showing->completed = true;
+        RewardInfo info = impl.showing->reward;
+        bool verified = mode != FillMode::Unverified;
+        impl.Deliver([listener] { listener->OnVideoComplete(); });
+        impl.Deliver([listener, verified, info] { listener->OnRewardVerify(verified, info); });
+        if (autoClose) impl.FinishShow();
+    });
+}
+
+void SimulatedAdNetwork::LoadBannerAd(const AdSlot& slot, std::shared_ptr<BannerAdListener> listener) {
+    auto& impl = *m_impl;
+    auto fail = [listener](int code, const std::string& msg) {
+        if (listener) listener->OnError(code, msg);
+    };
+    if (!impl.CheckSlot(slot, AdKind::Banner, fail)) return;
+    FillMode mode = ReadMode();
+    ErrorStage error = ReadErrorStage();
+    double seconds = ReadSeconds("ads.banner_seconds", 30);
+    impl.Schedule(ReadSeconds("ads.load_delay", 0.5), [this, listener, mode, error, seconds] {
+        auto& impl = *m_impl;
+        if (mode == FillMode::NoFill || error == ErrorStage::Load) {
+            if (listener) {
+                int code = mode == FillMode::NoFill ? AdError::NoFill : AdError::NetworkError;
+                impl.Deliver([listener, code] { listener->OnError(code, "no banner to show"); });
+            }
+            return;
+        }
+        impl.ShowBanner();
+        uint64_t token = ++impl.bannerToken;
+        if (listener) impl.Deliver([listener] { listener->OnAdShow(); });
+        if (seconds > 0) {
+            impl.Schedule(seconds, [this, listener, token] {
+                auto& impl = *m_impl;
+                if (impl.bannerToken != token || !impl.bannerNode) return;
+                impl.HideBanner();
+                if (listener) impl.Deliver([listener] { listener->OnAdClose(); });
+            });
+        }
+    });
+}
+
+void SimulatedAdNetwork::LoadFullScreenInterstitialAd(const AdSlot& slot,
+                                                      std::shared_ptr<InterstitialAdListener> listener) {
+    auto& impl = *m_impl;
+    if (!listener) {
+        Log::Error("interstitial request without a listener");
+        return;
+    }
+    auto fail = [listener](int code, const std::string& msg) { listener->OnError(code, msg); };
+    if (!impl.CheckSlot(slot, AdKind::Interstitial, fail)) return;
+    FillMode mode = ReadMode();
+    ErrorStage error = ReadErrorStage();
+    impl.Schedule(ReadSeconds("ads.load_delay", 0.5), [this, listener, mode, error] {
+        auto& impl = *m_impl;
+        if (mode == FillMode::NoFill) {
+            impl.Deliver([listener] { listener->OnError(AdError::NoFill, "no ad to show"); });
+            return;
+        }
+        if (error == ErrorStage::Load) {
+            impl.Deliver(
+                [listener] { listener->OnError(AdError::NetworkError, "network error while loading"); });
+            return;
+        }
+        impl.interstitialCached = true;
+        impl.Deliver([listener] { listener->OnFullScreenAdLoad(); });
+    });
+}
+
+bool SimulatedAdNetwork::IsInterstitialReady() const {
+    return m_impl->interstitialCached && !m_impl->showing;
+}
+
+void SimulatedAdNetwork::ShowFullScreenInterstitialAd(std::shared_ptr<InterstitialAdListener> listener) {
+    auto& impl = *m_impl;
+    if (!listener) {
+        Log::Error("interstitial shown without a listener");
+        return;
+    }
+    if (impl.showing) {
+        impl.Deliver(
+            [listener] { listener->OnAdShowFailed(AdError::AlreadyShowing, "an ad is already showing"); });
+        return;
+    }
+    if (!impl.interstitialCached) {
+        impl.Deliver([listener] { listener->OnAdShowFailed(AdError::NotReady, "no interstitial is ready"); });
+        return;
+    }
+    impl.interstitialCached = false;
+    ErrorStage error = ReadErrorStage();
+    double showDelay = ReadSeconds("ads.show_delay", 0.1);
+    if (error == ErrorStage::Show) {
+        impl.Schedule(showDelay, [this, listener] {
+            m_impl->Deliver([listener] {
+                listener->OnAdShowFailed(AdError::ShowFailed, "the interstitial could not be shown");
+            });
+        });
+        return;
+    }
+    Impl::Showing show;
+    show.kind = AdKind::Interstitial;
+    show.token = impl.nextToken++;
+    show.interstitial = listener;
+    impl.showing = std::move(show);
+    impl.showing->formId = impl.OpenOverlay(AdKind::Interstitial);
+    uint64_t token = impl.showing->token;
+    auto current = [this, token] { return m_impl->showing && m_impl->showing->token == token; };
+    impl.Schedule(showDelay, [this, listener, current] {
+        if (current()) m_impl->Deliver([listener] { listener->OnAdShow(); });
+    });
+    double seconds = ReadSeconds("ads.interstitial_seconds", 5);
+    if (seconds > 0) {
+        impl.Schedule(seconds, [this, current] {
+            if (current()) m_impl->FinishShow();
+        });
+    }
+}
+
+bool SimulatedAdNetwork::IsShowing() const {
+    return m_impl->showing.has_value();
+}
+
+bool SimulatedAdNetwork::IsShowing(AdKind kind) const {
+    return m_impl->showing && m_impl->showing->kind == kind;
+}
+
+float SimulatedAdNetwork::SecondsLeft() const {
+    if (!m_impl->showing || m_impl->showing->kind != AdKind::RewardVideo) return 0;
+    int64_t left = m_impl->showing->endsAt - Engine::RealTimeMicros();
+    return left > 0 ? static_cast<float>(left) / 1e6f : 0.0f;
+}
+
+void SimulatedAdNetwork::CloseShownAd() {
+    m_impl->CloseByPlayer();
+}
+
+void SimulatedAdNetwork::OnOverlayClosed(int formId) {
+    auto& impl = *m_impl;
+    // Closed by someone else (all forms closing): the ad ends as if the player had closed it.
+    if (!impl.showing || impl.showing->formId != formId) return;
+    impl.showing->formId = 0;
+    impl.CloseByPlayer();
+}
+
+void SimulatedAdNetwork::ClickAdBar() {
+    auto& impl = *m_impl;
+    if (impl.showing && impl.showing->play)
+        impl.Deliver([l = impl.showing->play] { l->OnAdVideoBarClick(); });
+}
+
+bool SimulatedAdNetwork::IsBannerShown() const {
+    return static_cast<bool>(m_impl->bannerNode);
+}
+
+int SimulatedAdNetwork::RequestCount(AdKind kind) const {
+    return m_impl->requests[KindIndex(kind)];
+}
+
+const AdSlot& SimulatedAdNetwork::LastSlot(AdKind kind) const {
+    return m_impl->lastSlot[KindIndex(kind)];
+}
+
+size_t SimulatedAdNetwork::PendingEventCount() const {
+    return m_impl->events.size();
+}
+
+uint64_t SimulatedAdNetwork::DeliveredCallbackCount() const {
+    return m_impl->delivered.load();
+}
+
+}  // namespace numerge::platform

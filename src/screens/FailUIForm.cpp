@@ -1,0 +1,49 @@
+#include "screens/FailUIForm.h"
+
+#include "core/GlobalCtr.h"
+#include "platform/Log.h"
+#include "screens/GameRecord.h"
+#include "screens/LoadingUIForm.h"
+#include "util/Messenger.h"
+
+namespace numerge::screens {
+
+void FailUIForm::OnInit(void* userData) {
+    (void)userData;
+    btn_restart = Find("btn_restart");
+    btn_revive = Find("btn_revive");
+    Bind("btn_revive", "OnReviveClick", [this] { OnReviveClick(); });
+    Bind("btn_restart", "OnRestartClick", [this] { OnRestartClick(); });
+}
+
+void FailUIForm::OnOpen(void* userData) {
+    (void)userData;
+    SetButtonsInteractable(true);
+    GameRecord().SetIsFail(true);
+}
+
+void FailUIForm::OnReveal() {
+    SetButtonsInteractable(true);
+}
+
+void FailUIForm::OnReviveClick() {
+    if (LoadingUIForm::IsOpen(m_loadingId)) {
+        platform::Log::Info("fail: a reward video is already being fetched");
+        return;
+    }
+    SetButtonsInteractable(false);
+    core::GlobalCtr::I().nowRewardAdType = core::RewardAdEnum::Revive;
+    m_loadingId = LoadingUIForm::Open();
+}
+
+void FailUIForm::OnRestartClick() {
+    GameRecord().SetIsFail(false);
+    util::Messenger<>::Broadcast("Restart");
+}
+
+void FailUIForm::SetButtonsInteractable(bool interactable) {
+    btn_restart->SetInteractable(interactable);
+    btn_revive->SetInteractable(interactable);
+}
+
+}  // namespace numerge::screens

@@ -1,0 +1,16 @@
+#pragma once
+// RestartSureUI: asks whether to restart the run; may show a full-screen ad as it opens.
+#include "platform/UIForm.h"
+
+namespace numerge::screens {
+
+class RestartSureUIForm : public platform::UIFormLogic {
+public:
+    void OnInit(void* userData) override;
+    void OnOpen(void* userData) override;
+
+    void OnSureClick();
+    void OnCancelClick();
+};
+
+}  // namespace numerge::screens

@@ -1,0 +1,35 @@
+#include "screens/ScreenForms.h"
+
+#include <memory>
+
+#include "platform/UIForm.h"
+#include "screens/FailUIForm.h"
+#include "screens/GuideUIForm.h"
+#include "screens/LoadingUIForm.h"
+#include "screens/RestartSureUIForm.h"
+#include "screens/ShopUIForm.h"
+#include "screens/StartUIForm.h"
+#include "screens/TaskUIForm.h"
+#include "screens/VictoryUIForm.h"
+
+namespace numerge::screens {
+
+namespace {
+template <class T>
+void Register(const char* name) {
+    platform::UIManager::RegisterForm(name, [] { return std::make_unique<T>(); });
+}
+}  // namespace
+
+void RegisterScreenForms() {
+    Register<StartUIForm>("StartUI");
+    Register<GuideUIForm>("GuideUI");
+    Register<ShopUIForm>("ShopUI");
+    Register<VictoryUIForm>("VictoryUI");
+    Register<TaskUIForm>("TaskUI");
+    Register<FailUIForm>("FailUI");
+    Register<RestartSureUIForm>("RestartSureUI");
+    Register<LoadingUIForm>("LoadingUI");
+}
+
+}  // namespace numerge::screens

@@ -1,0 +1,37 @@
+#pragma once
+// ShopUI: sells the seven props between levels, for score at one price that grows with the level, or
+// for a reward video each.
+#include <array>
+
+#include "platform/UIForm.h"
+#include "screens/FormListeners.h"
+
+namespace numerge::screens {
+
+class ShopUIForm : public platform::UIFormLogic {
+public:
+    void OnInit(void* userData) override;
+    void OnOpen(void* userData) override;
+    void OnClose(bool isShutdown) override;
+
+    void Buy(int id);
+    void BuyByAd(int id);
+    void ClosePanel();
+    // "BuyAdSuccess": one prop of the video's purpose.
+    void OnBuyAdSuccess();
+
+    int Price() const { return m_price; }
+
+private:
+    void ShowScore();
+    void ShowCounts();
+
+    platform::Node* txt_score = nullptr;
+    std::array<platform::Node*, 7> m_countTexts{};
+    std::array<platform::Node*, 7> m_priceTexts{};
+    int m_price = 0;
+    int m_loadingId = 0;
+    FormListeners m_listeners;
+};
+
+}  // namespace numerge::screens

@@ -1,0 +1,48 @@
+#include "screens/StartUIForm.h"
+
+#include <string>
+
+#include "core/Enums.h"
+#include "core/GlobalCtr.h"
+#include "screens/AdBridge.h"
+#include "screens/GameRecord.h"
+#include "util/Messenger.h"
+
+namespace numerge::screens {
+
+void StartUIForm::OnInit(void* userData) {
+    (void)userData;
+    txt_maxMergeNum = Find("txt_maxMergeNum");
+    txt_score = Find("txt_score");
+    numberList.clear();
+    for (int i = 0; i < core::kBoardRows * core::kBoardCols; ++i)
+        numberList.emplace_back(Find("number_" + std::to_string(i)));
+    Bind("btn_start", "StartGame", [this] { StartGame(); });
+}
+
+void StartUIForm::OnEnable() {
+    auto& ctr = core::GlobalCtr::I();
+    auto& mgr = GameRecord();
+    txt_maxMergeNum->SetText(std::to_string(mgr.MaxMergeNum()));
+    txt_score->SetText(mgr.IsFail() ? "0" : std::to_string(mgr.Score()));
+    const core::Board& board = ctr.BoradData();
+    for (int r = 0; r < core::kBoardRows; ++r)
+        for (int c = 0; c < core::kBoardCols; ++c)
+            numberList[static_cast<size_t>(r * core::kBoardCols + c)].SetValue(
+                board[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+}
+
+void StartUIForm::OnOpen(void* userData) {
+    (void)userData;
+    auto& ctr = core::GlobalCtr::I();
+    if (ctr.AdTimer < 0) {
+        AdBridge::I().Call("banner_load_show");
+        ctr.AdTimer = 60;
+    }
+}
+
+void StartUIForm::StartGame() {
+    util::Messenger<core::GameStateEnum>::Broadcast("ChangeGameState", core::GameStateEnum::Start);
+}
+
+}  // namespace numerge::screens

@@ -1,0 +1,28 @@
+#pragma once
+// StartUI: the title screen. Best merge, current score, a miniature of the saved board, a banner at
+// most about once a minute, and the button that starts (or resumes) the game.
+#include <vector>
+
+#include "core/NumberNode.h"
+#include "platform/UIForm.h"
+
+namespace numerge::screens {
+
+class StartUIForm : public platform::UIFormLogic {
+public:
+    void OnInit(void* userData) override;
+    void OnEnable() override;
+    void OnOpen(void* userData) override;
+
+    void StartGame();
+
+    // The miniature, row-major: entry r * 7 + c shows row r, column c.
+    const std::vector<core::NumberNode>& NumberList() const { return numberList; }
+
+private:
+    platform::Node* txt_maxMergeNum = nullptr;
+    platform::Node* txt_score = nullptr;
+    std::vector<core::NumberNode> numberList;
+};
+
+}  // namespace numerge::screens

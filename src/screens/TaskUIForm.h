@@ -1,0 +1,18 @@
+#pragma once
+// TaskUI: shows the next level's goal; OK starts that level.
+#include "platform/UIForm.h"
+
+namespace numerge::screens {
+
+class TaskUIForm : public platform::UIFormLogic {
+public:
+    void OnInit(void* userData) override;
+    void OnEnable() override;
+
+    void OnOkClick();
+
+private:
+    platform::Node* txt_golaScore = nullptr;
+};
+
+}  // namespace numerge::screens
