@@ -172,6 +172,13 @@ void BM_IdleRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleRedraw)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
 
+// The check that a touched scene shows something new (run on frames that touched it).
+void BM_SceneFingerprint(benchmark::State& state) {
+    PlayScene scene;
+    for (auto _ : state) benchmark::DoNotOptimize(Screen::Fingerprint(scene.root.get()));
+}
+BENCHMARK(BM_SceneFingerprint)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

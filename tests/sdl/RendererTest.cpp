@@ -352,8 +352,12 @@ TEST_F(RendererTest, DrawsOnlyWhenTheSceneChangedOrARedrawIsAsked) {
     int id = UIManager::OpenUIForm("Page", "UIWindow", false);
     EXPECT_TRUE(screen->DrawIfChanged());
     EXPECT_FALSE(screen->DrawIfChanged());
-    UIManager::GetUIForm(id)->Find("txt")->SetText("00:59");
+    Node* clock = UIManager::GetUIForm(id)->Find("txt");
+    clock->SetText("00:59");
     EXPECT_TRUE(screen->DrawIfChanged());
+    EXPECT_FALSE(screen->DrawIfChanged());
+    clock->SetText("00:59");  // set again to what it shows, as a clock does every frame
+    clock->SetLocalPosition(clock->LocalPosition());
     EXPECT_FALSE(screen->DrawIfChanged());
     screen->RequestRedraw();
     EXPECT_TRUE(screen->DrawIfChanged());

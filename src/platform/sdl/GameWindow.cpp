@@ -67,14 +67,13 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
 
 void GameWindow::RunFrame(int64_t now) {
     const int64_t delta = m_pacer.BeginFrame(now);
-    const uint64_t before = SceneGraph::Version();
     m_drew = false;
     Engine::RunFrame(delta);
     ++m_frames;
     FramePacer::Mode mode = FramePacer::Mode::Idle;
     if (m_input.Suspended())
         mode = FramePacer::Mode::Suspended;
-    else if (m_drew || SceneGraph::Version() != before || TweenEngine::ActiveCount() > 0)
+    else if (m_drew || TweenEngine::ActiveCount() > 0)  // something moves or just changed
         mode = FramePacer::Mode::Busy;
     m_pacer.EndFrame(mode);
 }

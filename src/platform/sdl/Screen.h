@@ -1,7 +1,9 @@
 #pragma once
 // The picture of the game on a display: the open forms drawn through the renderer, fitted into the
-// display with letterboxing, redrawn only when the scene graph changed since the last picture (or
-// when the display asks for it: resized, uncovered, textures lost).
+// display with letterboxing, redrawn only when what is shown changed since the last picture (or when
+// the display asks for it: resized, uncovered, textures lost). Forms often set a widget to the value
+// it already has (a clock text each frame): a change of the scene graph's counter is confirmed
+// against a fingerprint of everything visible before a picture is drawn.
 #include <cstdint>
 #include <memory>
 
@@ -36,12 +38,16 @@ public:
     TextCache& Text() { return *m_text; }
     uint64_t PicturesDrawn() const { return m_pictures; }
 
+    // A fingerprint of what the subtree shows: transforms, sizes, widgets of the visible nodes.
+    static uint64_t Fingerprint(const Node* root);
+
 private:
     std::unique_ptr<Display> m_display;
     std::unique_ptr<TextCache> m_text;
     std::unique_ptr<Renderer> m_renderer;
     Viewport m_viewport;
     uint64_t m_drawnVersion = 0;
+    uint64_t m_drawnFingerprint = 0;
     uint64_t m_pictures = 0;
     bool m_redraw = true;
 };
