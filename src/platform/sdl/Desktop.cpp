@@ -20,6 +20,7 @@ namespace numerge::platform::sdl {
 namespace {
 
 constexpr int kFirstFormFrameLimit = 600;
+constexpr int64_t kFirstFormRealLimit = 10'000'000;
 constexpr int kMaxPictureSide = 16384;
 
 bool ParseInt(std::string_view text, long long low, long long high, long long& value) {
@@ -150,6 +151,8 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
         if (WaitForFirstForm()) rc = RunScriptFile(game, options.script, RunVirtualFrame, out, err);
         window.SetDrawing(true);
     }
+    if (!window.StartUp(kFirstFormRealLimit))
+        err << "numerge: the game showed nothing within " << kFirstFormRealLimit / 1000000 << " s\n";
     window.Run();
     game.Shutdown();
     return rc;

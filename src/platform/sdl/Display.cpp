@@ -32,9 +32,20 @@ Display::~Display() {
     if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// Chooses the renderer before the video system starts (it reads the framebuffer hint then).
+static bool SoftwareRendering() {
+    const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (wanted && *wanted && SDL_strcasecmp(wanted, "software") != 0) return false;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // The window's pixels go to the display directly (shared memory on X11), not through GL.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    return true;
+}
+
 std::unique_ptr<Display> Display::OpenWindow(const WindowOptions& options, std::string& error) {
     std::unique_ptr<Display> d(new Display);
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    SoftwareRendering();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display to open the window on (") + SDL_GetError() + ")";
         return nullptr;
@@ -59,8 +70,12 @@ std::unique_ptr<Display> Display::OpenWindow(const WindowOptions& options, std::
             SDL_FreeSurface(icon);
         }
     }
-    // An accelerated renderer paced by vsync where there is one; the software renderer otherwise.
-    d->m_renderer = SDL_CreateRenderer(d->m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // The software renderer unless SDL_RENDER_DRIVER asks for another: the game draws only what
+    // changed, a full picture costs a few milliseconds, and a GPU driver (or a software GL stack
+    // where there is no GPU) would cost far more memory and threads than the game itself.
+    const bool software = SoftwareRendering();
+    d->m_renderer =
+        SDL_CreateRenderer(d->m_window, -1, software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC);
     if (!d->m_renderer) d->m_renderer = SDL_CreateRenderer(d->m_window, -1, SDL_RENDERER_SOFTWARE);
     if (!d->m_renderer) {
         error = std::string("no renderer for the window (") + SDL_GetError() + ")";

@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/Node.h"
 #include "platform/Tween.h"
+#include "platform/UIForm.h"
 
 namespace numerge::platform::sdl {
 
@@ -91,6 +92,17 @@ bool GameWindow::Step() {
     const int64_t now = NowMicros();
     if (m_pacer.WaitMicros(now) == 0) RunFrame(now);
     return !m_closed;
+}
+
+bool GameWindow::StartUp(int64_t limitMicros) {
+    SDL_Event event;
+    const int64_t end = NowMicros() + limitMicros;
+    while (!m_closed && UIManager::OpenForms().empty() && NowMicros() < end) {
+        while (!m_closed && SDL_PollEvent(&event)) HandleEvent(event);
+        RunFrame(NowMicros());
+        if (UIManager::OpenForms().empty()) SDL_Delay(1);
+    }
+    return !UIManager::OpenForms().empty();
 }
 
 void GameWindow::Run() {

@@ -26,6 +26,10 @@ public:
     // Waits until the next frame is due (or input arrives), handles the events and runs the frame when
     // it is due. False once the player closed the window.
     bool Step();
+    // Runs frames one millisecond apart until the game's first form is open (at most `limitMicros`
+    // of real time), so the first picture comes as soon as the game has something to show. True
+    // when a form is open.
+    bool StartUp(int64_t limitMicros);
     // Steps until the window is closed.
     void Run();
     // Handles one event as the loop would (tests push their own).
