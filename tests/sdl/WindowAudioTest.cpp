@@ -62,6 +62,7 @@ protected:
         auto display = Display::Offscreen(540, 960, error);
         UseBuildAssets();
         window = std::make_unique<GameWindow>(std::move(display), true);
+        window->OpenSound();
     }
     void TearDown() override {
         window.reset();

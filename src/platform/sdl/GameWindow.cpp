@@ -18,7 +18,7 @@ int64_t GameWindow::NowMicros() {
 
 GameWindow::GameWindow(std::unique_ptr<Display> display, bool sound) : m_screen(std::move(display)) {
     m_eventsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
-    if (sound) m_audio.Open();
+    m_wantSound = sound;
     Engine::SetSoundPlayer([this](const std::string& name) { m_audio.Play(name); });
     Engine::SetDrawHook([this] {
         if (!m_drawing || m_input.Suspended()) return;  // nobody sees a minimised window
@@ -97,15 +97,25 @@ bool GameWindow::Step() {
 bool GameWindow::StartUp(int64_t limitMicros) {
     SDL_Event event;
     const int64_t end = NowMicros() + limitMicros;
-    while (!m_closed && UIManager::OpenForms().empty() && NowMicros() < end) {
+    for (int frame = 0; !m_closed && UIManager::OpenForms().empty() && NowMicros() < end; ++frame) {
         while (!m_closed && SDL_PollEvent(&event)) HandleEvent(event);
         RunFrame(NowMicros());
-        if (UIManager::OpenForms().empty()) SDL_Delay(1);
+        // The start-up chain takes a handful of frames; beyond that it waits for something real.
+        if (frame > 30 && UIManager::OpenForms().empty()) SDL_Delay(1);
     }
+    // The sound device opens once there is a picture (opening one can take a while on a desktop).
+    OpenSound();
     return !UIManager::OpenForms().empty();
 }
 
+void GameWindow::OpenSound() {
+    if (!m_wantSound) return;
+    m_wantSound = false;
+    m_audio.Open();
+}
+
 void GameWindow::Run() {
+    OpenSound();
     while (Step()) {
     }
 }

@@ -17,7 +17,7 @@ namespace numerge::platform::sdl {
 
 class GameWindow {
 public:
-    // `sound`: open the audio device (the game runs silent without one).
+    // `sound`: open the audio device once the game shows (it runs silent without one).
     GameWindow(std::unique_ptr<Display> display, bool sound);
     ~GameWindow();
     GameWindow(const GameWindow&) = delete;
@@ -44,6 +44,8 @@ public:
     void OnMuteChanged(std::function<void(bool muted)> listener) { m_onMute = std::move(listener); }
 
     Screen& GetScreen() { return m_screen; }
+    // Opens the sound device if it was asked for and is not open yet (StartUp and Run do).
+    void OpenSound();
     Audio& GetAudio() { return m_audio; }
     const Input& GetInput() const { return m_input; }
     const FramePacer& Pacer() const { return m_pacer; }
@@ -67,6 +69,7 @@ private:
     bool m_drew = false;
     bool m_drawing = true;
     bool m_eventsStarted = false;
+    bool m_wantSound = false;
 };
 
 }  // namespace numerge::platform::sdl
