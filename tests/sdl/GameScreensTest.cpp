@@ -360,5 +360,34 @@ TEST(GameProgramTest, TheProgramDrawsAScriptedGameOffscreen) {
     std::filesystem::remove_all(dir, ec);
 }
 
+// Installed into a fresh prefix, the game finds its assets and font in the share folder beside its
+// binary, and the desktop entry and icon are in place.
+TEST(GameProgramTest, TheInstalledGameRunsFromItsShareFolder) {
+    const auto prefix =
+        std::filesystem::temp_directory_path() / ("numerge-install-" + std::to_string(::getpid()));
+    std::error_code ec;
+    std::filesystem::remove_all(prefix, ec);
+    const std::string install = std::string(NUMERGE_CMAKE_COMMAND) + " --install " + NUMERGE_BUILD_DIR +
+                                " --prefix " + prefix.string() + " > /dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "share/applications/numerge.desktop"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "share/icons/hicolor/256x256/apps/numerge.png"));
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(prefix / "share/numerge/assets/Pellago/Fonts/wqy-microhei.ttc"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(
+        prefix / "share/numerge/assets/Pellago/Fonts/wqy-microhei.copyright"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "share/numerge/assets/Pellago/Sounds/merge.wav"));
+    const std::string run = (prefix / "bin/numerge").string() + " --data-dir " + (prefix / "data").string() +
+                            " --windowed 270x480 --screenshot " + (prefix / "shot.png").string() + " 2>" +
+                            (prefix / "log.txt").string();
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    std::ifstream log(prefix / "log.txt");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("font is missing"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "shot.png"));
+    std::filesystem::remove_all(prefix, ec);
+}
+
 }  // namespace
 }  // namespace numerge::platform::sdl::testing

@@ -2,6 +2,7 @@
 // graph's transforms, rounded corners, sibling order, hidden and destroyed subtrees, letterboxing,
 // translucency, dimmed unusable buttons, text placement and the steady frame.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -342,6 +343,25 @@ TEST_F(RendererTest, SteadyFramesReuseTheirTexturesAndAllocateNothing) {
     scene.cells[4]->SetScale(0.8f);
     screen->Draw(scene.root.get());
     EXPECT_EQ(screen->Text().TexturesMade(), made + 1);
+}
+
+TEST_F(RendererTest, AClockTickingForHoursKeepsTheTextCacheWithinItsBudget) {
+    MakeScreen(540, 960);
+    TextCache cache(screen->GetDisplay().Renderer(), 384, 256 * 1024);
+    ASSERT_TRUE(cache.LoadFont(TextCache::DefaultFontCandidates()));
+    const Color ink = Hex("#222222");
+    for (int second = 0; second < 3 * 3600; second += 7) {
+        char clock[16];
+        std::snprintf(clock, sizeof clock, "%02d:%02d", second / 60 % 100, second % 60);
+        ASSERT_NE(cache.Get(clock, 40, false, 0, TextAlign::Center, ink), nullptr);
+        EXPECT_LE(cache.TextureBytes(), 256u * 1024);
+    }
+    EXPECT_GT(cache.Size(), 5u);
+    EXPECT_LT(cache.Size(), 384u);
+    // The newest string stays cached.
+    const uint64_t made = cache.TexturesMade();
+    cache.Get("79:54", 40, false, 0, TextAlign::Center, ink);
+    EXPECT_EQ(cache.TexturesMade(), made);
 }
 
 TEST_F(RendererTest, DrawsOnlyWhenTheSceneChangedOrARedrawIsAsked) {

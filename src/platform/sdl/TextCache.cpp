@@ -40,8 +40,8 @@ size_t TextCache::KeyHash::operator()(const Key& k) const {
     return h;
 }
 
-TextCache::TextCache(SDL_Renderer* renderer, size_t capacity)
-    : m_renderer(renderer), m_capacity(std::max<size_t>(capacity, 8)) {
+TextCache::TextCache(SDL_Renderer* renderer, size_t capacity, size_t byteBudget)
+    : m_renderer(renderer), m_capacity(std::max<size_t>(capacity, 8)), m_byteBudget(byteBudget) {
     if (TTF_Init() != 0) {  // counted: each cache starts and stops the library once
         Log::Warning(std::string("Text drawing is off: the font library did not start (") + TTF_GetError() +
                      ")");
@@ -168,19 +168,29 @@ const TextCache::Entry* TextCache::Get(std::string_view text, int pixelSize, boo
         if (found->second != m_lru.begin()) m_lru.splice(m_lru.begin(), m_lru, found->second);
         return &found->second->entry;
     }
-    if (m_entries.size() >= m_capacity) {
-        Slot& old = m_lru.back();
-        m_entries.erase(old.key);
-        if (old.entry.texture) SDL_DestroyTexture(old.entry.texture);
-        m_lru.pop_back();
-    }
+    if (m_entries.size() >= m_capacity) DropOldest();
     m_lru.emplace_front();
     Slot& slot = m_lru.front();
     slot.text.assign(text);
     slot.key = Key{slot.text, pixelSize, bold, wrapWidth, align, rgb};
     slot.entry = Render(text, slot.key);
+    m_bytes += Bytes(slot.entry);
     m_entries.emplace(slot.key, m_lru.begin());
+    // Strings that changed (a clock's every second) age out; the new one always stays.
+    while (m_bytes > m_byteBudget && m_lru.size() > 1) DropOldest();
     return &slot.entry;
+}
+
+size_t TextCache::Bytes(const Entry& e) {
+    return e.texture ? static_cast<size_t>(e.width) * static_cast<size_t>(e.height) * 4 : 0;
+}
+
+void TextCache::DropOldest() {
+    Slot& old = m_lru.back();
+    m_entries.erase(old.key);
+    m_bytes -= Bytes(old.entry);
+    if (old.entry.texture) SDL_DestroyTexture(old.entry.texture);
+    m_lru.pop_back();
 }
 
 void TextCache::Clear() {
@@ -188,6 +198,7 @@ void TextCache::Clear() {
     for (auto& slot : m_lru)
         if (slot.entry.texture) SDL_DestroyTexture(slot.entry.texture);
     m_lru.clear();
+    m_bytes = 0;
 }
 
 }  // namespace numerge::platform::sdl

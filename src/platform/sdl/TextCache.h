@@ -26,7 +26,8 @@ public:
         int height = 0;
     };
 
-    explicit TextCache(SDL_Renderer* renderer, size_t capacity = 384);
+    // At most `capacity` strings and `byteBudget` bytes of texture pixels.
+    explicit TextCache(SDL_Renderer* renderer, size_t capacity = 384, size_t byteBudget = 6u << 20);
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
@@ -43,6 +44,7 @@ public:
                      Color color);
 
     size_t Size() const { return m_entries.size(); }
+    size_t TextureBytes() const { return m_bytes; }
     // Textures made since start: a steady frame adds none.
     uint64_t TexturesMade() const { return m_texturesMade; }
     void Clear();
@@ -71,10 +73,14 @@ private:
     using Lru = std::list<Slot>;
 
     TTF_Font* FontAt(int pixelSize, bool bold);
+    static size_t Bytes(const Entry& e);
+    void DropOldest();
     Entry Render(std::string_view text, const Key& key);
 
     SDL_Renderer* m_renderer;
     size_t m_capacity;
+    size_t m_byteBudget;
+    size_t m_bytes = 0;
     std::string m_fontPath;
     std::map<std::pair<int, bool>, TTF_Font*> m_fonts;
     Lru m_lru;  // most recently used first
