@@ -1,18 +1,24 @@
 // The SDL renderer on the software renderer, offscreen: the first picture of a fresh display (font
-// opened, every string rendered), and steady frames of a full board with a merge running (two cells
-// sliding into a third, the survivor squashing, its number and the score changing), at 540 x 960 and
-// 1080 x 1920.
+// opened, every string rendered), steady frames of a full board with a merge running (two cells
+// sliding into a third, the survivor squashing, its number and the score changing), and the real
+// game's play screen frame by frame while taps merge, at 540 x 960 and 1080 x 1920.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <sstream>
+
+#include "flow/GameHost.h"
+#include "flow/ScriptRunner.h"
 #include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
 #include "platform/Tween.h"
+#include "platform/UIForm.h"
+#include "platform/headless/Harness.h"
 #include "platform/sdl/Display.h"
 #include "platform/sdl/Screen.h"
 
@@ -169,8 +175,67 @@ void BM_IdleRedraw(benchmark::State& state) {
     }
     PlayScene scene;
     for (auto _ : state) screen->Draw(scene.root.get());
+    state.counters["blockPx"] = screen->GetRenderer().LastStats().blockPixels;
+    state.counters["textPx"] = screen->GetRenderer().LastStats().textPixels;
 }
 BENCHMARK(BM_IdleRedraw)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+
+// The real game's play screen: frames of 1/60 s through a merge, each one drawn. The taps go round
+// the board; a tap that merges keeps the screen busy for about a second.
+void BM_GamePlayScreenFrame(benchmark::State& state) {
+    Log::SetConsoleEnabled(false);
+    HarnessOptions ho;
+    ho.assetsDir = NUMERGE_BUILD_ASSETS_DIR;
+    Harness harness(ho);
+    auto screen = MakeScreen(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!screen) {
+        state.SkipWithError("no offscreen display");
+        return;
+    }
+    numerge::flow::GameOptions o;
+    o.dataDir = harness.DataDir();
+    o.assetsDir = NUMERGE_BUILD_ASSETS_DIR;
+    o.seed = 7;
+    numerge::flow::GameHost host(o);
+    host.Boot();
+    host.RunUntilFirstForm([&] { harness.Frame(); }, 600);
+    std::ostringstream out, err;
+    numerge::flow::ScriptRunner runner(out, err, [&] { harness.Frame(); });
+    for (const char* line : {"press FirstClick", "advance 1.1", "press SecondClick", "advance 1.1",
+                             "press ThirdClick", "advance 1.1", "press StartGame", "advance 0.5",
+                             "press StartGame", "advance 0.5", "press NextStep2", "press NextStep3",
+                             "press NextStep4", "press NextStep5", "press HideGuideMask", "advance 0.5"})
+        runner.RunLine(line);
+    if (!UIManager::GetUIForm("PlayUI")) {
+        state.SkipWithError("the play screen did not open");
+        return;
+    }
+    int tap = 0;
+    double scaledTexts = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (TweenEngine::ActiveCount() == 0) {
+            Engine::PostTap({120.0f + 140.0f * static_cast<float>(tap % 7),
+                             690.0f + 140.0f * static_cast<float>(tap / 7 % 7)});
+            tap += 3;
+        }
+        harness.Frame();
+        state.ResumeTiming();
+        screen->Draw();
+        scaledTexts += screen->GetRenderer().LastStats().scaledTexts;
+    }
+    state.counters["scaledTexts"] = benchmark::Counter(scaledTexts, benchmark::Counter::kAvgIterations);
+    state.counters["taps"] = tap / 3;
+    state.counters["blocks"] = screen->GetRenderer().LastStats().blocks;
+    state.counters["texts"] = screen->GetRenderer().LastStats().texts;
+    state.counters["nodes"] = screen->GetRenderer().LastStats().nodes;
+    state.counters["blockPx"] = screen->GetRenderer().LastStats().blockPixels;
+    state.counters["textPx"] = screen->GetRenderer().LastStats().textPixels;
+    state.counters["strings_per_frame"] = benchmark::Counter(
+        static_cast<double>(screen->Text().TexturesMade()), benchmark::Counter::kAvgIterations);
+    host.Shutdown();
+}
+BENCHMARK(BM_GamePlayScreenFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
 
 // The check that a touched scene shows something new (run on frames that touched it).
 void BM_SceneFingerprint(benchmark::State& state) {

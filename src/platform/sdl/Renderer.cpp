@@ -139,6 +139,7 @@ void Renderer::DrawBlock(const Xform& x, Vec2 size, float radius, Color color, c
     if (half.x < 0.25f || half.y < 0.25f) return;
     const Vec2 centre = m_viewport.ToPixels(x.pos);
     ++m_stats.blocks;
+    m_stats.blockPixels += 4.0 * half.x * half.y;
     if (!sprite.empty()) {
         if (SDL_Texture* picture = Sprite(sprite)) {
             SDL_SetTextureColorMod(picture, color.r, color.g, color.b);
@@ -243,6 +244,7 @@ void Renderer::DrawText(const Xform& x, Vec2 size, const TextWidget& text) {
     ++m_stats.texts;
     const float w = static_cast<float>(e->width) * k;
     const float h = static_cast<float>(e->height) * k;
+    m_stats.textPixels += static_cast<double>(w) * h;
     const float boxHalf = std::fabs(size.x) * k * m_viewport.scale * 0.5f;
     float along = 0;
     if (text.align == TextAlign::Left) along = -boxHalf + w * 0.5f;
@@ -256,6 +258,7 @@ void Renderer::DrawText(const Xform& x, Vec2 size, const TextWidget& text) {
         SDL_RenderCopy(m_renderer, e->texture, nullptr, &dst);
         return;
     }
+    ++m_stats.scaledTexts;
     SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
     SDL_RenderCopyExF(m_renderer, e->texture, nullptr, &dst, x.rotation, nullptr, SDL_FLIP_NONE);
 }

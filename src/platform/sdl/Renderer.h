@@ -19,9 +19,12 @@ namespace numerge::platform::sdl {
 class Renderer {
 public:
     struct Stats {
-        int nodes = 0;   // visible nodes visited
-        int blocks = 0;  // blocks and pictures drawn
-        int texts = 0;   // strings drawn
+        int nodes = 0;           // visible nodes visited
+        int blocks = 0;          // blocks and pictures drawn
+        int texts = 0;           // strings drawn
+        double blockPixels = 0;  // area covered by blocks and pictures
+        double textPixels = 0;   // area covered by strings
+        int scaledTexts = 0;     // strings drawn scaled or turned (the slower path)
     };
 
     // Neither the SDL renderer nor the text cache is owned; both must outlive this.
