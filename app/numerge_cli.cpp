@@ -1,7 +1,157 @@
-// The headless command-line game. Its command contract is built with the start-up flow.
-#include <cstdio>
+// numerge-cli: the game on the headless backend, driven by a script of commands (one a line) from a
+// file or standard input, for scripted play, bots and checking. It runs the start-up chain until the
+// first form is open, then reads commands; `state` prints one line of JSON. See --help.
+#include <charconv>
+#include <cstdint>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
-int main() {
-    std::fprintf(stderr, "numerge-cli: the start-up flow is not built into this revision yet\n");
-    return 1;
+#include "flow/GameHost.h"
+#include "flow/ScriptRunner.h"
+#include "platform/Assets.h"
+#include "platform/Log.h"
+#include "platform/headless/Harness.h"
+
+namespace {
+
+using numerge::flow::GameHost;
+using numerge::flow::GameOptions;
+using numerge::flow::ScriptRunner;
+
+constexpr const char* kUsage = R"(usage: numerge-cli [options]
+
+Plays the game headless, on a virtual clock of 1/60 s frames, reading one command a line from the
+script (standard input by default). The start-up chain runs until the first form is open before the
+first command is read.
+
+options:
+  --data-dir DIR     folder standing in for the per-user preference path; the save file is
+                     DIR/LocalFile/dataFile/GlobalMgr.txt
+  --seed N           seed of the random source (0 to 4294967295)
+  --language NAME    display language instead of the device's (English, French, German, Japanese,
+                     Korean, ChineseSimplified, ChineseTraditional, or a locale such as fr_FR)
+  --ads MODE         how the simulated ad network answers: fill (default), nofill or unverified
+  --script FILE      read the commands from FILE
+  --help             show this text
+  --version          show the version
+
+commands:
+  advance SECONDS    run frames of 1/60 s for that long
+  tap ROW COL        tap a board cell of the open play screen (0 to 6 each)
+  press NAME         tap the button whose node is named NAME, or whose handler is the method NAME
+                     (StartGame, UseDaLuan, HideGuideMask, Buy(2)), on the topmost open form that has it
+  focus lost|gained  the application loses or gains focus
+  save               save the game now
+  state              print the game's state as one line of JSON
+  quit               stop (the game saves as when it is closed)
+Blank lines and lines starting with # are skipped. The end of the script quits too.
+
+exit status: 0 after quit or the end of the script, 1 when a command fails or the game does not
+start, 2 for bad options.
+)";
+
+// The start-up chain opens its first form within a few frames; ten seconds means it never will.
+constexpr int kFirstFormFrameLimit = 600;
+
+struct CliOptions {
+    GameOptions game;
+    std::optional<std::string> script;
+};
+
+int BadOption(const std::string& message) {
+    std::cerr << "numerge-cli: " << message << "\nTry 'numerge-cli --help'." << std::endl;
+    return 2;
+}
+
+bool ParseSeed(const std::string& text, uint32_t& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CliOptions options;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << "numerge-cli " << NUMERGE_VERSION << std::endl;
+            return 0;
+        }
+        const bool takesValue = arg == "--data-dir" || arg == "--seed" || arg == "--language" ||
+                                arg == "--ads" || arg == "--script";
+        if (!takesValue) return BadOption("unknown option '" + arg + "'");
+        if (i + 1 >= args.size()) return BadOption("option '" + arg + "' needs a value");
+        const std::string& value = args[++i];
+        if (arg == "--data-dir") {
+            if (value.empty()) return BadOption("--data-dir needs a folder");
+            options.game.dataDir = value;
+        } else if (arg == "--seed") {
+            uint32_t seed = 0;
+            if (!ParseSeed(value, seed))
+                return BadOption("--seed '" + value + "' is not a number from 0 to 4294967295");
+            options.game.seed = seed;
+        } else if (arg == "--language") {
+            options.game.language = value;
+        } else if (arg == "--ads") {
+            options.game.ads = value;
+        } else {
+            options.script = value;
+        }
+    }
+    try {
+        GameHost::Validate(options.game);
+    } catch (const std::invalid_argument& e) {
+        return BadOption(e.what());
+    }
+
+    std::ifstream scriptFile;
+    if (options.script) {
+        scriptFile.open(*options.script);
+        if (!scriptFile) return BadOption("cannot read the script '" + *options.script + "'");
+    }
+    std::istream& in = options.script ? static_cast<std::istream&>(scriptFile) : std::cin;
+
+    try {
+        // Standard output carries only the state lines; error lines of the game go to standard error.
+        numerge::platform::Log::SetConsoleEnabled(false);
+        numerge::platform::Log::AddSink([](numerge::platform::LogLevel level, const std::string& text) {
+            if (level == numerge::platform::LogLevel::Error) std::cerr << "error: " << text << std::endl;
+        });
+
+        numerge::platform::HarnessOptions harnessOptions;
+        // Without --data-dir the game uses the per-user folder, as the desktop game does.
+        harnessOptions.dataDir = options.game.dataDir.empty() ? numerge::platform::AppPaths::PreferencePath()
+                                                              : options.game.dataDir;
+        harnessOptions.keepDataDir = true;
+        harnessOptions.assetsDir = options.game.assetsDir;
+        numerge::platform::Harness harness(harnessOptions);
+        auto frame = [&harness] { harness.Frame(); };
+
+        GameHost host(options.game);
+        host.Boot();
+        if (!host.RunUntilFirstForm(frame, kFirstFormFrameLimit)) {
+            std::cerr << "numerge-cli: the game opened no form within "
+                      << kFirstFormFrameLimit * ScriptRunner::kFrameSeconds << " s of starting" << std::endl;
+            host.Shutdown();
+            return 1;
+        }
+        ScriptRunner runner(std::cout, std::cerr, frame);
+        int status = runner.Run(in);
+        host.Shutdown();
+        return status;
+    } catch (const std::exception& e) {
+        std::cerr << "numerge-cli: " << e.what() << std::endl;
+        return 1;
+    }
 }

@@ -1,0 +1,136 @@
+// The start-up flow: numerge-cli from launch to its first state line (a new player: an empty data
+// folder, the whole start-up chain, the tutorial form), and the frame that carries the five-second
+// autosave compared with an ordinary frame of play.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Enums.h"
+#include "flow/GameHost.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/headless/Harness.h"
+#include "util/Messenger.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using numerge::flow::GameHost;
+using numerge::flow::GameOptions;
+
+fs::path TempFolder(const std::string& tag) {
+    fs::path p = fs::temp_directory_path() / ("numerge-bench-" + tag + "-" + std::to_string(::getpid()));
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+void BM_CliColdStartToFirstState(benchmark::State& state) {
+    signal(SIGPIPE, SIG_IGN);
+    for (auto _ : state) {
+        fs::path data = TempFolder("cli");
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) {
+            state.SkipWithError("pipe failed");
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> args = {NUMERGE_CLI_PATH, "--data-dir", data.string(), "--language",
+                                         "English"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        auto start = std::chrono::steady_clock::now();
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("cannot start numerge-cli");
+            return;
+        }
+        close(in[0]);
+        close(out[1]);
+        const char command[] = "state\n";
+        if (write(in[1], command, sizeof command - 1) != static_cast<ssize_t>(sizeof command - 1))
+            state.SkipWithError("cannot write to numerge-cli");
+        FILE* reader = fdopen(out[0], "r");
+        size_t length = 0;
+        for (int c; (c = fgetc(reader)) != EOF && c != '\n';) ++length;
+        auto firstLine = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(firstLine - start).count());
+
+        close(in[1]);
+        while (fgetc(reader) != EOF) {
+        }
+        fclose(reader);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        posix_spawn_file_actions_destroy(&actions);
+        fs::remove_all(data);
+        if (length == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("no state line");
+    }
+}
+BENCHMARK(BM_CliColdStartToFirstState)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A game in play on the headless backend; `saveFrame` measures the frame of the five-second autosave,
+// otherwise an ordinary frame of the same game.
+void RunPlayFrames(benchmark::State& state, bool saveFrame) {
+    numerge::platform::Log::SetConsoleEnabled(false);
+    fs::path data = TempFolder(saveFrame ? "save" : "frame");
+    {
+        numerge::platform::HarnessOptions h;
+        h.dataDir = data.string();
+        h.keepDataDir = true;
+        numerge::platform::Harness harness(h);
+        GameOptions o;
+        o.seed = 99;
+        o.language = "English";
+        GameHost host(o);
+        host.Boot();
+        if (!host.RunUntilFirstForm([&] { harness.Frame(); }, 600)) {
+            state.SkipWithError("the game did not start");
+            return;
+        }
+        numerge::util::Messenger<numerge::core::GameStateEnum>::Broadcast(
+            "ChangeGameState", numerge::core::GameStateEnum::Start);
+        harness.Advance(2.0);
+        for (auto _ : state) {
+            state.PauseTiming();
+            // 300 frames of 1/60 s are exactly 5 s; the next one saves.
+            for (int i = 0; i < (saveFrame ? 300 : 10); ++i) harness.Frame();
+            state.ResumeTiming();
+            harness.Frame();
+        }
+        host.Shutdown();
+    }
+    fs::remove_all(data);
+}
+
+void BM_AutosaveFrame(benchmark::State& state) {
+    RunPlayFrames(state, true);
+}
+void BM_OrdinaryPlayFrame(benchmark::State& state) {
+    RunPlayFrames(state, false);
+}
+BENCHMARK(BM_AutosaveFrame)->Unit(benchmark::kMicrosecond)->Iterations(40);
+BENCHMARK(BM_OrdinaryPlayFrame)->Unit(benchmark::kMicrosecond)->Iterations(400);
+
+}  // namespace

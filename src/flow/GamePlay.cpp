@@ -1,0 +1,81 @@
+#include "flow/GamePlay.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/GlobalCtr.h"
+#include "flow/GameFail.h"
+#include "flow/GameReady.h"
+#include "flow/GameStart.h"
+#include "flow/GameVictory.h"
+#include "flow/MyGameEntry.h"
+#include "persistence/DataManagerPool.h"
+#include "platform/Engine.h"
+
+namespace numerge::flow {
+
+int GamePlay::SERIAL_ID = 0;
+
+namespace {
+bool g_serialResetRegistered = false;
+void RegisterSerialReset() {
+    if (g_serialResetRegistered) return;
+    g_serialResetRegistered = true;
+    platform::ProcessReset::Register([] {
+        GamePlay::SERIAL_ID = 0;
+        g_serialResetRegistered = false;
+    });
+}
+}  // namespace
+
+void GamePlay::OnInit(platform::ProcedureOwner& procedureOwner) {
+    platform::ProcedureBase::OnInit(procedureOwner);
+    survivalGame = std::make_unique<SurvivalGame>();
+}
+
+void GamePlay::OnEnter(platform::ProcedureOwner& procedureOwner) {
+    platform::ProcedureBase::OnEnter(procedureOwner);
+    RegisterSerialReset();
+    platform::Fsm<GamePlay>::StateList states;
+    states.push_back(std::make_unique<GameReady>());
+    states.push_back(std::make_unique<GameStart>());
+    states.push_back(std::make_unique<GameVictory>());
+    states.push_back(std::make_unique<GameFail>());
+    gameStateFsm =
+        MyGameEntry::Fsm->CreateFsm<GamePlay>(std::to_string(SERIAL_ID++), this, std::move(states));
+    gameStateFsm->Start<GameReady>();
+    survivalGame->Initialize();
+}
+
+void GamePlay::OnUpdate(platform::ProcedureOwner& procedureOwner, float elapseSeconds,
+                        float realElapseSeconds) {
+    platform::ProcedureBase::OnUpdate(procedureOwner, elapseSeconds, realElapseSeconds);
+    m_timerMicros += std::llround(static_cast<double>(realElapseSeconds) * 1e6);
+    timer = static_cast<float>(static_cast<double>(m_timerMicros) / 1e6);
+
+    core::GlobalCtr& ctr = core::GlobalCtr::I();
+    ctr.AdTimer -= realElapseSeconds;
+    if (ctr.AdTimer < kAdTimerFloor) ctr.AdTimer = kAdTimerFloor;
+
+    if (m_timerMicros > kAutosaveMicros) {
+        // Any excess over the five seconds is dropped.
+        m_timerMicros = 0;
+        timer = 0;
+        ++m_autosaves;
+        persistence::DataManagerPool::Instance().SaveData();
+    }
+    if (survivalGame && !survivalGame->GameOver()) survivalGame->Update(elapseSeconds, realElapseSeconds);
+}
+
+void GamePlay::OnLeave(platform::ProcedureOwner& procedureOwner, bool isShutdown) {
+    platform::ProcedureBase::OnLeave(procedureOwner, isShutdown);
+    if (survivalGame) survivalGame->Shutdown();
+    if (gameStateFsm && MyGameEntry::Fsm) MyGameEntry::Fsm->DestroyFsm(gameStateFsm);
+    gameStateFsm = nullptr;
+}
+
+void GamePlay::OnDestroy(platform::ProcedureOwner& procedureOwner) {
+    platform::ProcedureBase::OnDestroy(procedureOwner);
+}
+
+}  // namespace numerge::flow

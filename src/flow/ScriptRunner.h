@@ -1,0 +1,59 @@
+#pragma once
+// Scripted play: one command a line, run against the live game. Every input goes through the normal
+// input path (queued, then one frame run), so whatever lies over a cell or a button gets the tap.
+//   advance SECONDS   run frames of 1/60 s for that long (at least one)
+//   tap ROW COL       tap a board cell of the open play screen
+//   press NAME        tap the centre of the button whose node is named NAME, or whose handler is
+//                     the method NAME ("StartGame", "Buy(2)"), on the topmost open form that has it
+//   focus lost|gained the application loses or gains focus
+//   save              save every data manager now
+//   state             print one line of JSON (see StateJson), flushed at once
+//   quit              stop reading
+// Blank lines and lines starting with '#' are skipped.
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+namespace numerge::flow {
+
+class ScriptRunner {
+public:
+    using Frame = std::function<void()>;  // runs one frame of 1/60 s
+    enum class Outcome { Continue, Quit, Failed };
+
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
+    // The longest single advance (a day of play); a longer one is a bad argument.
+    static constexpr double kMaxAdvanceSeconds = 86400.0;
+
+    ScriptRunner(std::ostream& out, std::ostream& err, Frame frame);
+
+    // Runs one line. Each call counts as the next line of the script (for error messages). A bad
+    // command or argument writes "line N: ..." to the error stream and returns Failed.
+    Outcome RunLine(const std::string& line);
+    // Runs lines until quit, the end of input or the first failure: 0, 0 and 1.
+    int Run(std::istream& in);
+    int LineNumber() const { return m_line; }
+
+    // One line of JSON: {"forms":[...],"record":{...},"board":[[...]],"queue":[...],"texts":{...},
+    // "isHandleNode":false,"errors":0}.
+    //  - forms: the open forms, top group first and top form first, each with its name, group, serial
+    //    id, covered and paused flags and its visible buttons (node name, handler, interactable);
+    //  - record: the game record under the names of the save file (null before it is restored);
+    //  - board: 7 x 7 values as the cell views of the open play screen show them, null where no cell
+    //    stands (all null without an open play screen); queue: its values, head first;
+    //  - texts: the play screen's level, goal, score, clock, merge-points and seven prop-count texts
+    //    (empty without an open play screen); isHandleNode: the play screen's busy flag;
+    //  - errors: the error lines logged so far.
+    static std::string StateJson();
+
+private:
+    Outcome Fail(const std::string& message);
+    void RunFrames(long long count);
+
+    std::ostream& m_out;
+    std::ostream& m_err;
+    Frame m_frame;
+    int m_line = 0;
+};
+
+}  // namespace numerge::flow

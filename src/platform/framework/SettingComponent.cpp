@@ -1,0 +1,114 @@
+#include "platform/framework/SettingComponent.h"
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/Assets.h"
+#include "platform/Log.h"
+
+namespace numerge::platform {
+
+std::string SettingComponent::FilePath() const {
+    return AppPaths::PreferencePath() + "/Settings.json";
+}
+
+void SettingComponent::EnsureLoaded() {
+    if (m_loaded) return;
+    m_loaded = true;
+    std::ifstream in(FilePath(), std::ios::binary);
+    if (!in) return;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, false);
+    if (!doc.is_object()) {
+        Log::Warning("Settings file '" + FilePath() + "' is not a JSON object; starting with no settings.");
+        return;
+    }
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.value().is_string()) m_values[it.key()] = it.value().get<std::string>();
+}
+
+bool SettingComponent::HasSetting(const std::string& name) {
+    EnsureLoaded();
+    return m_values.count(name) != 0;
+}
+
+bool SettingComponent::RemoveSetting(const std::string& name) {
+    EnsureLoaded();
+    return m_values.erase(name) != 0;
+}
+
+size_t SettingComponent::Count() {
+    EnsureLoaded();
+    return m_values.size();
+}
+
+int SettingComponent::GetInt(const std::string& name, int defaultValue) {
+    EnsureLoaded();
+    auto it = m_values.find(name);
+    if (it == m_values.end()) return defaultValue;
+    try {
+        size_t used = 0;
+        int v = std::stoi(it->second, &used);
+        return used == it->second.size() ? v : defaultValue;
+    } catch (const std::exception&) {
+        return defaultValue;
+    }
+}
+
+void SettingComponent::SetInt(const std::string& name, int value) {
+    SetString(name, std::to_string(value));
+}
+
+bool SettingComponent::GetBool(const std::string& name, bool defaultValue) {
+    EnsureLoaded();
+    auto it = m_values.find(name);
+    if (it == m_values.end()) return defaultValue;
+    if (it->second == "true") return true;
+    if (it->second == "false") return false;
+    return defaultValue;
+}
+
+void SettingComponent::SetBool(const std::string& name, bool value) {
+    SetString(name, value ? "true" : "false");
+}
+
+std::string SettingComponent::GetString(const std::string& name, const std::string& defaultValue) {
+    EnsureLoaded();
+    auto it = m_values.find(name);
+    return it == m_values.end() ? defaultValue : it->second;
+}
+
+void SettingComponent::SetString(const std::string& name, const std::string& value) {
+    EnsureLoaded();
+    m_values[name] = value;
+}
+
+bool SettingComponent::Save() {
+    EnsureLoaded();
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [k, v] : m_values) doc[k] = v;
+    std::string path = FilePath();
+    std::string temp = path + ".tmp";
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << doc.dump();
+        if (!out.good()) {
+            Log::Error("Can not write the settings file '" + temp + "'.");
+            return false;
+        }
+    }
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        Log::Error("Can not replace the settings file '" + path + "': " + ec.message());
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace numerge::platform

@@ -1,0 +1,228 @@
+// numerge-cli as a script or a bot drives it: its options, its commands and their errors, the state
+// line, and the whole flow a new player meets, across a crash and a restart of the process.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "CliProcess.h"
+#include "FlowFixture.h"
+
+namespace numerge::flow::testing {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class CliTest : public ::testing::Test {
+protected:
+    std::vector<std::string> Args(std::vector<std::string> extra = {}) const {
+        std::vector<std::string> a = {"--data-dir", data.Str(), "--seed", "12345", "--language", "English"};
+        a.insert(a.end(), extra.begin(), extra.end());
+        return a;
+    }
+    CliResult Run(const std::string& script, std::vector<std::string> extra = {}) const {
+        return RunCli(Args(std::move(extra)), script, ErrFile());
+    }
+    std::string ErrFile() const { return (logs.Path() / "stderr.txt").string(); }
+    static const Json* Form(const Json& state, const std::string& name) {
+        for (const Json& f : state["forms"])
+            if (f["name"] == name) return &f;
+        return nullptr;
+    }
+    static bool HasButton(const Json& form, const std::string& handler) {
+        for (const Json& b : form["buttons"])
+            if (b["handler"] == handler && b["interactable"] == true) return true;
+        return false;
+    }
+
+    TempDir data{"cli-data"};
+    TempDir logs{"cli-logs"};
+};
+
+TEST_F(CliTest, OptionsAreCheckedBeforeTheGameStarts) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out;  // a fragment of standard output
+        const char* err;  // a fragment of standard error
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, 0, "usage: numerge-cli", ""},
+        {{"--version"}, 0, "numerge-cli " NUMERGE_VERSION, ""},
+        {{"--fast"}, 2, "", "unknown option '--fast'"},
+        {{"--seed"}, 2, "", "'--seed' needs a value"},
+        {{"--seed", "-3"}, 2, "", "--seed '-3'"},
+        {{"--seed", "99999999999"}, 2, "", "--seed '99999999999'"},
+        {{"--ads", "maybe"}, 2, "", "unknown ad answer 'maybe'"},
+        {{"--language", "Klingon"}, 2, "", "unknown language 'Klingon'"},
+        {{"--script", "/nonexistent/script.txt"}, 2, "", "cannot read the script '/nonexistent/script.txt'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        CliResult r = RunCli(c.args, "", ErrFile());
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    // None of them touched the data folder.
+    EXPECT_TRUE(fs::is_empty(data.Path()));
+}
+
+TEST_F(CliTest, TheStateLineHasExactlyTheAgreedMembers) {
+    CliResult r = Run("state\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = r.OutLines();
+    ASSERT_EQ(lines.size(), 1u);
+    Json state = Json::parse(lines[0]);
+    std::vector<std::string> members;
+    for (auto it = state.begin(); it != state.end(); ++it) members.push_back(it.key());
+    EXPECT_EQ(members, (std::vector<std::string>{"forms", "record", "board", "queue", "texts", "isHandleNode",
+                                                 "errors"}));
+    const Json* guide = Form(state, "GuideUI");
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ((*guide)["group"], "UIWindow");
+    EXPECT_EQ((*guide)["serial"], 1);
+    EXPECT_EQ((*guide)["covered"], false);
+    EXPECT_EQ((*guide)["paused"], false);
+    EXPECT_TRUE(HasButton(*guide, "FirstClick"));
+    for (const Json& b : (*guide)["buttons"]) {
+        EXPECT_TRUE(b.contains("name"));
+        EXPECT_TRUE(b.contains("handler"));
+        EXPECT_TRUE(b.contains("interactable"));
+    }
+    // A new record, under the save file's names; no play screen yet.
+    EXPECT_EQ(state["record"]["isFirstGame"], true);
+    EXPECT_EQ(state["record"]["level"], 1);
+    EXPECT_TRUE(state["record"].contains("numberSolider"));
+    ASSERT_EQ(state["board"].size(), 7u);
+    for (const Json& row : state["board"]) {
+        ASSERT_EQ(row.size(), 7u);
+        for (const Json& cell : row) EXPECT_TRUE(cell.is_null());
+    }
+    EXPECT_TRUE(state["queue"].empty());
+    EXPECT_TRUE(state["texts"].empty());
+    EXPECT_EQ(state["isHandleNode"], false);
+    EXPECT_EQ(state["errors"], 0);
+}
+
+TEST_F(CliTest, ABadLineStopsTheScriptAfterTheLastGoodStateAndNamesTheLine) {
+    struct Case {
+        const char* line;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"jump 3", "line 3: unknown command 'jump'"},
+        {"advance soon", "line 3: advance: 'soon' is not a number of seconds"},
+        {"advance -1", "line 3: advance: '-1'"},
+        {"advance 1e9", "line 3: advance: '1e9'"},
+        {"advance", "line 3: 'advance' takes one argument"},
+        {"tap 7 0", "line 3: tap: '7 0' is not a board cell"},
+        {"tap 1", "line 3: 'tap' takes two arguments"},
+        {"tap 3 3", "line 3: tap: the play screen is not open"},
+        {"press", "line 3: 'press' takes one argument"},
+        {"press NoSuchButton",
+         "line 3: press: no open form has a shown button named or handled by 'NoSuchButton'"},
+        {"focus maybe", "line 3: focus: 'maybe' is neither 'lost' nor 'gained'"},
+        {"state now", "line 3: 'state' takes no arguments"},
+        {"quit later", "line 3: 'quit' takes no arguments"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        CliResult r = Run(std::string("# a comment\nstate\n") + c.line + "\nstate\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.OutLines().size(), 1u);  // only the state before the bad line
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(CliTest, BlankLinesCommentsAndQuitEndTheScriptNormally) {
+    CliResult r = Run("\n   \n# nothing\nadvance 0.5\nsave\nstate\nquit\nstate\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.OutLines().size(), 1u);
+    EXPECT_TRUE(fs::exists(data.Path() / "LocalFile/dataFile/GlobalMgr.txt"));
+}
+
+// Board, queue, score, level and clock of a state line, for comparing two of them.
+struct Play {
+    Json board, queue, score, level, goal, timerText;
+    double timer = 0;
+    static Play Of(const Json& s) {
+        return Play{s["board"],
+                    s["queue"],
+                    s["record"]["score"],
+                    s["record"]["level"],
+                    s["texts"]["txt_golaScore"],
+                    s["texts"]["txt_timer"],
+                    s["record"]["timer"].get<double>()};
+    }
+};
+
+TEST_F(CliTest, ANewPlayerPlaysLosesFocusCrashesAndResumesWhereTheyWere) {
+    Json s;
+    {
+        CliProcess game(Args(), ErrFile());
+        s = Json::parse(game.State());
+        ASSERT_NE(Form(s, "GuideUI"), nullptr) << s.dump();  // first launch: the tutorial
+        for (const char* step : {"FirstClick", "SecondClick", "ThirdClick"}) {
+            game.Send(std::string("press ") + step);
+            game.Send("advance 1.2");
+        }
+        s = Json::parse(game.State("press StartGame"));
+        ASSERT_NE(Form(s, "StartUI"), nullptr) << s.dump();
+        ASSERT_EQ(Form(s, "GuideUI"), nullptr);
+
+        s = Json::parse(game.State("press StartGame"));
+        const Json* play = Form(s, "PlayUI");
+        ASSERT_NE(play, nullptr) << s.dump();
+        EXPECT_TRUE(HasButton(*play, "NextStep2"));
+        EXPECT_EQ(s["texts"]["txt_timer"], "03:00");
+        game.Send("advance 6");
+        s = Json::parse(game.State("tap 3 3"));  // the guide's overlay takes the tap
+        EXPECT_EQ(s["texts"]["txt_timer"], "03:00");
+        EXPECT_EQ(s["isHandleNode"], false);
+        for (const char* step : {"NextStep2", "NextStep3", "NextStep4", "NextStep5", "HideGuideMask"})
+            game.Send(std::string("press ") + step);
+        s = Json::parse(game.State("advance 1"));
+        EXPECT_EQ(s["texts"]["txt_timer"], "02:59");
+        EXPECT_EQ(s["record"]["isFirstGame"], false);
+
+        for (const char* cell : {"tap 3 3", "tap 0 6", "tap 6 0"}) {
+            game.Send(cell);
+            game.Send("advance 4");
+        }
+        s = Json::parse(game.State("focus lost"));
+        EXPECT_EQ(s["isHandleNode"], false);
+        EXPECT_EQ(s["errors"], 0);
+        EXPECT_EQ(s["board"], s["record"]["boradData"]);  // the views show the saved, settled step
+        game.Kill();                                      // no shutdown save: only the focus loss saved
+    }
+    const Play before = Play::Of(s);
+
+    CliProcess game(Args(), ErrFile());
+    s = Json::parse(game.State());
+    ASSERT_NE(Form(s, "StartUI"), nullptr) << s.dump();  // no longer a new player
+    s = Json::parse(game.State("press StartGame"));
+    ASSERT_NE(Form(s, "PlayUI"), nullptr);
+    Play after = Play::Of(s);
+    EXPECT_EQ(after.board, before.board);
+    EXPECT_EQ(after.queue, before.queue);
+    EXPECT_EQ(after.score, before.score);
+    EXPECT_EQ(after.level, before.level);
+    EXPECT_EQ(after.goal, before.goal);
+    EXPECT_EQ(after.timerText, before.timerText);
+    // Saved as the focus went; each state was taken one frame after its screen's clock moved on.
+    EXPECT_NEAR(after.timer, before.timer, 1.0 / 60 + 1e-4);
+
+    // Back to the start screen and in again: the same run goes on.
+    game.Send("press BackMenuUI");
+    s = Json::parse(game.State());
+    ASSERT_NE(Form(s, "StartUI"), nullptr);
+    s = Json::parse(game.State("press StartGame"));
+    EXPECT_EQ(s["board"], before.board);
+    EXPECT_EQ(s["queue"], before.queue);
+    EXPECT_EQ(s["record"]["score"], before.score);
+    CliResult end = game.Finish();
+    EXPECT_EQ(end.status, 0) << end.err;
+}
+
+}  // namespace
+}  // namespace numerge::flow::testing

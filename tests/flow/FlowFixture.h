@@ -1,0 +1,146 @@
+#pragma once
+// Helpers of the flow tests: a folder of assets a test can fill (real layouts and dictionaries copied
+// from the source tree, or its own), a log capture, and a few record readers.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/GlobalMgr.h"
+#include "flow/GameHost.h"
+#include "flow/MyGameEntry.h"
+#include "persistence/DataManagerPool.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/UIForm.h"
+#include "platform/headless/Harness.h"
+
+namespace numerge::flow::testing {
+
+namespace fs = std::filesystem;
+
+inline fs::path SourceAssets() {
+    return fs::path(NUMERGE_SOURCE_ASSETS_DIR);
+}
+
+inline std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+inline void WriteFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A temporary folder removed at the end of the test.
+class TempDir {
+public:
+    explicit TempDir(const std::string& tag) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string("numerge-flow-") + tag + "-" + std::to_string(::getpid()) + "-" +
+                           (info ? std::string(info->test_suite_name()) + "." + info->name() : "x");
+        for (char& c : name)
+            if (c == '/') c = '_';
+        m_path = fs::temp_directory_path() / name;
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+        fs::create_directories(m_path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& Path() const { return m_path; }
+    std::string Str() const { return m_path.string(); }
+
+private:
+    fs::path m_path;
+};
+
+// An assets folder: the real dictionaries and layouts by default, so a test changes only what it is
+// about.
+class AssetsDir : public TempDir {
+public:
+    explicit AssetsDir(bool copyReal = true) : TempDir("assets") {
+        if (copyReal && fs::exists(SourceAssets() / "Pellago"))
+            fs::copy(SourceAssets() / "Pellago", Path() / "Pellago", fs::copy_options::recursive);
+        fs::create_directories(Path() / "Pellago/UI");
+    }
+    fs::path Dictionary(const std::string& language) const {
+        return Path() / "Pellago/Localization" / language / "Dictionaries/Default.json";
+    }
+    void WriteDictionary(const std::string& language, const std::string& text) const {
+        WriteFile(Dictionary(language), text);
+    }
+    void RemoveDictionary(const std::string& language) const {
+        std::error_code ec;
+        fs::remove(Dictionary(language), ec);
+    }
+    void WriteLayout(const std::string& form, const std::string& json) const {
+        WriteFile(Path() / "Pellago/UI" / (form + ".json"), json);
+    }
+};
+
+// The whole game on the headless backend: boot, run, shut down and start again on the same folder
+// (a new process resuming from its save file).
+class GameTest : public ::testing::Test {
+protected:
+    void TearDown() override { Stop(); }
+
+    // A new process: harness (which forgets everything of the last one), then the game host.
+    void Boot(GameOptions options = {}) {
+        Stop();
+        if (options.dataDir.empty()) options.dataDir = data.Str();
+        if (options.assetsDir.empty()) options.assetsDir = assets.Str();
+        platform::HarnessOptions h;
+        h.dataDir = options.dataDir;
+        h.assetsDir = options.assetsDir;
+        h.keepDataDir = true;
+        harness = std::make_unique<platform::Harness>(h);
+        host = std::make_unique<GameHost>(options);
+        host->Boot();
+    }
+    bool ToFirstForm(int limitFrames = 120) {
+        return host->RunUntilFirstForm([this] { harness->Frame(); }, limitFrames);
+    }
+    // Closing the game as the backend does, then forgetting the process.
+    void Stop() {
+        if (host) host->Shutdown();
+        host.reset();
+        harness.reset();
+    }
+    void Restart(GameOptions options = {}) { Boot(options); }
+    // The process dies: no shutdown save (the engine forgets its listeners before the host stops).
+    void Crash() {
+        harness.reset();
+        host.reset();
+    }
+
+    static core::GlobalMgr* Mgr() {
+        return persistence::DataManagerPool::Instance().GetModel<core::GlobalMgr>();
+    }
+    // Names of the open forms, top group first and top form first.
+    static std::vector<std::string> OpenForms() {
+        std::vector<std::string> names;
+        for (platform::UIFormLogic* f : platform::UIManager::OpenForms()) names.push_back(f->Name());
+        return names;
+    }
+    std::string SaveFile() const { return (data.Path() / "LocalFile/dataFile/GlobalMgr.txt").string(); }
+
+    AssetsDir assets;
+    TempDir data{"data"};
+    std::unique_ptr<platform::Harness> harness;
+    std::unique_ptr<GameHost> host;
+};
+
+}  // namespace numerge::flow::testing

@@ -1,0 +1,163 @@
+// The dictionary parser and the shipped dictionaries.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/framework/GameFramework.h"
+#include "platform/framework/LocalizationComponent.h"
+#include "platform/headless/Harness.h"
+#include "screens/JsonLocallizationHelper.h"
+
+namespace numerge::screens::testing {
+namespace {
+
+using platform::Language;
+using platform::LocalizationComponent;
+namespace fs = std::filesystem;
+
+class DictionaryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        harness = std::make_unique<platform::Harness>();
+        loc = platform::GameFramework::GetModule<LocalizationComponent>();
+        loc->SetLocalizationHelper(std::make_unique<JsonLocallizationHelper>());
+    }
+    void TearDown() override { harness.reset(); }
+
+    // The manager's strings as "key=text" in key order.
+    std::vector<std::string> Strings(const std::vector<std::string>& keys) const {
+        std::vector<std::string> out;
+        for (const auto& k : keys)
+            if (loc->HasRawString(k)) out.push_back(k + "=" + loc->GetString(k));
+        return out;
+    }
+
+    std::unique_ptr<platform::Harness> harness;
+    LocalizationComponent* loc = nullptr;
+};
+
+TEST_F(DictionaryTest, BlocksOfTheCurrentLanguageLoadInFileOrderAndBadOnesFail) {
+    struct Case {
+        const char* what;
+        const char* text;
+        bool loads;
+        std::vector<std::string> kept;  // strings in the manager afterwards
+    };
+    const std::vector<Case> cases = {
+        {"only other languages",
+         R"([{"language":"French","dic":{"a":"fa"}},{"language":"German","dic":{"b":"gb"}}])",
+         true,
+         {}},
+        {"no block at all", "[]", true, {}},
+        {"two blocks of the language, disjoint keys",
+         R"([{"language":"English","dic":{"a":"1"}},{"language":"French","dic":{"a":"x"}},
+             {"language":"English","dic":{"b":"2","c":"3"}}])",
+         true,
+         {"a=1", "b=2", "c=3"}},
+        {"a key in both blocks fails at its second occurrence",
+         R"([{"language":"English","dic":{"a":"1","b":"2"}},{"language":"English","dic":{"c":"3","a":"4","d":"5"}}])",
+         false,
+         {"a=1", "b=2", "c=3"}},
+        {"a key repeated inside one block",
+         R"([{"language":"English","dic":{"a":"1","b":"2","a":"3"}}])",
+         false,
+         {"a=1", "b=2"}},
+        {"an empty key", R"([{"language":"English","dic":{"a":"1","":"2","b":"3"}}])", false, {"a=1"}},
+        {"an empty key of another language is skipped",
+         R"([{"language":"German","dic":{"":"x"}},{"language":"English","dic":{"a":"1"}}])",
+         true,
+         {"a=1"}},
+        {"names compare exactly", R"([{"language":"english","dic":{"a":"1"}}])", true, {}},
+        {"not JSON", R"([{"language":"English","dic":{"a":"1"})", false, {}},
+        {"not a list of blocks", R"({"language":"English","dic":{"a":"1"}})", false, {}},
+        {"a text that is not a string", R"([{"language":"English","dic":{"a":1}}])", false, {}},
+        {"a dic that is not an object", R"([{"language":"English","dic":["a"]}])", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        loc->RemoveAllRawStrings();
+        loc->SetLanguage(Language::English);
+        EXPECT_EQ(loc->ParseData(c.text), c.loads);
+        EXPECT_EQ(Strings({"", "a", "b", "c", "d"}), c.kept);
+        EXPECT_EQ(loc->DictionaryCount(), c.kept.size());
+    }
+}
+
+TEST_F(DictionaryTest, BlocksAreReadWithTheirEntriesInFileOrder) {
+    auto blocks = JsonLocallizationHelper::Deserialize(
+        R"([{"dic":{"z":"1","a":"2"},"language":"Korean","extra":[1,{"x":2}]},{"language":"English","dic":{}}])");
+    ASSERT_TRUE(blocks);
+    ASSERT_EQ(blocks->size(), 2u);
+    EXPECT_EQ((*blocks)[0].language, "Korean");
+    EXPECT_EQ((*blocks)[0].dic, (std::vector<std::pair<std::string, std::string>>{{"z", "1"}, {"a", "2"}}));
+    EXPECT_EQ((*blocks)[1].language, "English");
+    std::string error;
+    EXPECT_FALSE(JsonLocallizationHelper::Deserialize("nope", &error));
+    EXPECT_NE(error.find("JSON"), std::string::npos);
+}
+
+// Every key any layout shows, walked from the layout files.
+void CollectKeys(const nlohmann::json& node, std::set<std::string>& keys) {
+    if (!node.is_object()) return;
+    if (auto t = node.find("text"); t != node.end() && t->is_object())
+        if (auto k = t->find("key"); k != t->end() && k->is_string() && !k->get<std::string>().empty())
+            keys.insert(k->get<std::string>());
+    if (auto c = node.find("children"); c != node.end() && c->is_array())
+        for (const auto& child : *c) CollectKeys(child, keys);
+}
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(DictionaryTest, EveryShippedDictionaryHoldsEveryKeyTheLayoutsAndPraiseWordsUse) {
+    const fs::path assets = fs::path(NUMERGE_SOURCE_ASSETS_DIR) / "Pellago";
+    std::set<std::string> keys = {"Good", "Nice", "Perfect", "Wonderful", "Unbelievable"};
+    size_t layouts = 0;
+    for (const auto& entry : fs::directory_iterator(assets / "UI")) {
+        if (entry.path().extension() != ".json") continue;
+        ++layouts;
+        nlohmann::json layout = nlohmann::json::parse(Slurp(entry.path()), nullptr, false);
+        ASSERT_FALSE(layout.is_discarded()) << entry.path();
+        CollectKeys(layout, keys);
+    }
+    EXPECT_GT(layouts, 0u);
+
+    std::map<std::string, std::set<std::string>> keysByLanguage;
+    for (Language language : {Language::English, Language::ChineseSimplified, Language::ChineseTraditional,
+                              Language::French, Language::German, Language::Japanese, Language::Korean}) {
+        std::string name(platform::LanguageName(language));
+        SCOPED_TRACE(name);
+        std::string text = Slurp(assets / "Localization" / name / "Dictionaries/Default.json");
+        loc->RemoveAllRawStrings();
+        loc->SetLanguage(language);
+        ASSERT_TRUE(loc->ParseData(text));
+        for (const std::string& key : keys) {
+            EXPECT_TRUE(loc->HasRawString(key)) << "missing key " << key;
+            if (loc->HasRawString(key)) {
+                EXPECT_FALSE(loc->GetString(key).empty()) << key;
+            }
+        }
+        auto blocks = JsonLocallizationHelper::Deserialize(text);
+        ASSERT_TRUE(blocks);
+        for (const auto& block : *blocks) {
+            EXPECT_EQ(block.language, name);
+            for (const auto& [key, value] : block.dic) keysByLanguage[name].insert(key);
+        }
+    }
+    // The same keys everywhere, so no language lags behind the others.
+    for (const auto& [name, set] : keysByLanguage) EXPECT_EQ(set, keysByLanguage["English"]) << name;
+}
+
+}  // namespace
+}  // namespace numerge::screens::testing
