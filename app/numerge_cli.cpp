@@ -1,9 +1,12 @@
 // numerge-cli: the game on the headless backend, driven by a script of commands (one a line) from a
 // file or standard input, for scripted play, bots and checking. It runs the start-up chain until the
 // first form is open, then reads commands; `state` prints one line of JSON. See --help.
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -122,6 +125,17 @@ int main(int argc, char** argv) {
     }
     std::istream& in = options.script ? static_cast<std::istream&>(scriptFile) : std::cin;
 
+    // The data folder must be usable before anything is read from it or written to it.
+    const std::string dataDir =
+        options.game.dataDir.empty() ? numerge::platform::AppPaths::PreferencePath() : options.game.dataDir;
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        if (ec || !std::filesystem::is_directory(dataDir) || ::access(dataDir.c_str(), W_OK) != 0)
+            return BadOption("cannot use the data folder '" + dataDir + "'" +
+                             (ec ? ": " + ec.message() : ""));
+    }
+
     try {
         // Standard output carries only the state lines; error lines of the game go to standard error.
         numerge::platform::Log::SetConsoleEnabled(false);
@@ -131,8 +145,7 @@ int main(int argc, char** argv) {
 
         numerge::platform::HarnessOptions harnessOptions;
         // Without --data-dir the game uses the per-user folder, as the desktop game does.
-        harnessOptions.dataDir = options.game.dataDir.empty() ? numerge::platform::AppPaths::PreferencePath()
-                                                              : options.game.dataDir;
+        harnessOptions.dataDir = dataDir;
         harnessOptions.keepDataDir = true;
         harnessOptions.assetsDir = options.game.assetsDir;
         numerge::platform::Harness harness(harnessOptions);

@@ -17,6 +17,8 @@
 
 #include "core/Enums.h"
 #include "flow/GameHost.h"
+#include "flow/GamePlay.h"
+#include "flow/MyGameEntry.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/headless/Harness.h"
@@ -111,13 +113,32 @@ void RunPlayFrames(benchmark::State& state, bool saveFrame) {
         }
         numerge::util::Messenger<numerge::core::GameStateEnum>::Broadcast(
             "ChangeGameState", numerge::core::GameStateEnum::Start);
-        harness.Advance(2.0);
+        numerge::flow::GamePlay* play =
+            numerge::flow::MyGameEntry::Procedure->GetProcedure<numerge::flow::GamePlay>();
+        // Line up with the autosave: run to just after one.
+        int saves = play->AutosaveCount();
+        while (play->AutosaveCount() == saves) harness.Frame();
         for (auto _ : state) {
             state.PauseTiming();
-            // 300 frames of 1/60 s are exactly 5 s; the next one saves.
-            for (int i = 0; i < (saveFrame ? 300 : 10); ++i) harness.Frame();
+            if (saveFrame) {
+                // 300 frames of 1/60 s are exactly 5 s; the next one saves.
+                for (int i = 0; i < 300; ++i) harness.Frame();
+            } else {
+                harness.Frame();
+                // Keep the measured frame clear of the autosave.
+                if (play->timer > 4.9f)
+                    for (int before = play->AutosaveCount(); play->AutosaveCount() == before;)
+                        harness.Frame();
+            }
+            saves = play->AutosaveCount();
             state.ResumeTiming();
             harness.Frame();
+            state.PauseTiming();
+            if ((play->AutosaveCount() != saves) != saveFrame) {
+                state.SkipWithError("the measured frame was not the one intended");
+                break;
+            }
+            state.ResumeTiming();
         }
         host.Shutdown();
     }

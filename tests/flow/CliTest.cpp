@@ -55,6 +55,7 @@ TEST_F(CliTest, OptionsAreCheckedBeforeTheGameStarts) {
         {{"--ads", "maybe"}, 2, "", "unknown ad answer 'maybe'"},
         {{"--language", "Klingon"}, 2, "", "unknown language 'Klingon'"},
         {{"--script", "/nonexistent/script.txt"}, 2, "", "cannot read the script '/nonexistent/script.txt'"},
+        {{"--data-dir", "/proc/numerge"}, 2, "", "cannot use the data folder '/proc/numerge'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -139,6 +140,24 @@ TEST_F(CliTest, BlankLinesCommentsAndQuitEndTheScriptNormally) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.OutLines().size(), 1u);
     EXPECT_TRUE(fs::exists(data.Path() / "LocalFile/dataFile/GlobalMgr.txt"));
+}
+
+TEST_F(CliTest, TheSameSeedAndScriptPlayTheSameGame) {
+    const std::string script =
+        "press FirstClick\nadvance 1.2\npress SecondClick\nadvance 1.2\npress ThirdClick\nadvance 1.2\n"
+        "press StartGame\npress StartGame\nadvance 1\nstate\n";
+    auto play = [&](const std::string& seed) {
+        TempDir folder("cli-seed");
+        CliResult r =
+            RunCli({"--data-dir", folder.Str(), "--seed", seed, "--language", "English"}, script, ErrFile());
+        EXPECT_EQ(r.status, 0) << r.err;
+        Json s = Json::parse(r.OutLines().at(0));
+        return std::make_pair(s["board"], s["queue"]);
+    };
+    const auto first = play("31");
+    EXPECT_FALSE(first.first[0][0].is_null());
+    EXPECT_EQ(play("31"), first);
+    EXPECT_NE(play("32"), first);
 }
 
 // Board, queue, score, level and clock of a state line, for comparing two of them.

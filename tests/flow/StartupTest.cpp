@@ -103,6 +103,22 @@ TEST_F(StartupTest, ModulesAreFetchedInRegistryOrder) {
     EXPECT_TRUE(MyGameEntry::TimeModule->IsAttached());
 }
 
+TEST_F(StartupTest, TheFormsCanvasFollowsTheWindowShape) {
+    Boot(English());
+    ASSERT_TRUE(ToFirstForm());
+    using Mode = screens::AspectRatioFitter::AspectMode;
+    ASSERT_TRUE(host->Canvas().fitter.has_value());
+    EXPECT_EQ(host->Canvas().fitter->aspectMode, Mode::WidthControlsHeight);
+    LogCapture log;
+    platform::Engine::SetScreenSize({1920, 1080});  // the window is made landscape
+    harness->Frame();
+    EXPECT_EQ(host->Canvas().fitter->aspectMode, Mode::HeightControlsWidth);
+    EXPECT_FLOAT_EQ(host->Canvas().scaler.matchWidthOrHeight, 1.0f);
+    EXPECT_FALSE(log.Contains(LogLevel::Info, "scaleWidth=1920, scaleHeight=1080}"));
+    harness->Advance(1.0);
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "scaleWidth=1920, scaleHeight=1080}"));
+}
+
 TEST_F(StartupTest, EditorModeStoresTheEditorLanguageAndSkipsTheResourceInitialisation) {
     Boot(English());
     MyGameEntry::Base->SetEditorResourceMode(true);
