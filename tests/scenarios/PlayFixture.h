@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Probes.h"
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
 #include "core/PlayInvariants.h"
@@ -203,21 +204,9 @@ protected:
     bool IsOpen(const std::string& dialog) const { return platform::UIManager::GetUIForm(dialog) != nullptr; }
 
     // Runs frame by frame and notes, for each probe, the time since `from` at which it first held.
-    struct Probe {
-        std::function<bool()> holds;
-        double at = -1;
-    };
-    void Watch(std::vector<Probe*> probes, double from, double limit) {
-        const double end = Now() + limit;
-        while (Now() < end) {
-            harness->Frame();
-            bool all = true;
-            for (Probe* p : probes) {
-                if (p->at < 0 && p->holds()) p->at = Now() - from;
-                all = all && p->at >= 0;
-            }
-            if (all) return;
-        }
+    using Probe = numerge::testing::Probe;
+    void Watch(const std::vector<Probe*>& probes, double from, double limit) {
+        numerge::testing::WatchProbes(*harness, probes, from, limit);
     }
 
     // Runs until the screen is at rest and returns each praise text as it popped up, with how long
