@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <istream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -151,6 +152,18 @@ TEST_F(DesktopTest, WithoutADisplayTheWindowModeSaysHowToRunOffscreen) {
     EXPECT_EQ(rc, 1);
     EXPECT_NE(err.str().find("cannot open the game window"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("--screenshot FILE"), std::string::npos);
+    EXPECT_EQ(game.boots, 0);
+
+    // No display at all and no driver asked for: SDL's invisible fallback is refused too.
+    std::map<std::string, std::string> kept;
+    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* v = std::getenv(name)) kept[name] = v;
+        unsetenv(name);
+    }
+    const int rc2 = Run({"--assets", m_assets, "--data-dir", Path("data")});
+    for (const auto& [name, value] : kept) setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_EQ(rc2, 1);
+    EXPECT_NE(err.str().find("no display"), std::string::npos) << err.str();
     EXPECT_EQ(game.boots, 0);
 }
 

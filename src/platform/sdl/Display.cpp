@@ -51,6 +51,15 @@ std::unique_ptr<Display> Display::OpenWindow(const WindowOptions& options, std::
         return nullptr;
     }
     d->m_videoStarted = true;
+    // Without a display SDL falls back to a driver that shows nothing; the game would run unseen.
+    // Those drivers are used only when asked for by name (SDL_VIDEODRIVER=offscreen for checks).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0) &&
+        !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+        error = "no display to open the window on (SDL found only its '" + std::string(driver) + "' driver)";
+        return nullptr;
+    }
     int w = options.width, h = options.height;
     if (w <= 0 || h <= 0) DefaultWindowSize(w, h);
     w = std::clamp(w, kMinWidth, kMaxSide);
@@ -83,8 +92,8 @@ std::unique_ptr<Display> Display::OpenWindow(const WindowOptions& options, std::
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(d->m_renderer, &info) == 0)
-        Log::Info(std::string("Window ") + std::to_string(w) + "x" + std::to_string(h) + ", renderer " +
-                  info.name);
+        Log::Info(std::string("Window ") + std::to_string(w) + "x" + std::to_string(h) + " on " +
+                  (driver ? driver : "?") + ", renderer " + info.name);
     SDL_ShowWindow(d->m_window);
     return d;
 }
