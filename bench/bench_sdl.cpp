@@ -10,8 +10,10 @@
 
 #include <sstream>
 
+#include "core/GlobalMgr.h"
 #include "flow/GameHost.h"
 #include "flow/ScriptRunner.h"
+#include "persistence/DataManagerPool.h"
 #include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -25,6 +27,8 @@
 namespace {
 
 using namespace numerge::platform;
+namespace core = numerge::core;
+namespace persistence = numerge::persistence;
 using numerge::platform::sdl::Display;
 using numerge::platform::sdl::Screen;
 
@@ -210,11 +214,18 @@ void BM_GamePlayScreenFrame(benchmark::State& state) {
         state.SkipWithError("the play screen did not open");
         return;
     }
-    int tap = 0;
+    core::GlobalMgr* mgr = persistence::DataManagerPool::Instance().GetModel<core::GlobalMgr>();
+    int tap = 0, restarts = 0;
     double scaledTexts = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // An emptied queue ends the run: start over, so the play screen stays in play.
+        if (UIFormLogic* fail = UIManager::GetUIForm("FailUI"); fail && fail->IsOpen()) {
+            runner.RunLine("press OnRestartClick");
+            ++restarts;
+        }
         if (TweenEngine::ActiveCount() == 0) {
+            mgr->SetTimer(180);  // nor does the level end
             Engine::PostTap({120.0f + 140.0f * static_cast<float>(tap % 7),
                              690.0f + 140.0f * static_cast<float>(tap / 7 % 7)});
             tap += 3;
@@ -226,6 +237,7 @@ void BM_GamePlayScreenFrame(benchmark::State& state) {
     }
     state.counters["scaledTexts"] = benchmark::Counter(scaledTexts, benchmark::Counter::kAvgIterations);
     state.counters["taps"] = tap / 3;
+    state.counters["restarts"] = restarts;
     state.counters["blocks"] = screen->GetRenderer().LastStats().blocks;
     state.counters["texts"] = screen->GetRenderer().LastStats().texts;
     state.counters["nodes"] = screen->GetRenderer().LastStats().nodes;
