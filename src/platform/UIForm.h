@@ -115,7 +115,7 @@ public:
     // The node a tap at the point would reach, without tapping (tools use it to find what a player
     // can actually press).
     static Node* NodeAt(Vec2 designPoint);
-    // The back key goes to the topmost open form that handles it.
+    // The back key goes to the topmost open form (a form that does not handle it swallows it).
     static bool DispatchBackKey();
     // Root under which all forms hang (bottom group first); the renderer draws from here.
     static Node* UIRoot();

@@ -352,11 +352,13 @@ Node* UIManager::DispatchTap(Vec2 designPoint) {
 }
 
 bool UIManager::DispatchBackKey() {
+    // Only the form on top hears it: a dialog without a back action keeps it from the screen beneath,
+    // as it keeps taps.
     for (UIFormLogic* f : OpenForms()) {
         if (!UIManagerAccess::Open(f) || UIManagerAccess::Paused(f)) continue;
         bool handled = false;
         Call(f, "OnBackKey", [&] { handled = f->OnBackKey(); });
-        if (handled) return true;
+        return handled;
     }
     return false;
 }
