@@ -21,8 +21,11 @@ def rows_from_benchmarks(folder):
             if b.get("run_type") == "aggregate":
                 continue
             label = b.get("label") or ""
+            # Benchmarks that time themselves (or a child process) report wall time.
+            wall = "manual_time" in b["name"] or "real_time" in b["name"]
             rows.append((program, b["name"] + (" " + label if label else ""),
-                         "%.3g" % b["cpu_time"], b.get("time_unit", "ns") + " CPU"))
+                         "%.3g" % (b["real_time"] if wall else b["cpu_time"]),
+                         b.get("time_unit", "ns") + (" wall" if wall else " CPU")))
             for key, value in b.items():
                 if key.startswith("user_") or key in ("bytes_per_second", "items_per_second"):
                     rows.append((program, "  " + key, "%.4g" % value, "/s" if "per_second" in key else ""))

@@ -52,6 +52,8 @@ public:
     void OnReveal() override;
     void OnUpdate(float elapseSeconds, float realElapseSeconds) override;
     void OnApplicationFocus(bool hasFocus);
+    // The back key acts as the back button (and, like it, only while the board is idle).
+    bool OnBackKey() override;
 
     // Board.
     CellPtr InitNode(BoardPos pos, int nodeValue);

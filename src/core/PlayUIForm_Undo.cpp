@@ -120,4 +120,11 @@ void PlayUIForm::BackMenuUI() {
     util::Messenger<GameStateEnum>::Broadcast("ChangeGameState", GameStateEnum::Ready);
 }
 
+bool PlayUIForm::OnBackKey() {
+    // Only when the player could press the button itself: not under the guide's mask.
+    platform::Node* back = Find("btn_back");
+    if (platform::UIManager::NodeAt(back->WorldPosition()) == back) BackMenuUI();
+    return true;
+}
+
 }  // namespace numerge::core

@@ -155,6 +155,25 @@ struct SimulatedAdNetwork::Impl {
 
     void Deliver(std::function<void()> callback) { batch.push_back(std::move(callback)); }
 
+    // The checks before any full-screen show: one at a time, and only a loaded ad. On success the
+    // loaded ad is consumed (every show needs a new load).
+    template <class Listener>
+    bool TakeForShow(const std::shared_ptr<Listener>& listener, bool& cached, const char* what) {
+        if (showing) {
+            Deliver([listener] {
+                listener->OnAdShowFailed(AdError::AlreadyShowing, "an ad is already showing");
+            });
+            return false;
+        }
+        if (!cached) {
+            std::string text = std::string("no ") + what + " is ready";
+            Deliver([listener, text] { listener->OnAdShowFailed(AdError::NotReady, text); });
+            return false;
+        }
+        cached = false;
+        return true;
+    }
+
     // Hands the batch to the worker and waits until it has delivered all of it.
     void Flush() {
         if (batch.empty()) return;
@@ -381,16 +400,7 @@ void SimulatedAdNetwork::ShowRewardVideoAd(std::shared_ptr<RewardVideoPlayListen
         Log::Error("reward video shown without a play listener");
         return;
     }
-    if (impl.showing) {
-        impl.Deliver(
-            [listener] { listener->OnAdShowFailed(AdError::AlreadyShowing, "an ad is already showing"); });
-        return;
-    }
-    if (!impl.rewardCached) {
-        impl.Deliver([listener] { listener->OnAdShowFailed(AdError::NotReady, "no reward video is ready"); });
-        return;
-    }
-    impl.rewardCached = false;  // every show consumes the loaded video
+    if (!impl.TakeForShow(listener, impl.rewardCached, "reward video")) return;
     ErrorStage error = ReadErrorStage();
     double showDelay = ReadSeconds("ads.show_delay", 0.1);
     if (error == ErrorStage::Show) {
@@ -513,16 +523,7 @@ void SimulatedAdNetwork::ShowFullScreenInterstitialAd(std::shared_ptr<Interstiti
         Log::Error("interstitial shown without a listener");
         return;
     }
-    if (impl.showing) {
-        impl.Deliver(
-            [listener] { listener->OnAdShowFailed(AdError::AlreadyShowing, "an ad is already showing"); });
-        return;
-    }
-    if (!impl.interstitialCached) {
-        impl.Deliver([listener] { listener->OnAdShowFailed(AdError::NotReady, "no interstitial is ready"); });
-        return;
-    }
-    impl.interstitialCached = false;
+    if (!impl.TakeForShow(listener, impl.interstitialCached, "interstitial")) return;
     ErrorStage error = ReadErrorStage();
     double showDelay = ReadSeconds("ads.show_delay", 0.1);
     if (error == ErrorStage::Show) {

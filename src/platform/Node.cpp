@@ -59,6 +59,7 @@ void Node::SetName(std::string name) {
 }
 
 void Node::SetLocalPosition(Vec2 p) {
+    if (m_localPosition == p) return;  // unchanged values do not ask for a redraw
     m_localPosition = p;
     SceneGraph::MarkChanged();
 }
@@ -80,6 +81,7 @@ void Node::SetWorldPosition(Vec2 p) {
 }
 
 void Node::SetScale(float s) {
+    if (m_scale == s) return;
     m_scale = s;
     SceneGraph::MarkChanged();
 }
@@ -89,6 +91,7 @@ float Node::WorldScale() const {
 }
 
 void Node::SetRotation(float degrees) {
+    if (m_rotation == degrees) return;
     m_rotation = degrees;
     SceneGraph::MarkChanged();
 }
@@ -98,6 +101,7 @@ float Node::WorldRotation() const {
 }
 
 void Node::SetSize(Vec2 s) {
+    if (m_size == s) return;
     m_size = s;
     SceneGraph::MarkChanged();
 }
@@ -234,6 +238,7 @@ ButtonWidget& Node::AddButton(std::function<void()> onClick) {
 }
 
 void Node::SetText(std::string text) {
+    if (m_text && m_text->text == text) return;  // the clock sets its text every frame
     if (!m_text) m_text = TextWidget{};
     m_text->text = std::move(text);
     SceneGraph::MarkChanged();
@@ -244,19 +249,21 @@ const std::string& Node::GetText() const {
 }
 
 void Node::SetTextColor(Color c) {
+    if (m_text && m_text->color == c) return;
     if (!m_text) m_text = TextWidget{};
     m_text->color = c;
     SceneGraph::MarkChanged();
 }
 
 void Node::SetImageColor(Color c) {
+    if (m_image && m_image->color == c) return;
     if (!m_image) m_image = ImageWidget{};
     m_image->color = c;
     SceneGraph::MarkChanged();
 }
 
 void Node::SetInteractable(bool interactable) {
-    if (!m_button) return;
+    if (!m_button || m_button->interactable == interactable) return;
     m_button->interactable = interactable;
     SceneGraph::MarkChanged();
 }

@@ -94,6 +94,13 @@ bool Scheduler::IsInvoking(const Owner& owner, const std::string& name) {
     return false;
 }
 
+size_t Scheduler::PendingInvokeCount(const Owner& owner) {
+    size_t n = 0;
+    for (const auto& c : State().calls)
+        if (!c.cancelled && Owns(c.life, c.key, owner)) ++n;
+    return n;
+}
+
 uint64_t Scheduler::StartRoutine(const Owner& owner, Routine routine) {
     SchedState& s = State();
     RoutineState r{s.nextId++,

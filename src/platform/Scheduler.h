@@ -52,6 +52,8 @@ public:
     static void CancelInvoke(const Owner& owner, const std::string& name);
     static void CancelAllInvokes(const Owner& owner);
     static bool IsInvoking(const Owner& owner, const std::string& name);
+    // Delayed calls of the owner still to run (tools use it to tell when a screen is at rest).
+    static size_t PendingInvokeCount(const Owner& owner);
 
     static uint64_t StartRoutine(const Owner& owner, Routine routine);
     static void StopRoutine(uint64_t id);

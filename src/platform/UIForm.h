@@ -112,7 +112,10 @@ public:
     // blocker), walking forms from the top group down. A button that is not interactable swallows the
     // tap. Returns the node that took it (null when nothing did).
     static Node* DispatchTap(Vec2 designPoint);
-    // The back key goes to the topmost open form that handles it.
+    // The node a tap at the point would reach, without tapping (tools use it to find what a player
+    // can actually press).
+    static Node* NodeAt(Vec2 designPoint);
+    // The back key goes to the topmost open form (a form that does not handle it swallows it).
     static bool DispatchBackKey();
     // Root under which all forms hang (bottom group first); the renderer draws from here.
     static Node* UIRoot();

@@ -322,28 +322,43 @@ void UIManager::PauseGroup(const std::string& group, bool paused) {
     UIManagerAccess::Refresh(*g);
 }
 
-Node* UIManager::DispatchTap(Vec2 designPoint) {
-    for (UIFormLogic* f : OpenForms()) {
+namespace {
+
+// The node a tap at the point would reach, and the form it belongs to.
+std::pair<Node*, UIFormLogic*> TapTarget(Vec2 designPoint) {
+    for (UIFormLogic* f : UIManager::OpenForms()) {
         Node* root = f->Root();
         if (!root || !root->ActiveInHierarchy()) continue;
-        Node* hit = HitTest(root, designPoint);
-        if (!hit) continue;
-        if (ButtonWidget* b = hit->Button(); b && b->interactable && b->onClick) {
-            auto onClick = b->onClick;  // the handler may replace itself
-            std::string what = "Button '" + hit->Name() + "' of form '" + f->Name() + "'";
-            Guarded(what.c_str(), onClick);
-        }
-        return hit;
+        if (Node* hit = HitTest(root, designPoint)) return {hit, f};
     }
-    return nullptr;
+    return {nullptr, nullptr};
+}
+
+}  // namespace
+
+Node* UIManager::NodeAt(Vec2 designPoint) {
+    return TapTarget(designPoint).first;
+}
+
+Node* UIManager::DispatchTap(Vec2 designPoint) {
+    auto [hit, f] = TapTarget(designPoint);
+    if (!hit) return nullptr;
+    if (ButtonWidget* b = hit->Button(); b && b->interactable && b->onClick) {
+        auto onClick = b->onClick;  // the handler may replace itself
+        std::string what = "Button '" + hit->Name() + "' of form '" + f->Name() + "'";
+        Guarded(what.c_str(), onClick);
+    }
+    return hit;
 }
 
 bool UIManager::DispatchBackKey() {
+    // Only the form on top hears it: a dialog without a back action keeps it from the screen beneath,
+    // as it keeps taps.
     for (UIFormLogic* f : OpenForms()) {
         if (!UIManagerAccess::Open(f) || UIManagerAccess::Paused(f)) continue;
         bool handled = false;
         Call(f, "OnBackKey", [&] { handled = f->OnBackKey(); });
-        if (handled) return true;
+        return handled;
     }
     return false;
 }

@@ -34,6 +34,10 @@ void FailUIForm::OnReviveClick() {
     SetButtonsInteractable(false);
     core::GlobalCtr::I().nowRewardAdType = core::RewardAdEnum::Revive;
     m_loadingId = LoadingUIForm::Open();
+    // A cached video is shown at once and the loading screen closes before it ever covered this
+    // dialog, so no reveal follows: the buttons must come back now, as they do when the loading
+    // screen closes after a fetch. Otherwise a video closed early leaves the player stuck here.
+    if (!LoadingUIForm::IsOpen(m_loadingId)) OnReveal();
 }
 
 void FailUIForm::OnRestartClick() {

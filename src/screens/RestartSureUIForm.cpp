@@ -30,4 +30,9 @@ void RestartSureUIForm::OnCancelClick() {
     Close();
 }
 
+bool RestartSureUIForm::OnBackKey() {
+    OnCancelClick();
+    return true;
+}
+
 }  // namespace numerge::screens

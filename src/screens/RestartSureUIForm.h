@@ -11,6 +11,7 @@ public:
 
     void OnSureClick();
     void OnCancelClick();
+    bool OnBackKey() override;  // the back key cancels, as the dialog's own button does
 };
 
 }  // namespace numerge::screens

@@ -82,6 +82,11 @@ void ShopUIForm::ClosePanel() {
     Close();
 }
 
+bool ShopUIForm::OnBackKey() {
+    ClosePanel();
+    return true;
+}
+
 void ShopUIForm::OnBuyAdSuccess() {
     auto type = core::GlobalCtr::I().nowRewardAdType;
     int kind = static_cast<int>(type) - 3;  // FillNumber (3) ... LastStep (9) -> prop 0 ... 6

@@ -17,6 +17,7 @@ public:
     void Buy(int id);
     void BuyByAd(int id);
     void ClosePanel();
+    bool OnBackKey() override;  // the back key cancels, as the dialog's own button does
     // "BuyAdSuccess": one prop of the video's purpose.
     void OnBuyAdSuccess();
 

@@ -65,6 +65,8 @@ void VictoryUIForm::OnRewardClick() {
     SetButtonsInteractable(false);
     core::GlobalCtr::I().nowRewardAdType = core::RewardAdEnum::Reward;
     m_loadingId = LoadingUIForm::Open();
+    // A cached video closes the loading screen before it covered this dialog: no reveal follows.
+    if (!LoadingUIForm::IsOpen(m_loadingId)) OnReveal();
 }
 
 void VictoryUIForm::OnShopClick() {

@@ -1,4 +1,5 @@
 #include "core/GlobalCtr.h"
+#include "core/PlayInvariants.h"
 
 #include <gtest/gtest.h>
 
@@ -12,28 +13,6 @@ namespace numerge::core {
 namespace {
 
 using testing::CoreTest;
-
-// Size of the 4-connected group of equal cells around (r, c).
-int GroupSize(const Board& b, int r, int c) {
-    bool seen[kBoardRows][kBoardCols] = {};
-    std::vector<std::pair<int, int>> stack{{r, c}};
-    seen[r][c] = true;
-    int n = 0;
-    while (!stack.empty()) {
-        auto [x, y] = stack.back();
-        stack.pop_back();
-        ++n;
-        const int dx[4] = {1, 0, -1, 0}, dy[4] = {0, 1, 0, -1};
-        for (int d = 0; d < 4; ++d) {
-            int nx = x + dx[d], ny = y + dy[d];
-            if (nx < 0 || ny < 0 || nx >= kBoardRows || ny >= kBoardCols || seen[nx][ny]) continue;
-            if (b[nx][ny] != b[r][c]) continue;
-            seen[nx][ny] = true;
-            stack.push_back({nx, ny});
-        }
-    }
-    return n;
-}
 
 // Replays the candidate list of the generation from a finished board and checks every cell against
 // the rules: its value stood among the first e candidates, a value shared by unmarked upper and left

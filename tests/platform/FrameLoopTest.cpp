@@ -92,13 +92,16 @@ TEST_F(FrameLoopTest, DelayedCallsByOwnerAndNameCancelAndDieWithTheOwner) {
     Scheduler::Invoke(keep, "B", 0.5f, [&] { ++b; });
     Scheduler::Invoke(*dying, "C", 0.5f, [&] { ++c; });
     EXPECT_TRUE(Scheduler::IsInvoking(keep, "B"));
+    EXPECT_EQ(Scheduler::PendingInvokeCount(keep), 2u);
     Scheduler::CancelInvoke(keep, "B");
     EXPECT_FALSE(Scheduler::IsInvoking(keep, "B"));
+    EXPECT_EQ(Scheduler::PendingInvokeCount(keep), 1u);
     dying.reset();
     harness->Advance(0.45);
     EXPECT_EQ(a, 0);
     harness->Advance(0.1);
     EXPECT_EQ(a, 1);
+    EXPECT_EQ(Scheduler::PendingInvokeCount(keep), 0u);
     EXPECT_EQ(b, 0);
     EXPECT_EQ(c, 0);
 }

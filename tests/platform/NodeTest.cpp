@@ -76,5 +76,22 @@ TEST_F(NodeTest, HiddenParentsHideSubtreesAndHitTestsUseScaledSize) {
     EXPECT_FALSE(n->ActiveInHierarchy());
 }
 
+TEST_F(NodeTest, OnlyRealChangesAskForARedraw) {
+    Node n("n");
+    n.SetText("03:00");
+    n.SetImageColor(Color{1, 2, 3, 255});
+    n.AddButton();
+    const uint64_t v = SceneGraph::Version();
+    n.SetText("03:00");
+    n.SetImageColor(Color{1, 2, 3, 255});
+    n.SetScale(1);
+    n.SetLocalPosition({0, 0});
+    n.SetInteractable(true);
+    n.SetActive(true);
+    EXPECT_EQ(SceneGraph::Version(), v);
+    n.SetText("02:59");
+    EXPECT_GT(SceneGraph::Version(), v);
+}
+
 }  // namespace
 }  // namespace numerge::platform::testing

@@ -154,7 +154,8 @@ TEST_F(UIManagerTest, DialogBackdropBlocksTapsAndDisabledButtonsSwallowThem) {
 
     int dialog = harness->OpenForm("Dialog", "UIPop", false);
     UIManager::GetUIForm(dialog)->Bind("btn_ok", "Ok", [&] { ++ok; });
-    EXPECT_TRUE(harness->Press("Go"));  // found, but the backdrop takes the tap
+    EXPECT_EQ(UIManager::NodeAt({540, 960})->Name(), "mask");  // what a tap would reach
+    EXPECT_TRUE(harness->Press("Go"));                         // found, but the backdrop takes the tap
     EXPECT_EQ(harness->Tap({540, 960})->Name(), "mask");
     EXPECT_EQ(go, 1);
     EXPECT_TRUE(harness->Press("Ok"));

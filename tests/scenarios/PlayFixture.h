@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "common/Probes.h"
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
+#include "core/PlayInvariants.h"
 #include "core/PlayUIForm.h"
 #include "core/RandomHelper.h"
 #include "persistence/DataManagerPool.h"
@@ -68,27 +70,7 @@ inline Board Background() {
 }
 
 // Size of the 4-connected group of equal values around (r, c).
-inline int GroupSize(const Board& b, int r, int c) {
-    bool seen[core::kBoardRows][core::kBoardCols] = {};
-    std::vector<std::pair<int, int>> stack{{r, c}};
-    seen[r][c] = true;
-    int n = 0;
-    while (!stack.empty()) {
-        auto [x, y] = stack.back();
-        stack.pop_back();
-        ++n;
-        const int dx[4] = {1, 0, -1, 0}, dy[4] = {0, 1, 0, -1};
-        for (int d = 0; d < 4; ++d) {
-            const int nx = x + dx[d], ny = y + dy[d];
-            if (nx < 0 || ny < 0 || nx >= core::kBoardRows || ny >= core::kBoardCols || seen[nx][ny])
-                continue;
-            if (b[nx][ny] != b[r][c]) continue;
-            seen[nx][ny] = true;
-            stack.push_back({nx, ny});
-        }
-    }
-    return n;
-}
+using core::GroupSize;
 
 // What the test writes into the game record before the play screen is opened.
 struct PlayRecord {
@@ -222,21 +204,9 @@ protected:
     bool IsOpen(const std::string& dialog) const { return platform::UIManager::GetUIForm(dialog) != nullptr; }
 
     // Runs frame by frame and notes, for each probe, the time since `from` at which it first held.
-    struct Probe {
-        std::function<bool()> holds;
-        double at = -1;
-    };
-    void Watch(std::vector<Probe*> probes, double from, double limit) {
-        const double end = Now() + limit;
-        while (Now() < end) {
-            harness->Frame();
-            bool all = true;
-            for (Probe* p : probes) {
-                if (p->at < 0 && p->holds()) p->at = Now() - from;
-                all = all && p->at >= 0;
-            }
-            if (all) return;
-        }
+    using Probe = numerge::testing::Probe;
+    void Watch(const std::vector<Probe*>& probes, double from, double limit) {
+        numerge::testing::WatchProbes(*harness, probes, from, limit);
     }
 
     // Runs until the screen is at rest and returns each praise text as it popped up, with how long
@@ -269,68 +239,7 @@ protected:
     // with its full size; no group of three; five tiles split between queue and pool, queue entry i
     // at slot 4 - i with scale 1.2 - 0.1 i, pool tiles hidden; the record equal to the views.
     ::testing::AssertionResult RestInvariants() const {
-        std::ostringstream err;
-        const auto& map = form->NodeMap();
-        if (map.size() != 49) err << "board holds " << map.size() << " cells; ";
-        std::set<const core::NodeLogic*> distinct;
-        Board shown{};
-        for (const auto& [p, cell] : map) {
-            distinct.insert(cell.get());
-            platform::Node* n = cell->GetNode();
-            if (cell->Pos() != p)
-                err << "cell keyed " << p.ToString() << " has Pos " << cell->Pos().ToString() << "; ";
-            if (n == nullptr || n->IsDestroyed()) {
-                err << "cell " << p.ToString() << " has no view; ";
-                continue;
-            }
-            const platform::Vec2 at = n->WorldPosition(), want = form->CellAnchor(p);
-            if (std::fabs(at.x - want.x) > 0.01f || std::fabs(at.y - want.y) > 0.01f)
-                err << "cell " << p.ToString() << " stands at (" << at.x << ", " << at.y << "); ";
-            if (std::fabs(n->Scale() - 1.0f) > 1e-4f)
-                err << "cell " << p.ToString() << " scale " << n->Scale() << "; ";
-            if (cell->Value() < 1) err << "cell " << p.ToString() << " value " << cell->Value() << "; ";
-            if (n->Find("txt_num")->GetText() != std::to_string(cell->Value()))
-                err << "cell " << p.ToString() << " shows '" << n->Find("txt_num")->GetText() << "'; ";
-            shown[p.x][p.y] = cell->Value();
-        }
-        if (distinct.size() != map.size()) err << "a cell view sits under two keys; ";
-        int views = 0;
-        for (const auto& child : form->Find("nodeParent")->Children()) views += !child->IsDestroyed();
-        if (views != 49) err << views << " cell views under nodeParent; ";
-        for (int r = 0; r < core::kBoardRows && map.size() == 49; ++r)
-            for (int c = 0; c < core::kBoardCols; ++c)
-                if (GroupSize(shown, r, c) >= 3)
-                    err << "unresolved group at " << BoardPos{r, c}.ToString() << "; ";
-
-        const auto& queue = form->NumberQueue();
-        const auto& pool = form->NumberPool();
-        std::set<const core::NumberNode*> tiles;
-        for (const auto& t : queue) tiles.insert(t.get());
-        for (const auto& t : pool) tiles.insert(t.get());
-        if (queue.size() + pool.size() != 5 || tiles.size() != 5)
-            err << "queue " << queue.size() << " + pool " << pool.size() << " tiles, " << tiles.size()
-                << " distinct; ";
-        for (size_t i = 0; i < queue.size(); ++i) {
-            platform::Node* n = queue[i]->GetNode();
-            const platform::Vec2 at = n->WorldPosition(), want = form->QueueSlot(4 - static_cast<int>(i));
-            if (!n->ActiveSelf()) err << "queue entry " << i << " hidden; ";
-            if (std::fabs(at.x - want.x) > 0.01f || std::fabs(at.y - want.y) > 0.01f)
-                err << "queue entry " << i << " off its slot; ";
-            if (std::fabs(n->Scale() - (1.2f - 0.1f * static_cast<float>(i))) > 1e-4f)
-                err << "queue entry " << i << " scale " << n->Scale() << "; ";
-            if (queue[i]->Value() == 0) err << "queue entry " << i << " is 0; ";
-        }
-        for (const auto& t : pool)
-            if (t->GetNode()->ActiveSelf()) err << "a pool tile is shown; ";
-
-        if (!mgr->BoradData() || *mgr->BoradData() != shown) err << "recorded board differs from the views; ";
-        Queue q{};
-        for (size_t i = 0; i < queue.size() && i < 5; ++i) q[i] = queue[i]->Value();
-        if (!mgr->NumberSolider() || *mgr->NumberSolider() != q)
-            err << "recorded queue differs from the views; ";
-        if (form->IsHandleNode()) err << "busy flag still set; ";
-        if (form->ContinueNumber() != 0) err << "merge count " << form->ContinueNumber() << " at rest; ";
-        const std::string e = err.str();
+        const std::string e = core::CheckPlayAtRest(*form, *mgr);
         if (e.empty()) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << e;
     }

@@ -65,6 +65,8 @@ TEST_F(LoadingScreenTest, AVideoAlreadyCachedIsShownAtOnceWithNoSpinnerAndNoList
     EXPECT_EQ(Sim().RequestCount(platform::AdKind::RewardVideo), 1);
     ASSERT_TRUE(WatchVideoToTheEnd());
     EXPECT_EQ(mgr->Score(), 500);
+    // The dialog that asked was never covered, yet its buttons work again.
+    EXPECT_TRUE(Interactable("btn_reward") && Interactable("btn_shop") && Interactable("btn_continue"));
 }
 
 TEST_F(LoadingScreenTest, ALoadFailureClosesItAndTheAskingScreenIsUsableAgain) {

@@ -103,6 +103,16 @@ TEST_F(ResultDialogsTest, ARewardVideoThatIsNotWatchedToTheEndAddsNothing) {
     EXPECT_EQ(mgr->Score(), 300);
     EXPECT_TRUE(VictoryButtons(true));
     EXPECT_EQ(Text("txt_residue"), "300");
+    // A video fetched ahead is shown at once; closed early, it too leaves the dialog usable.
+    platform::Config::Set("ads.mode", "fill");
+    AdBridge::I().Call("reward_express_h");
+    ASSERT_TRUE(WaitFor([] { return AdBridge::I().RewardReady(); }, 2));
+    ASSERT_TRUE(Tap("btn_reward"));
+    ASSERT_TRUE(VideoShowing());
+    ASSERT_TRUE(Tap("btn_close"));
+    harness->Advance(0.2);
+    EXPECT_EQ(mgr->Score(), 300);
+    EXPECT_TRUE(VictoryButtons(true));
 }
 
 TEST_F(ResultDialogsTest, TheInterstitialComesFromLevelThreeAndAtMostOncePerMinute) {
@@ -191,6 +201,7 @@ TEST_F(ResultDialogsTest, ACancelledOrFailedReviveVideoLeavesTheFailDialogUsable
         const char* mode;
         const char* error;
         bool closeEarly;
+        bool cached = false;  // fetched ahead: shown at once, the loading screen never covers the dialog
     };
     const Case cases[] = {
         {"closed before the end", "fill", "none", true},
@@ -199,12 +210,18 @@ TEST_F(ResultDialogsTest, ACancelledOrFailedReviveVideoLeavesTheFailDialogUsable
         {"load error", "fill", "load", false},
         {"show failure", "fill", "show", false},
         {"video error", "fill", "video", false},
+        {"cached, closed before the end", "fill", "none", true, true},
+        {"cached, not verified", "unverified", "none", false, true},
     };
     expectNoErrors = false;  // a failure after the loading screen closed has nobody to tell
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         platform::Config::Set("ads.mode", c.mode);
         platform::Config::Set("ads.error", c.error);
+        if (c.cached) {
+            AdBridge::I().Call("reward_express_h");
+            ASSERT_TRUE(WaitFor([] { return AdBridge::I().RewardReady(); }, 2));
+        }
         ASSERT_TRUE(Tap("btn_revive"));
         if (c.closeEarly) {
             ASSERT_TRUE(WaitFor([this] { return VideoShowing(); }));

@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "common/Probes.h"
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
 #include "persistence/DataManagerPool.h"
@@ -176,21 +177,9 @@ protected:
     }
 
     // Runs frame by frame and notes, for each probe, the time since `from` at which it first held.
-    struct Probe {
-        std::function<bool()> holds;
-        double at = -1;
-    };
+    using Probe = numerge::testing::Probe;
     void Watch(const std::vector<Probe*>& probes, double from, double limit) {
-        const double end = Now() + limit;
-        while (Now() < end) {
-            harness->Frame();
-            bool all = true;
-            for (Probe* p : probes) {
-                if (p->at < 0 && p->holds()) p->at = Now() - from;
-                all = all && p->at >= 0;
-            }
-            if (all) return;
-        }
+        numerge::testing::WatchProbes(*harness, probes, from, limit);
     }
 
     // Counts broadcasts of argument-less messages (the listener stays until the next process).

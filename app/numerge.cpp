@@ -1,0 +1,69 @@
+// The game in a window (SDL2). `numerge --help` lists the options; with --screenshot it runs offscreen.
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flow/GameHost.h"
+#include "flow/MyGameEntry.h"
+#include "flow/ScriptRunner.h"
+#include "platform/sdl/Desktop.h"
+
+namespace {
+
+using numerge::platform::sdl::DesktopGame;
+using numerge::platform::sdl::DesktopOptions;
+
+constexpr const char* kMutedSetting = "Sound.Muted";
+
+class Game : public DesktopGame {
+public:
+    void Boot(const DesktopOptions& o, const std::string& dataDir, const std::string& assetsDir) override {
+        numerge::flow::GameOptions options;
+        options.dataDir = dataDir;
+        options.assetsDir = assetsDir;
+        options.seed = o.seed;
+        options.language = o.language;
+        options.ads = o.ads;
+        m_host = std::make_unique<numerge::flow::GameHost>(options);
+        m_host->Boot();
+    }
+
+    int RunScript(std::istream& in, const Frame& frame, std::ostream& out, std::ostream& err) override {
+        numerge::flow::ScriptRunner runner(out, err, frame);
+        return runner.Run(in);
+    }
+
+    void Shutdown() override {
+        if (m_host) m_host->Shutdown();
+    }
+
+    bool LoadMuted() override {
+        auto* settings = numerge::flow::MyGameEntry::Setting;
+        return settings && settings->GetBool(kMutedSetting, false);
+    }
+
+    void SaveMuted(bool muted) override {
+        if (auto* settings = numerge::flow::MyGameEntry::Setting) {
+            settings->SetBool(kMutedSetting, muted);
+            settings->Save();
+        }
+    }
+
+private:
+    std::unique_ptr<numerge::flow::GameHost> m_host;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = numerge::platform::sdl::ParseCommandLine(args, error);
+    if (!options) {
+        std::cerr << "numerge: " << error << "\n";
+        return 2;
+    }
+    Game game;
+    return numerge::platform::sdl::RunDesktop(*options, game, std::cout, std::cerr);
+}

@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Makes the game's own merge sound and window icon (both CC0, see the LICENSE files beside them).
+
+    scripts/make_sdl_assets.py      # writes assets/Pellago/Sounds/merge.wav and assets/Pellago/Icons/numerge.png
+
+Only the standard library is used, and the output is the same on every run.
+"""
+import math
+import os
+import struct
+import wave
+import zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+
+
+def merge_sound(path):
+    """A short soft pop: a sine gliding up a fifth with a touch of its octave, quick attack, fast decay."""
+    rate = 22050
+    seconds = 0.16
+    frames = []
+    phase = 0.0
+    n = int(rate * seconds)
+    for i in range(n):
+        t = i / rate
+        freq = 587.0 * (1.0 + 0.5 * min(t / 0.06, 1.0))  # D5 up to A5 over 60 ms
+        phase += 2 * math.pi * freq / rate
+        attack = min(t / 0.004, 1.0)
+        decay = math.exp(-t / 0.045)
+        sample = (math.sin(phase) + 0.25 * math.sin(2 * phase)) / 1.25 * attack * decay * 0.6
+        frames.append(struct.pack("<h", int(round(sample * 32767))))
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(b"".join(frames))
+
+
+def rounded_coverage(px, py, x0, y0, x1, y1, r):
+    """Share of the pixel (px, py) inside a rounded rectangle, from 4 x 4 samples."""
+    inside = 0
+    for sy in range(4):
+        for sx in range(4):
+            x = px + (sx + 0.5) / 4
+            y = py + (sy + 0.5) / 4
+            if x < x0 or x > x1 or y < y0 or y > y1:
+                continue
+            cx = min(max(x, x0 + r), x1 - r)
+            cy = min(max(y, y0 + r), y1 - r)
+            if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                inside += 1
+    return inside / 16.0
+
+
+def hex_rgb(h):
+    return tuple(int(h[i:i + 2], 16) for i in (1, 3, 5))
+
+
+def icon(path, size=256):
+    """A dark rounded tile holding a 3 x 3 board of the cell colours."""
+    pixels = [[(0, 0, 0, 0)] * size for _ in range(size)]
+
+    def paint(x0, y0, x1, y1, r, colour):
+        rgb = hex_rgb(colour)
+        for py in range(int(y0), int(math.ceil(y1))):
+            for px in range(int(x0), int(math.ceil(x1))):
+                a = rounded_coverage(px, py, x0, y0, x1, y1, r)
+                if a <= 0:
+                    continue
+                br, bg, bb, ba = pixels[py][px]
+                ba /= 255.0
+                oa = a + ba * (1 - a)
+                mix = [(c * a + d * ba * (1 - a)) / oa for c, d in zip(rgb, (br, bg, bb))]
+                pixels[py][px] = (int(round(mix[0])), int(round(mix[1])), int(round(mix[2])), int(round(oa * 255)))
+
+    paint(8, 8, size - 8, size - 8, 44, "#2E3440")
+    colours = ["#F3722C", "#F8961E", "#F9C74F", "#F94144", "#F9C74F", "#90BE6D", "#F9844A", "#43AA8B", "#4D908E"]
+    cell, gap, start = 62, 12, 8 + 22
+    for i, colour in enumerate(colours):
+        row, col = divmod(i, 3)
+        x = start + col * (cell + gap)
+        y = start + row * (cell + gap)
+        paint(x, y, x + cell, y + cell, 12, colour)
+
+    raw = b"".join(b"\x00" + b"".join(struct.pack("BBBB", *p) for p in row) for row in pixels)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+if __name__ == "__main__":
+    merge_sound(os.path.join(ROOT, "assets/Pellago/Sounds/merge.wav"))
+    icon(os.path.join(ROOT, "assets/Pellago/Icons/numerge.png"))

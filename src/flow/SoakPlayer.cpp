@@ -1,0 +1,376 @@
+#include "flow/SoakPlayer.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "core/GlobalMgr.h"
+#include "core/PlayInvariants.h"
+#include "core/PlayUIForm.h"
+#include "flow/GameHost.h"
+#include "persistence/DataManagerPool.h"
+#include "persistence/GlobalDataJson.h"
+#include "platform/Config.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Scheduler.h"
+#include "platform/Tween.h"
+#include "platform/UIForm.h"
+#include "platform/headless/Harness.h"
+
+namespace numerge::flow {
+
+namespace {
+
+constexpr size_t kKeptViolations = 20;
+constexpr size_t kRecentSteps = 16;
+constexpr double kSettleLimitSeconds = 60;
+constexpr int kFirstFormFrames = 600;
+
+// Messages whose sender is an ad callback: the screen that asked may be gone by the time the SDK
+// answers, and the messenger then tells the sender nobody listens. That is the one error a player can
+// cause by playing.
+bool IsExpectedError(const std::string& text) {
+    if (text.find("but no listener found.") == std::string::npos) return false;
+    for (const char* m : {"BuyAdSuccess", "Reward", "Revive", "RewardAdLoadSuccess", "RewardAdLoadFail"})
+        if (text.find(std::string("Broadcasting message ") + m + " ") != std::string::npos) return true;
+    return false;
+}
+
+void VisibleButtons(platform::Node* n, std::vector<platform::Node*>& out) {
+    if (!n->ActiveSelf() || n->IsDestroyed()) return;
+    if (n->Button()) out.push_back(n);
+    for (const auto& c : n->Children()) VisibleButtons(c.get(), out);
+}
+
+core::GlobalMgr* Mgr() {
+    return persistence::DataManagerPool::Instance().GetModel<core::GlobalMgr>();
+}
+
+core::PlayUIForm* OpenPlayScreen() {
+    return dynamic_cast<core::PlayUIForm*>(platform::UIManager::GetUIForm("PlayUI"));
+}
+
+std::string MakeTempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "numerge-soak-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) throw std::runtime_error("cannot make a temporary save folder");
+    return buf.data();
+}
+
+}  // namespace
+
+std::string SoakReport::Summary() const {
+    std::ostringstream s;
+    s << "steps " << steps << ", checked at rest " << checks << ", taps " << taps << ", presses " << presses
+      << ", restarts " << restarts << ", crashes " << crashes << ", highest level " << highestLevel
+      << ", violations " << violationCount;
+    if (!pressed.empty()) {
+        s << "\n  pressed:";
+        for (const auto& [name, n] : pressed) s << " " << name << " " << n;
+    }
+    for (const auto& v : violations) s << "\n  " << v;
+    return s.str();
+}
+
+SoakPlayer::SoakPlayer(SoakOptions options) : m_options(std::move(options)), m_rng(m_options.seed) {
+    if (m_options.dataDir.empty()) {
+        m_dataDir = MakeTempFolder();
+        m_ownsDataDir = true;
+    } else {
+        m_dataDir = m_options.dataDir;
+    }
+}
+
+SoakPlayer::~SoakPlayer() {
+    Stop(true);
+    m_log.reset();
+    if (m_ownsDataDir) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dataDir, ec);
+    }
+}
+
+void SoakPlayer::Start() {
+    platform::HarnessOptions h;
+    h.dataDir = m_dataDir;
+    h.keepDataDir = true;
+    h.assetsDir = m_options.assetsDir;
+    m_harness = std::make_unique<platform::Harness>(h);
+    GameOptions g;
+    g.dataDir = m_dataDir;
+    g.assetsDir = m_options.assetsDir;
+    g.seed = static_cast<uint32_t>(m_rng());
+    m_host = std::make_unique<GameHost>(g);
+    m_host->Boot();
+    if (!m_host->RunUntilFirstForm([this] { Frame(); }, kFirstFormFrames))
+        Violation("no form opened within " + std::to_string(kFirstFormFrames / 60) + " s of starting");
+}
+
+void SoakPlayer::Stop(bool clean) {
+    if (clean && m_host) m_host->Shutdown();
+    if (clean) {
+        m_host.reset();
+        m_harness.reset();
+    } else {
+        // A crash: the process is gone before anything could save.
+        m_harness.reset();
+        m_host.reset();
+    }
+}
+
+void SoakPlayer::Frame() {
+    m_harness->Frame();
+}
+
+void SoakPlayer::Advance(double seconds) {
+    const long long frames = std::max(1LL, static_cast<long long>(seconds * 60));
+    for (long long i = 0; i < frames; ++i) Frame();
+}
+
+platform::UIFormLogic* SoakPlayer::Top() const {
+    auto forms = platform::UIManager::OpenForms();
+    return forms.empty() ? nullptr : forms.front();
+}
+
+SoakReport SoakPlayer::Run(std::ostream* progress, bool stopAtFirst) {
+    m_log = std::make_unique<platform::LogCapture>();
+    Start();
+    m_log->Clear();
+    const auto began = std::chrono::steady_clock::now();
+    auto lastReport = began;
+    while (true) {
+        if (m_options.maxSteps > 0 && m_report.steps >= m_options.maxSteps) break;
+        const auto now = std::chrono::steady_clock::now();
+        const double elapsed = std::chrono::duration<double>(now - began).count();
+        if (m_options.wallSeconds > 0 && elapsed >= m_options.wallSeconds) break;
+        if (stopAtFirst && m_report.violationCount > 0) break;
+        if (progress && std::chrono::duration<double>(now - lastReport).count() >= 60) {
+            *progress << "[" << static_cast<long>(elapsed) << " s] " << m_report.Summary() << std::endl;
+            lastReport = now;
+        }
+        ++m_report.steps;
+        Step();
+        Settle();
+        Check();
+    }
+    return m_report;
+}
+
+void SoakPlayer::Step() {
+    enum Action { Tap, Press, Short, Long, Focus, Ads, Escape, Restart, Crash, kActions };
+    // Weights per mille: on the board most steps are taps; on the other screens, button presses.
+    static constexpr int kOnBoard[kActions] = {650, 200, 80, 5, 20, 20, 10, 12, 3};
+    static constexpr int kElsewhere[kActions] = {0, 700, 150, 30, 30, 40, 15, 25, 10};
+    platform::UIFormLogic* top = Top();
+    const int* weights = (top && top->Name() == "PlayUI") ? kOnBoard : kElsewhere;
+    int roll = std::uniform_int_distribution<int>(0, 999)(m_rng);
+    int action = 0;
+    while (action < kActions - 1 && roll >= weights[action]) roll -= weights[action++];
+    static const char* kNames[kActions] = {"tap", "press",  "wait",    "long wait", "focus",
+                                           "ads", "escape", "restart", "crash"};
+    Note(std::string(kNames[action]) + " on " + (top ? top->Name() : std::string("nothing")));
+    switch (action) {
+        case Tap:
+            return TapCell();
+        case Press:
+            if (!PressButton()) Advance(0.5);
+            return;
+        case Short:
+            return Advance(std::uniform_real_distribution<double>(0.05, 3.0)(m_rng));
+        case Long:
+            return Advance(std::uniform_real_distribution<double>(20, 190)(m_rng));
+        case Focus:
+            m_harness->Focus(false);
+            Advance(std::uniform_real_distribution<double>(0, 2)(m_rng));
+            m_harness->Focus(true);
+            return;
+        case Ads:
+            return ChangeAds();
+        case Escape:
+            m_harness->PressKey(platform::Key::Escape);
+            return;
+        default:
+            break;
+    }
+    // A new process on the same save folder.
+    const bool crash = action == Crash;
+    std::string before;
+    if (!crash && Mgr()) before = persistence::WriteGlobalDataJson(Mgr()->Data());
+    Stop(!crash);
+    ++(crash ? m_report.crashes : m_report.restarts);
+    Start();
+    if (!crash && !before.empty() && Mgr()) {
+        const std::string after = persistence::WriteGlobalDataJson(Mgr()->Data());
+        if (after != before) Violation("the record after a restart differs from the one saved at shutdown");
+    }
+    // A crash may lose up to one autosave period, the top score with it.
+    if (crash && Mgr()) m_lastTopScore = Mgr()->TopScore();
+}
+
+void SoakPlayer::TapCell() {
+    core::PlayUIForm* play = OpenPlayScreen();
+    if (!play) return;
+    std::uniform_int_distribution<int> cell(0, 6);
+    core::BoardPos pos{cell(m_rng), cell(m_rng)};
+    // Most taps aim at a merge, as a player would, so that levels are won and the shop is seen.
+    if (std::uniform_int_distribution<int>(0, 19)(m_rng) < 19 && !play->NumberQueue().empty() &&
+        play->NodeMap().size() == 49) {
+        core::Board board{};
+        for (const auto& [p, c] : play->NodeMap()) board[p.x][p.y] = c->Value();
+        const int head = play->NumberQueue().front()->Value();
+        std::vector<core::BoardPos> merging;
+        for (int r = 0; r < core::kBoardRows; ++r)
+            for (int c = 0; c < core::kBoardCols; ++c) {
+                core::Board tried = board;
+                tried[r][c] += head;
+                if (tried[r][c] > 0 && core::GroupSize(tried, r, c) >= 3) merging.push_back({r, c});
+            }
+        if (!merging.empty())
+            pos = merging[std::uniform_int_distribution<size_t>(0, merging.size() - 1)(m_rng)];
+    }
+    ++m_report.taps;
+    m_harness->Tap(play->CellAnchor(pos));
+    // Sometimes tap again at once, while the move runs.
+    if (std::uniform_int_distribution<int>(0, 9)(m_rng) == 0) m_harness->Tap(play->CellAnchor(pos));
+}
+
+bool SoakPlayer::PressButton() {
+    platform::UIFormLogic* top = Top();
+    if (!top || !top->Root()) return false;
+    std::vector<platform::Node*> buttons;
+    VisibleButtons(top->Root(), buttons);
+    std::vector<platform::Node*> live;
+    // Board cells are buttons too; taps cover them, presses go to everything else.
+    std::erase_if(buttons, [](platform::Node* b) { return b->Button()->handler == "ClickNode"; });
+    // Live: enabled and not lying under something that would take the tap (a mask, a lock).
+    for (platform::Node* b : buttons)
+        if (b->Button()->interactable && platform::UIManager::NodeAt(b->WorldPosition()) == b)
+            live.push_back(b);
+    // Mostly buttons that work; now and then a disabled one, which must do nothing.
+    std::vector<platform::Node*>& from =
+        (!live.empty() && std::uniform_int_distribution<int>(0, 9)(m_rng) != 0) ? live : buttons;
+    if (from.empty()) return false;
+    platform::Node* b = from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(m_rng)];
+    ++m_report.presses;
+    ++m_report.pressed[b->Button()->handler.empty() ? b->Name() : b->Button()->handler];
+    Note("  pressed " + b->Name() + (b->Button()->interactable ? "" : " (off)"));
+    m_harness->Tap(b->WorldPosition());
+    return true;
+}
+
+void SoakPlayer::ChangeAds() {
+    static const char* modes[] = {"fill", "fill", "nofill", "unverified"};
+    static const char* errors[] = {"none", "none", "none", "load", "show", "video"};
+    platform::Config::Set("ads.mode", modes[std::uniform_int_distribution<int>(0, 3)(m_rng)]);
+    platform::Config::Set("ads.error", errors[std::uniform_int_distribution<int>(0, 5)(m_rng)]);
+    // Late answers: the asking screen may be gone when the SDK reports.
+    const bool late = std::uniform_int_distribution<int>(0, 3)(m_rng) == 0;
+    platform::Config::Set("ads.load_delay", late ? "4" : "0.5");
+    platform::Config::Set("ads.auto_close",
+                          std::uniform_int_distribution<int>(0, 1)(m_rng) ? "true" : "false");
+}
+
+bool SoakPlayer::Rested() const {
+    core::PlayUIForm* play = OpenPlayScreen();
+    if (play && (play->IsHandleNode() || platform::Scheduler::PendingInvokeCount(*play) > 0)) return false;
+    return platform::TweenEngine::ActiveCount() == 0;
+}
+
+void SoakPlayer::Settle() {
+    const long long limit = static_cast<long long>(kSettleLimitSeconds * 60);
+    for (long long i = 0; i < limit && !Rested(); ++i) Frame();
+}
+
+void SoakPlayer::Check() {
+    for (const auto& line : m_log->Lines())
+        if (line.level == platform::LogLevel::Error && !IsExpectedError(line.text))
+            Violation("error logged: " + line.text);
+    m_log->Clear();
+
+    std::map<std::string, int> names;
+    for (platform::UIFormLogic* f : platform::UIManager::OpenForms())
+        if (++names[f->Name()] == 2) Violation("form " + f->Name() + " is open twice");
+
+    core::GlobalMgr* mgr = Mgr();
+    if (!mgr) {
+        Violation("no game record");
+        return;
+    }
+    if (mgr->TopScore() < mgr->Score())
+        Violation("top score " + std::to_string(mgr->TopScore()) + " below score " +
+                  std::to_string(mgr->Score()));
+    if (mgr->TopScore() < m_lastTopScore)
+        Violation("top score fell from " + std::to_string(m_lastTopScore) + " to " +
+                  std::to_string(mgr->TopScore()));
+    m_lastTopScore = mgr->TopScore();
+    m_report.highestLevel = std::max(m_report.highestLevel, mgr->Level());
+
+    core::PlayUIForm* play = OpenPlayScreen();
+    const bool loading = platform::UIManager::GetUIForm("LoadingUI") != nullptr;
+    if (play && play->IsHandleNode()) {
+        // A long chain takes its time (a second or so a merge); a move that never ends is a fault.
+        for (int i = 0; i < 120 * 60 && play->IsHandleNode(); ++i) Frame();
+        if (play->IsHandleNode())
+            Violation("the board is still busy " +
+                      std::to_string(static_cast<int>(kSettleLimitSeconds) + 120) + " s after the step");
+    }
+    if (play && Rested()) {
+        ++m_report.checks;
+        const std::string broken = core::CheckPlayAtRest(*play, *mgr);
+        if (!broken.empty()) Violation("play screen at rest: " + broken);
+    }
+
+    // Every screen must offer a way on: a button that works, or the board itself.
+    platform::UIFormLogic* top = Top();
+    bool wayOn = top && (top->Name() == "PlayUI" || loading || top->GroupName() == "UIAd");
+    if (top && !wayOn) {
+        std::vector<platform::Node*> buttons;
+        VisibleButtons(top->Root(), buttons);
+        for (platform::Node* b : buttons) wayOn = wayOn || b->Button()->interactable;
+    }
+    m_stuckSteps = wayOn ? 0 : m_stuckSteps + 1;
+    if (m_stuckSteps == 20) {
+        std::string shown;
+        std::vector<platform::Node*> buttons;
+        if (top) VisibleButtons(top->Root(), buttons);
+        for (platform::Node* b : buttons)
+            shown += " " + b->Name() + (b->Button()->interactable ? "" : "(off)");
+        Violation("form " + (top ? top->Name() : std::string("(none)")) +
+                  " offers no way on; buttons:" + (shown.empty() ? " none" : shown));
+    }
+    if (!top) Violation("no form is open");
+
+    const double now = static_cast<double>(platform::Engine::GameTimeMicros()) / 1e6;
+    if (!loading) {
+        m_loadingSince = -1;
+    } else if (m_loadingSince < 0) {
+        m_loadingSince = now;
+    } else if (now - m_loadingSince > 60) {
+        Violation("the loading screen stayed open for over 60 s");
+        m_loadingSince = now;
+    }
+}
+
+void SoakPlayer::Note(const std::string& what) {
+    m_recent.push_back(what);
+    if (m_recent.size() > kRecentSteps) m_recent.pop_front();
+}
+
+void SoakPlayer::Violation(const std::string& what) {
+    ++m_report.violationCount;
+    if (m_report.violations.size() >= kKeptViolations) return;
+    std::string text = "step " + std::to_string(m_report.steps) + ": " + what;
+    // The first one comes with what led to it.
+    if (m_report.violations.empty())
+        for (const auto& r : m_recent) text += "\n      " + r;
+    m_report.violations.push_back(text);
+}
+
+}  // namespace numerge::flow

@@ -1,0 +1,87 @@
+#pragma once
+// The soak player: a seeded random player that plays whole runs on the headless backend — taps,
+// props, undo, restarts, trips to the start screen, focus losses, shop visits, reward videos that
+// succeed, fail or arrive late, and process restarts from the save file (clean ones and crashes) —
+// and checks after every step that the game is still sound.
+#include <cstdint>
+#include <deque>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace numerge::platform {
+class Harness;
+class LogCapture;
+class UIFormLogic;
+}  // namespace numerge::platform
+
+namespace numerge::flow {
+
+class GameHost;
+
+struct SoakOptions {
+    uint32_t seed = 1;
+    std::string dataDir;     // the save folder; empty: a temporary one, removed at the end
+    std::string assetsDir;   // empty: the game's assets
+    long maxSteps = 1000;    // 0: no limit
+    double wallSeconds = 0;  // 0: no limit
+};
+
+struct SoakReport {
+    long steps = 0;
+    long checks = 0;    // steps after which the play screen was checked at rest
+    long restarts = 0;  // process restarts with the shutdown save
+    long crashes = 0;   // process restarts without it
+    long taps = 0;
+    long presses = 0;
+    int highestLevel = 1;
+    long violationCount = 0;
+    std::vector<std::string> violations;  // the first ones, each with its step
+    std::map<std::string, long> pressed;  // handler -> times pressed
+    std::string Summary() const;
+};
+
+class SoakPlayer {
+public:
+    explicit SoakPlayer(SoakOptions options);
+    ~SoakPlayer();
+    SoakPlayer(const SoakPlayer&) = delete;
+    SoakPlayer& operator=(const SoakPlayer&) = delete;
+
+    // Plays until the step or time limit, or the first violation when stopAtFirst is set.
+    SoakReport Run(std::ostream* progress = nullptr, bool stopAtFirst = false);
+
+private:
+    void Start();
+    void Stop(bool clean);
+    void Frame();
+    void Advance(double seconds);
+    void Step();
+    void TapCell();
+    bool PressButton();
+    void ChangeAds();
+    void Settle();
+    bool Rested() const;
+    void Check();
+    void Violation(const std::string& what);
+    void Note(const std::string& what);
+    platform::UIFormLogic* Top() const;
+
+    SoakOptions m_options;
+    std::mt19937 m_rng;
+    std::string m_dataDir;
+    bool m_ownsDataDir = false;
+    std::unique_ptr<platform::Harness> m_harness;
+    std::unique_ptr<GameHost> m_host;
+    std::unique_ptr<platform::LogCapture> m_log;
+    SoakReport m_report;
+    int m_lastTopScore = 0;
+    int m_stuckSteps = 0;
+    double m_loadingSince = -1;
+    std::deque<std::string> m_recent;  // the last steps, told with the first violation
+};
+
+}  // namespace numerge::flow

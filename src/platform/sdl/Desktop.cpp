@@ -1,0 +1,354 @@
+#include "platform/sdl/Desktop.h"
+
+#include <SDL.h>
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <stdexcept>
+
+#include "platform/Assets.h"
+#include "platform/Config.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/UIForm.h"
+#include "platform/sdl/GameWindow.h"
+
+namespace numerge::platform::sdl {
+
+namespace {
+
+constexpr int kFirstFormFrameLimit = 600;
+constexpr int64_t kFirstFormRealLimit = 10'000'000;
+constexpr int kMaxPictureSide = 16384;
+
+bool ParseInt(std::string_view text, long long low, long long high, long long& value) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && value >= low && value <= high;
+}
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    long long a = 0, b = 0;
+    if (!ParseInt(std::string_view(text).substr(0, x), 1, kMaxPictureSide, a) ||
+        !ParseInt(std::string_view(text).substr(x + 1), 1, kMaxPictureSide, b))
+        return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+std::string StripSlash(std::string s) {
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+// Scripted play runs frames of 1/60 s on the same whole-microsecond grid as the headless game, so 60
+// frames are exactly one second.
+void RunVirtualFrame() {
+    const int64_t now = Engine::RealTimeMicros();
+    const int64_t n = now * 60 / 1'000'000;
+    int64_t next = (n + 1) * 1'000'000 / 60;
+    if (next <= now) next = (n + 2) * 1'000'000 / 60;
+    Engine::RunFrame(next - now);
+}
+
+bool WaitForFirstForm() {
+    for (int i = 0; i < kFirstFormFrameLimit && UIManager::OpenForms().empty(); ++i) RunVirtualFrame();
+    return !UIManager::OpenForms().empty();
+}
+
+// Boots the game; the exit code on failure, 0 when it runs.
+int Boot(DesktopGame& game, const DesktopOptions& options, const std::string& dataDir,
+         const std::string& assets, std::ostream& err) {
+    try {
+        game.Boot(options, dataDir, assets);
+        return 0;
+    } catch (const std::invalid_argument& e) {
+        err << "numerge: " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        err << "numerge: the game could not start: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+int RunScriptFile(DesktopGame& game, const std::string& path, const DesktopGame::Frame& frame,
+                  std::ostream& out, std::ostream& err) {
+    std::ifstream in(path);
+    if (!in) {
+        err << "numerge: cannot read the script '" << path << "'\n";
+        return 1;
+    }
+    try {
+        return game.RunScript(in, frame, out, err);
+    } catch (const std::exception& e) {
+        err << "numerge: the script stopped: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+int RunOffscreen(const DesktopOptions& options, DesktopGame& game, const std::string& dataDir,
+                 const std::string& assets, std::ostream& out, std::ostream& err) {
+    std::string error;
+    auto display =
+        Display::Offscreen(options.width > 0 ? options.width : static_cast<int>(kDesignWidth),
+                           options.height > 0 ? options.height : static_cast<int>(kDesignHeight), error);
+    if (!display) {
+        err << "numerge: " << error << "\n";
+        return 1;
+    }
+    Screen screen(std::move(display));
+    if (int rc = Boot(game, options, dataDir, assets, err)) {
+        game.Shutdown();
+        return rc;
+    }
+    int rc = 0;
+    if (!WaitForFirstForm()) {
+        err << "numerge: no form opened within " << kFirstFormFrameLimit << " frames\n";
+        rc = 1;
+    }
+    if (rc == 0 && !options.script.empty())
+        rc = RunScriptFile(game, options.script, RunVirtualFrame, out, err);
+    RunVirtualFrame();  // whatever the last line changed takes effect
+    screen.Draw();
+    if (!screen.GetDisplay().SavePng(options.screenshot, error)) {
+        err << "numerge: " << error << "\n";
+        rc = 1;
+    }
+    game.Shutdown();
+    return rc;
+}
+
+int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::string& dataDir,
+              const std::string& assets, std::ostream& out, std::ostream& err) {
+    WindowOptions wo;
+    wo.width = options.width;
+    wo.height = options.height;
+    wo.fullscreen = options.fullscreen;
+    wo.iconPath = Assets::PathOf("Assets/Pellago/Icons/numerge.png");
+    std::string error;
+    auto display = Display::OpenWindow(wo, error);
+    if (!display) {
+        err << "numerge: cannot open the game window: " << error
+            << ".\nWithout a display, --screenshot FILE draws the game offscreen.\n";
+        return 1;
+    }
+    GameWindow window(std::move(display), true);
+    if (int rc = Boot(game, options, dataDir, assets, err)) {
+        game.Shutdown();
+        return rc;
+    }
+    window.SetMuted(options.mute || game.LoadMuted());
+    window.OnMuteChanged([&game](bool muted) { game.SaveMuted(muted); });
+    int rc = 0;
+    if (!options.script.empty()) {
+        window.SetDrawing(false);
+        if (WaitForFirstForm()) rc = RunScriptFile(game, options.script, RunVirtualFrame, out, err);
+        window.SetDrawing(true);
+    }
+    if (!window.StartUp(kFirstFormRealLimit))
+        err << "numerge: the game showed nothing within " << kFirstFormRealLimit / 1000000 << " s\n";
+    window.Run();
+    game.Shutdown();
+    return rc;
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "Usage: numerge [options]\n"
+           "The number-merge puzzle game in a window.\n"
+           "\n"
+           "  --data-dir DIR       keep the saved game in DIR instead of the per-user data folder\n"
+           "  --assets DIR         take the game's assets from DIR (the folder holding Pellago/)\n"
+           "  --language NAME      play in a language (English, French, German, Japanese, Korean,\n"
+           "                       ChineseSimplified, ChineseTraditional) or a locale such as fr_FR\n"
+           "  --ads MODE           how the simulated ad network answers: fill, nofill or unverified\n"
+           "  --seed N             seed the random source (0 to 4294967295), for a repeatable game\n"
+           "  --windowed WxH       window size in pixels (with --screenshot: the picture's size)\n"
+           "  --fullscreen         start in fullscreen (F11 switches)\n"
+           "  --mute               no sound for this run (M switches, and is remembered)\n"
+           "  --screenshot FILE    run offscreen (no display needed), play the --script if given,\n"
+           "                       then write the picture as a PNG to FILE\n"
+           "  --script FILE        play a numerge-cli script first (advance, tap, press, focus, ...)\n"
+           "  --set KEY=VALUE      set a configuration value\n"
+           "  --help               show this text\n"
+           "  --version            show the version\n"
+           "\n"
+           "Keys: Escape goes back, F11 switches fullscreen, M switches the sound.\n";
+}
+
+std::optional<DesktopOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+    DesktopOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> inlineValue;
+        if (name.rfind("--", 0) == 0) {
+            if (size_t eq = name.find('='); eq != std::string::npos) {
+                inlineValue = name.substr(eq + 1);
+                name = name.substr(0, eq);
+            }
+        }
+        auto value = [&](std::string& into) {
+            if (inlineValue) {
+                into = *inlineValue;
+                return true;
+            }
+            if (i + 1 >= args.size()) {
+                error = name + " needs a value (see --help)";
+                return false;
+            }
+            into = args[++i];
+            return true;
+        };
+        auto flag = [&](bool& into) {
+            if (inlineValue) {
+                error = name + " takes no value";
+                return false;
+            }
+            into = true;
+            return true;
+        };
+        std::string v;
+        if (name == "--help" || name == "-h") {
+            if (!flag(o.help)) return std::nullopt;
+        } else if (name == "--version") {
+            if (!flag(o.version)) return std::nullopt;
+        } else if (name == "--fullscreen") {
+            if (!flag(o.fullscreen)) return std::nullopt;
+        } else if (name == "--mute") {
+            if (!flag(o.mute)) return std::nullopt;
+        } else if (name == "--data-dir") {
+            if (!value(o.dataDir)) return std::nullopt;
+            if (o.dataDir.empty()) {
+                error = "--data-dir needs a folder";
+                return std::nullopt;
+            }
+        } else if (name == "--assets") {
+            if (!value(o.assetsDir)) return std::nullopt;
+            if (o.assetsDir.empty()) {
+                error = "--assets needs a folder";
+                return std::nullopt;
+            }
+        } else if (name == "--language") {
+            if (!value(o.language)) return std::nullopt;
+        } else if (name == "--ads") {
+            if (!value(o.ads)) return std::nullopt;
+        } else if (name == "--seed") {
+            if (!value(v)) return std::nullopt;
+            long long seed = 0;
+            if (!ParseInt(v, 0, 4294967295LL, seed)) {
+                error = "--seed needs a whole number from 0 to 4294967295, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.seed = static_cast<uint32_t>(seed);
+        } else if (name == "--windowed") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseSize(v, o.width, o.height)) {
+                error = "--windowed needs WIDTHxHEIGHT in pixels (1 to 16384 each), e.g. 540x960, not '" + v +
+                        "'";
+                return std::nullopt;
+            }
+        } else if (name == "--screenshot") {
+            if (!value(o.screenshot)) return std::nullopt;
+            if (o.screenshot.empty()) {
+                error = "--screenshot needs a file name";
+                return std::nullopt;
+            }
+        } else if (name == "--script") {
+            if (!value(o.script)) return std::nullopt;
+            if (o.script.empty()) {
+                error = "--script needs a file name";
+                return std::nullopt;
+            }
+        } else if (name == "--set") {
+            if (!value(v)) return std::nullopt;
+            const size_t eq = v.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                error = "--set needs KEY=VALUE, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else {
+            error = "unknown argument '" + args[i] + "' (see --help)";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+std::string FindAssetsRoot() {
+    std::vector<std::string> candidates;
+    if (char* base = SDL_GetBasePath()) {
+        const std::string b = base;
+        SDL_free(base);
+        candidates.push_back(b + "assets");
+        candidates.push_back(b + "../share/numerge/assets");
+    }
+    candidates.push_back(std::string(NUMERGE_INSTALL_SHARE_DIR) + "/assets");
+    for (const auto& c : candidates) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(c + "/Pellago", ec))
+            return std::filesystem::weakly_canonical(c, ec).string();
+    }
+    return {};
+}
+
+std::string DefaultDataDir() {
+    char* path = SDL_GetPrefPath("Pellago", "Numerge");
+    if (!path) return {};
+    std::string p = StripSlash(path);
+    SDL_free(path);
+    return p;
+}
+
+int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& out, std::ostream& err) {
+    if (options.help) {
+        out << UsageText();
+        return 0;
+    }
+    if (options.version) {
+        out << "numerge " << NUMERGE_VERSION << "\n";
+        return 0;
+    }
+    for (const auto& [key, value] : options.settings) Config::Set(key, value);
+
+    std::string assets;
+    if (!options.assetsDir.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(options.assetsDir + "/Pellago", ec)) {
+            err << "numerge: '" << options.assetsDir << "' holds no game assets (no Pellago folder in it)\n";
+            return 1;
+        }
+        assets = StripSlash(options.assetsDir);
+    } else {
+        assets = FindAssetsRoot();
+    }
+    if (assets.empty()) {
+        err << "numerge: the game's assets were not found beside the program (assets/) nor in "
+            << NUMERGE_INSTALL_SHARE_DIR << "/assets; give their folder with --assets DIR\n";
+        return 1;
+    }
+    Assets::SetRoot(assets);
+    std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : StripSlash(options.dataDir);
+    if (dataDir.empty()) {
+        err << "numerge: there is no per-user data folder; give one with --data-dir DIR\n";
+        return 1;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (!std::filesystem::is_directory(dataDir, ec)) {
+        err << "numerge: the data folder '" << dataDir << "' cannot be made\n";
+        return 1;
+    }
+    AppPaths::SetPreferencePath(dataDir);
+    if (!options.screenshot.empty()) return RunOffscreen(options, game, dataDir, assets, out, err);
+    return RunWindow(options, game, dataDir, assets, out, err);
+}
+
+}  // namespace numerge::platform::sdl

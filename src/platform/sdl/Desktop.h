@@ -1,0 +1,64 @@
+#pragma once
+// The desktop game's command line and its two ways of running: in a window, or offscreen with
+// --screenshot (a script played on virtual time, then one picture written as a PNG). The game itself
+// comes in through DesktopGame, so this layer knows nothing of the game's start-up.
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace numerge::platform::sdl {
+
+struct DesktopOptions {
+    std::string dataDir;           // --data-dir: stands in for the per-user preference folder
+    std::string assetsDir;         // --assets: the folder holding "Pellago/" (else found beside the program)
+    std::string language;          // --language NAME|LOCALE
+    std::string ads = "fill";      // --ads fill|nofill|unverified
+    std::optional<uint32_t> seed;  // --seed N
+    int width = 0;                 // --windowed WxH (the window, or the offscreen picture)
+    int height = 0;
+    bool fullscreen = false;                                    // --fullscreen
+    bool mute = false;                                          // --mute (for this run)
+    std::string screenshot;                                     // --screenshot FILE
+    std::string script;                                         // --script FILE
+    std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE
+    bool help = false;
+    bool version = false;
+};
+
+// Parses the arguments after the program name. Nothing, with a message naming the option, when they
+// are wrong.
+std::optional<DesktopOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+std::string UsageText();
+
+// The game as the desktop runs it.
+class DesktopGame {
+public:
+    using Frame = std::function<void()>;
+    virtual ~DesktopGame() = default;
+    // Starts the game (its first form opens within the next frames). Throws with a message for bad
+    // options.
+    virtual void Boot(const DesktopOptions& options, const std::string& dataDir,
+                      const std::string& assetsDir) = 0;
+    // Plays a script; each input or wait runs frames through `frame`. 0 when every line ran.
+    virtual int RunScript(std::istream& in, const Frame& frame, std::ostream& out, std::ostream& err) = 0;
+    // The shutdown save and the end of the game. Called once, also after a failed run.
+    virtual void Shutdown() = 0;
+    // The player's sound setting, kept between runs.
+    virtual bool LoadMuted() { return false; }
+    virtual void SaveMuted(bool muted) { (void)muted; }
+};
+
+// Where the assets are: beside the binary ("assets/"), in the installed share folder next to it
+// ("../share/numerge/assets"), or in the install prefix. Empty when none holds "Pellago/".
+std::string FindAssetsRoot();
+// The per-user data folder (SDL's preference path); empty when the system has none.
+std::string DefaultDataDir();
+
+// Runs the whole program for parsed options: the exit code (0 fine, 1 failure, 2 bad arguments).
+int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& out, std::ostream& err);
+
+}  // namespace numerge::platform::sdl

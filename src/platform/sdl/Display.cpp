@@ -1,0 +1,181 @@
+#include "platform/sdl/Display.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/Log.h"
+
+namespace numerge::platform::sdl {
+
+namespace {
+
+constexpr int kMaxSide = 16384;
+
+void DefaultWindowSize(int& w, int& h) {
+    SDL_Rect usable{0, 0, 0, 0};
+    int height = 960;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
+        height = std::min(height, usable.h * 9 / 10);
+    height = std::max(height, Display::kMinHeight);
+    h = height;
+    w = height * 9 / 16;
+}
+
+}  // namespace
+
+Display::~Display() {
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_window) SDL_DestroyWindow(m_window);
+    if (m_surface) SDL_FreeSurface(m_surface);
+    if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Chooses the renderer before the video system starts (it reads the framebuffer hint then).
+static bool SoftwareRendering() {
+    const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (wanted && *wanted && SDL_strcasecmp(wanted, "software") != 0) return false;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // The window's pixels go to the display directly (shared memory on X11), not through GL.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    return true;
+}
+
+std::unique_ptr<Display> Display::OpenWindow(const WindowOptions& options, std::string& error) {
+    std::unique_ptr<Display> d(new Display);
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    SoftwareRendering();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display to open the window on (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    d->m_videoStarted = true;
+    // Without a display SDL falls back to a driver that shows nothing; the game would run unseen.
+    // Those drivers are used only when asked for by name (SDL_VIDEODRIVER=offscreen for checks).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0) &&
+        !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+        error = "no display to open the window on (SDL found only its '" + std::string(driver) + "' driver)";
+        return nullptr;
+    }
+    int w = options.width, h = options.height;
+    if (w <= 0 || h <= 0) DefaultWindowSize(w, h);
+    w = std::clamp(w, kMinWidth, kMaxSide);
+    h = std::clamp(h, kMinHeight, kMaxSide);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    d->m_window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!d->m_window) {
+        error = std::string("the window could not be made (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(d->m_window, kMinWidth, kMinHeight);
+    if (!options.iconPath.empty()) {
+        if (SDL_Surface* icon = IMG_Load(options.iconPath.c_str())) {
+            SDL_SetWindowIcon(d->m_window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
+    // The software renderer unless SDL_RENDER_DRIVER asks for another: the game draws only what
+    // changed, a full picture costs a few milliseconds, and a GPU driver (or a software GL stack
+    // where there is no GPU) would cost far more memory and threads than the game itself.
+    const bool software = SoftwareRendering();
+    d->m_renderer =
+        SDL_CreateRenderer(d->m_window, -1, software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC);
+    if (!d->m_renderer) d->m_renderer = SDL_CreateRenderer(d->m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!d->m_renderer) {
+        error = std::string("no renderer for the window (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(d->m_renderer, &info) == 0)
+        Log::Info(std::string("Window ") + std::to_string(w) + "x" + std::to_string(h) + " on " +
+                  (driver ? driver : "?") + ", renderer " + info.name);
+    SDL_ShowWindow(d->m_window);
+    return d;
+}
+
+std::unique_ptr<Display> Display::Offscreen(int width, int height, std::string& error) {
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+        error = "an offscreen picture must be 1 to " + std::to_string(kMaxSide) + " pixels on each side";
+        return nullptr;
+    }
+    std::unique_ptr<Display> d(new Display);
+    d->m_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!d->m_surface) {
+        error = std::string("no memory for the offscreen picture (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    d->m_renderer = SDL_CreateSoftwareRenderer(d->m_surface);
+    if (!d->m_renderer) {
+        error = std::string("no software renderer (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    return d;
+}
+
+void Display::OutputSize(int& width, int& height) const {
+    width = height = 0;
+    if (m_surface && !m_window) {
+        width = m_surface->w;
+        height = m_surface->h;
+        return;
+    }
+    if (SDL_GetRendererOutputSize(m_renderer, &width, &height) != 0) width = height = 0;
+}
+
+void Display::PointScale(float& x, float& y) const {
+    x = y = 1;
+    if (!m_window) return;
+    int pw = 0, ph = 0, ww = 0, wh = 0;
+    OutputSize(pw, ph);
+    SDL_GetWindowSize(m_window, &ww, &wh);
+    if (ww > 0 && wh > 0 && pw > 0 && ph > 0) {
+        x = static_cast<float>(pw) / static_cast<float>(ww);
+        y = static_cast<float>(ph) / static_cast<float>(wh);
+    }
+}
+
+void Display::Present() {
+    SDL_RenderPresent(m_renderer);
+}
+
+void Display::ToggleFullscreen() {
+    if (!m_window) return;
+    const Uint32 want = IsFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(m_window, want) != 0)
+        Log::Warning(std::string("Fullscreen could not be changed (") + SDL_GetError() + ")");
+}
+
+bool Display::IsFullscreen() const {
+    return m_window &&
+           (SDL_GetWindowFlags(m_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP));
+}
+
+bool Display::SavePng(const std::string& path, std::string& error) const {
+    int w = 0, h = 0;
+    OutputSize(w, h);
+    if (w <= 0 || h <= 0) {
+        error = "nothing to save: the picture is empty";
+        return false;
+    }
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!shot) {
+        error = SDL_GetError();
+        return false;
+    }
+    bool ok =
+        SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
+    if (!ok) error = std::string("the picture could not be read back (") + SDL_GetError() + ")";
+    if (ok && IMG_SavePNG(shot, path.c_str()) != 0) {
+        ok = false;
+        error = "'" + path + "' could not be written (" + IMG_GetError() + ")";
+    }
+    SDL_FreeSurface(shot);
+    return ok;
+}
+
+}  // namespace numerge::platform::sdl

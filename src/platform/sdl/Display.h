@@ -1,0 +1,58 @@
+#pragma once
+// Where the game is drawn: a resizable portrait window with its renderer, or an offscreen picture
+// (software renderer on a memory surface, no video driver needed) for screenshots and tests.
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+namespace numerge::platform::sdl {
+
+struct WindowOptions {
+    int width = 0;  // 0: fit a 9:16 window into the desktop
+    int height = 0;
+    bool fullscreen = false;
+    std::string title = "Numerge";
+    std::string iconPath;  // PNG; empty or unreadable: the system's default icon
+};
+
+class Display {
+public:
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    // A window on the current video driver. Null with a message in `error` when there is no display.
+    static std::unique_ptr<Display> OpenWindow(const WindowOptions& options, std::string& error);
+    // An offscreen picture of that many pixels.
+    static std::unique_ptr<Display> Offscreen(int width, int height, std::string& error);
+
+    SDL_Renderer* Renderer() const { return m_renderer; }
+    SDL_Window* Window() const { return m_window; }
+    bool IsOffscreen() const { return m_window == nullptr; }
+
+    // Drawable size in pixels (larger than the window's size in points on high-DPI screens).
+    void OutputSize(int& width, int& height) const;
+    // Pixels per window point, to map mouse positions onto the drawable.
+    void PointScale(float& x, float& y) const;
+    void Present();
+    void ToggleFullscreen();
+    bool IsFullscreen() const;
+
+    // Writes what was last drawn as a PNG. False with a message when it cannot.
+    bool SavePng(const std::string& path, std::string& error) const;
+    // The drawn picture (offscreen only; null for a window).
+    SDL_Surface* Surface() const { return m_surface; }
+
+    static constexpr int kMinWidth = 135;  // a window is never squeezed below a usable size
+    static constexpr int kMinHeight = 240;
+
+private:
+    Display() = default;
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Surface* m_surface = nullptr;
+    bool m_videoStarted = false;
+};
+
+}  // namespace numerge::platform::sdl

@@ -1,0 +1,123 @@
+#include "platform/sdl/GameWindow.h"
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Node.h"
+#include "platform/Tween.h"
+#include "platform/UIForm.h"
+
+namespace numerge::platform::sdl {
+
+int64_t GameWindow::NowMicros() {
+    static const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const Uint64 t = SDL_GetPerformanceCounter();
+    return static_cast<int64_t>(t / frequency * 1000000 + t % frequency * 1000000 / frequency);
+}
+
+GameWindow::GameWindow(std::unique_ptr<Display> display, bool sound) : m_screen(std::move(display)) {
+    m_eventsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    m_wantSound = sound;
+    Engine::SetSoundPlayer([this](const std::string& name) { m_audio.Play(name); });
+    Engine::SetDrawHook([this] {
+        if (!m_drawing || m_input.Suspended()) return;  // nobody sees a minimised window
+        if (m_screen.DrawIfChanged()) m_drew = true;
+    });
+    m_keyListener = Engine::AddKeyListener([this](Key key) { OnKey(key); });
+}
+
+GameWindow::~GameWindow() {
+    Engine::RemoveListener(m_keyListener);
+    Engine::SetDrawHook({});
+    Engine::SetSoundPlayer({});
+    Engine::SetSuspended(false);
+    if (m_eventsStarted) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+void GameWindow::SetDrawing(bool drawing) {
+    m_drawing = drawing;
+    if (drawing) m_screen.RequestRedraw();
+}
+
+void GameWindow::OnKey(Key key) {
+    if (key == Key::F11) {
+        m_screen.GetDisplay().ToggleFullscreen();
+        m_screen.UpdateSize();
+    } else if (key == Key::M) {
+        SetMuted(!m_audio.Muted());
+        if (m_onMute) m_onMute(m_audio.Muted());
+        Log::Info(m_audio.Muted() ? "Sound off" : "Sound on");
+    }
+}
+
+void GameWindow::SetMuted(bool muted) {
+    m_audio.SetMuted(muted);
+}
+
+void GameWindow::HandleEvent(const SDL_Event& event) {
+    float sx = 1, sy = 1;
+    m_screen.GetDisplay().PointScale(sx, sy);
+    const Input::Result r = m_input.Handle(event, m_screen.CurrentViewport(), sx, sy);
+    if (r.quit) m_closed = true;
+    if (r.resized) m_screen.UpdateSize();
+    if (r.texturesLost) m_screen.TexturesLost();
+    if (r.redraw) m_screen.RequestRedraw();
+    if (r.input || r.redraw) m_pacer.InputArrived();
+}
+
+void GameWindow::RunFrame(int64_t now) {
+    const int64_t delta = m_pacer.BeginFrame(now);
+    m_drew = false;
+    Engine::RunFrame(delta);
+    ++m_frames;
+    FramePacer::Mode mode = FramePacer::Mode::Idle;
+    if (m_input.Suspended())
+        mode = FramePacer::Mode::Suspended;
+    else if (m_drew || TweenEngine::ActiveCount() > 0)  // something moves or just changed
+        mode = FramePacer::Mode::Busy;
+    m_pacer.EndFrame(mode);
+}
+
+bool GameWindow::Step() {
+    if (m_closed) return false;
+    SDL_Event event;
+    const int64_t wait = m_pacer.WaitMicros(NowMicros());
+    if (wait > 0) {
+        const int ms = static_cast<int>(std::clamp<int64_t>((wait + 999) / 1000, 1, 1000));
+        if (SDL_WaitEventTimeout(&event, ms)) HandleEvent(event);
+    }
+    while (!m_closed && SDL_PollEvent(&event)) HandleEvent(event);
+    if (m_closed) return false;
+    const int64_t now = NowMicros();
+    if (m_pacer.WaitMicros(now) == 0) RunFrame(now);
+    return !m_closed;
+}
+
+bool GameWindow::StartUp(int64_t limitMicros) {
+    SDL_Event event;
+    const int64_t end = NowMicros() + limitMicros;
+    for (int frame = 0; !m_closed && UIManager::OpenForms().empty() && NowMicros() < end; ++frame) {
+        while (!m_closed && SDL_PollEvent(&event)) HandleEvent(event);
+        RunFrame(NowMicros());
+        // The start-up chain takes a handful of frames; beyond that it waits for something real.
+        if (frame > 30 && UIManager::OpenForms().empty()) SDL_Delay(1);
+    }
+    // The sound device opens once there is a picture (opening one can take a while on a desktop).
+    OpenSound();
+    return !UIManager::OpenForms().empty();
+}
+
+void GameWindow::OpenSound() {
+    if (!m_wantSound) return;
+    m_wantSound = false;
+    m_audio.Open();
+}
+
+void GameWindow::Run() {
+    OpenSound();
+    while (Step()) {
+    }
+}
+
+}  // namespace numerge::platform::sdl

@@ -1,0 +1,75 @@
+#pragma once
+// The game in a window: events in, frames run on real time, pictures out, sounds played. It installs
+// itself into the engine (draw hook, sound player, screen size, the F11 / M keys) for its lifetime.
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/Engine.h"
+#include "platform/sdl/Audio.h"
+#include "platform/sdl/FramePacer.h"
+#include "platform/sdl/Input.h"
+#include "platform/sdl/Screen.h"
+
+namespace numerge::platform::sdl {
+
+class GameWindow {
+public:
+    // `sound`: open the audio device once the game shows (it runs silent without one).
+    GameWindow(std::unique_ptr<Display> display, bool sound);
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    // Waits until the next frame is due (or input arrives), handles the events and runs the frame when
+    // it is due. False once the player closed the window.
+    bool Step();
+    // Runs frames one millisecond apart until the game's first form is open (at most `limitMicros`
+    // of real time), so the first picture comes as soon as the game has something to show. True
+    // when a form is open.
+    bool StartUp(int64_t limitMicros);
+    // Steps until the window is closed.
+    void Run();
+    // Handles one event as the loop would (tests push their own).
+    void HandleEvent(const SDL_Event& event);
+
+    // Off: frames run but draw nothing (a script played on virtual time before the window shows it).
+    void SetDrawing(bool drawing);
+
+    void SetMuted(bool muted);
+    bool Muted() const { return m_audio.Muted(); }
+    // Told each time the player changes the mute setting (to keep it for the next start).
+    void OnMuteChanged(std::function<void(bool muted)> listener) { m_onMute = std::move(listener); }
+
+    Screen& GetScreen() { return m_screen; }
+    // Opens the sound device if it was asked for and is not open yet (StartUp and Run do).
+    void OpenSound();
+    Audio& GetAudio() { return m_audio; }
+    const Input& GetInput() const { return m_input; }
+    const FramePacer& Pacer() const { return m_pacer; }
+    uint64_t FramesRun() const { return m_frames; }
+    bool Closed() const { return m_closed; }
+
+    static int64_t NowMicros();
+
+private:
+    void RunFrame(int64_t now);
+    void OnKey(Key key);
+
+    Screen m_screen;
+    Audio m_audio;
+    Input m_input;
+    FramePacer m_pacer;
+    std::function<void(bool)> m_onMute;
+    int m_keyListener = -1;
+    uint64_t m_frames = 0;
+    bool m_closed = false;
+    bool m_drew = false;
+    bool m_drawing = true;
+    bool m_eventsStarted = false;
+    bool m_wantSound = false;
+};
+
+}  // namespace numerge::platform::sdl

@@ -1,0 +1,120 @@
+#include "platform/sdl/Screen.h"
+
+#include <cstring>
+
+#include "platform/Engine.h"
+#include "platform/UIForm.h"
+
+namespace numerge::platform::sdl {
+
+Screen::Screen(std::unique_ptr<Display> display) : m_display(std::move(display)) {
+    m_text = std::make_unique<TextCache>(m_display->Renderer());
+    m_text->LoadFont(TextCache::DefaultFontCandidates());
+    m_renderer = std::make_unique<Renderer>(m_display->Renderer(), *m_text);
+    UpdateSize();
+}
+
+Screen::~Screen() {
+    // The caches hold textures of the display's renderer: they go first.
+    m_renderer.reset();
+    m_text.reset();
+    m_display.reset();
+}
+
+void Screen::UpdateSize() {
+    int w = 0, h = 0;
+    m_display->OutputSize(w, h);
+    Viewport v = Viewport::Fit(w, h);
+    if (v.pixelWidth != m_viewport.pixelWidth || v.pixelHeight != m_viewport.pixelHeight) m_redraw = true;
+    m_viewport = v;
+    if (w > 0 && h > 0) Engine::SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
+}
+
+void Screen::TexturesLost() {
+    m_text->Clear();
+    auto renderer = std::make_unique<Renderer>(m_display->Renderer(), *m_text);
+    m_renderer = std::move(renderer);
+    m_redraw = true;
+}
+
+namespace {
+
+struct Hasher {
+    uint64_t h = 1469598103934665603ULL;  // FNV-1a
+    void Bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ULL;
+    }
+    void F(float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        Bytes(&bits, sizeof bits);
+    }
+    void U(uint64_t v) { Bytes(&v, sizeof v); }
+    void C(Color c) {
+        const uint8_t v[4] = {c.r, c.g, c.b, c.a};
+        Bytes(v, 4);
+    }
+    void S(const std::string& s) {
+        U(s.size());
+        Bytes(s.data(), s.size());
+    }
+};
+
+void Visit(const Node& n, Hasher& h) {
+    if (!n.ActiveSelf() || n.IsDestroyed()) {
+        h.U(0);
+        return;
+    }
+    h.F(n.LocalPosition().x);
+    h.F(n.LocalPosition().y);
+    h.F(n.Scale());
+    h.F(n.Rotation());
+    h.F(n.Size().x);
+    h.F(n.Size().y);
+    if (const ImageWidget* i = n.Image()) {
+        h.C(i->color);
+        h.F(i->cornerRadius);
+        h.S(i->sprite);
+    }
+    if (const TextWidget* t = n.Text()) {
+        h.S(t->text);
+        h.F(t->fontSize);
+        h.C(t->color);
+        h.U(static_cast<uint64_t>(t->align) * 2 + (t->bold ? 1 : 0));
+    }
+    if (const ButtonWidget* b = n.Button()) h.U(b->interactable ? 3 : 4);
+    h.U(n.ChildCount());
+    for (const auto& c : n.Children()) Visit(*c, h);
+}
+
+}  // namespace
+
+uint64_t Screen::Fingerprint(const Node* root) {
+    Hasher h;
+    if (root) Visit(*root, h);
+    return h.h;
+}
+
+bool Screen::DrawIfChanged() {
+    const uint64_t version = SceneGraph::Version();
+    if (!m_redraw && version == m_drawnVersion) return false;
+    if (!m_redraw && Fingerprint(UIManager::UIRoot()) == m_drawnFingerprint) {
+        m_drawnVersion = version;  // touched, but it shows the same
+        return false;
+    }
+    Draw(nullptr);
+    return true;
+}
+
+void Screen::Draw(const Node* root) {
+    if (!root) root = UIManager::UIRoot();
+    m_renderer->Draw(root, m_viewport);
+    m_display->Present();
+    m_drawnVersion = SceneGraph::Version();
+    m_drawnFingerprint = Fingerprint(root);
+    m_redraw = false;
+    ++m_pictures;
+}
+
+}  // namespace numerge::platform::sdl

@@ -1,0 +1,28 @@
+#include "platform/sdl/Viewport.h"
+
+#include <algorithm>
+
+namespace numerge::platform::sdl {
+
+Viewport Viewport::Fit(int pixelWidth, int pixelHeight) {
+    Viewport v;
+    v.pixelWidth = std::max(pixelWidth, 0);
+    v.pixelHeight = std::max(pixelHeight, 0);
+    if (v.pixelWidth == 0 || v.pixelHeight == 0) return v;
+    const float w = static_cast<float>(v.pixelWidth);
+    const float h = static_cast<float>(v.pixelHeight);
+    const bool narrow = w / h <= kDesignWidth / kDesignHeight;
+    v.scale = narrow ? w / kDesignWidth : h / kDesignHeight;
+    v.offsetX = (w - kDesignWidth * v.scale) * 0.5f;
+    v.offsetY = (h - kDesignHeight * v.scale) * 0.5f;
+    return v;
+}
+
+std::optional<Vec2> Viewport::ToDesign(float pixelX, float pixelY) const {
+    if (Empty()) return std::nullopt;
+    Vec2 d{(pixelX - offsetX) / scale, (pixelY - offsetY) / scale};
+    if (d.x < 0 || d.y < 0 || d.x >= kDesignWidth || d.y >= kDesignHeight) return std::nullopt;
+    return d;
+}
+
+}  // namespace numerge::platform::sdl

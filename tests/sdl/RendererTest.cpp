@@ -1,0 +1,421 @@
+// The renderer on offscreen pictures: blocks in their colours at their places through the scene
+// graph's transforms, rounded corners, sibling order, hidden and destroyed subtrees, letterboxing,
+// translucency, dimmed unusable buttons, text placement and the steady frame.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "SdlFixture.h"
+#include "platform/Log.h"
+
+namespace {
+// Counts operator new while armed: a steady frame must not allocate.
+bool g_countAllocations = false;
+long g_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (g_countAllocations) ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    if (g_countAllocations) ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    if (g_countAllocations) ++g_allocations;
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    if (g_countAllocations) ++g_allocations;
+    return std::malloc(n ? n : 1);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace numerge::platform::sdl::testing {
+namespace {
+
+const Color kBoard = Hex("#D8DEE9");
+const Color kPage = Hex("#F2EFE9");
+
+// The cells' colour table: remainder of the value by 8, keeping its sign.
+Color CellColor(int value) {
+    static const char* table[] = {"#F94144", "#F3722C", "#F8961E", "#F9844A",
+                                  "#F9C74F", "#90BE6D", "#43AA8B", "#4D908E"};
+    const int key = value % 8;
+    return Hex(key < 0 ? "#8E7DBE" : table[key]);
+}
+
+const int kValues[] = {1, 2, 3, 4, 5, 6, 7, 8, -3, 16, 9, -8};
+
+// A play-screen-like page: a board of 49 rounded cells, 130 wide on a 140 grid, centred at
+// (540, 1110), each with its number.
+struct BoardScene {
+    std::unique_ptr<Node> root = std::make_unique<Node>("page");
+    Node* board = nullptr;
+    std::vector<Node*> cells;
+    BoardScene() {
+        root->SetLocalPosition({540, 960});
+        root->SetSize({1080, 1920});
+        root->AddImage(kPage);
+        board = root->CreateChild("board");
+        board->SetLocalPosition({0, 150});
+        board->SetSize({1000, 1000});
+        board->AddImage(kBoard, 30);
+        for (int i = 0; i < 49; ++i) {
+            Node* cell = board->CreateChild("cell" + std::to_string(i));
+            cell->SetLocalPosition(
+                {-420.0f + 140.0f * static_cast<float>(i % 7), -420.0f + 140.0f * static_cast<float>(i / 7)});
+            cell->SetSize({130, 130});
+            const int v = kValues[i % std::size(kValues)];
+            cell->AddImage(CellColor(v), 18);
+            cell->SetText(std::to_string(v));
+            cell->Text()->color = Hex("#FFFFFF");
+            cell->Text()->fontSize = 56;
+            cells.push_back(cell);
+        }
+    }
+    static Vec2 CellCentre(int i) {
+        return {120.0f + 140.0f * static_cast<float>(i % 7), 690.0f + 140.0f * static_cast<float>(i / 7)};
+    }
+};
+
+class RendererTest : public SdlTest {};
+
+TEST_F(RendererTest, BoardCellsShowTheirTableColoursAtTheirAnchorsWithRoundedCornersAtEverySize) {
+    for (auto [w, h] : {std::pair{1080, 1920}, std::pair{540, 960}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        BoardScene scene;
+        MakeScreen(w, h).Draw(scene.root.get());
+        for (int i = 0; i < 49; ++i) {
+            const Vec2 c = BoardScene::CellCentre(i);
+            const int v = kValues[i % std::size(kValues)];
+            // Left of the centre, clear of the number.
+            EXPECT_TRUE(Near(At({c.x - 45, c.y}), CellColor(v))) << "cell " << i << " value " << v;
+            EXPECT_TRUE(Near(At({c.x + 70, c.y}), kBoard)) << "gap right of cell " << i;
+            EXPECT_TRUE(Near(At({c.x - 63, c.y - 63}), kBoard)) << "rounded corner of cell " << i;
+            EXPECT_TRUE(Near(At({c.x - 60, c.y}), CellColor(v))) << "edge of cell " << i;
+        }
+        EXPECT_EQ(screen->GetRenderer().LastStats().blocks, 51);
+        EXPECT_EQ(screen->GetRenderer().LastStats().texts, 49);
+        screen.reset();
+    }
+}
+
+TEST_F(RendererTest, SliversAndEmptyPicturesDrawWithoutFault) {
+    BoardScene scene;
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{3, 2000}, std::pair{2000, 3}}) {
+        MakeScreen(w, h).Draw(scene.root.get());
+        EXPECT_EQ(screen->GetRenderer().LastStats().nodes, 51) << w << "x" << h;
+        screen.reset();
+    }
+}
+
+TEST_F(RendererTest, ChildrenDrawInSiblingOrderAndHiddenOrDestroyedSubtreesAreSkipped) {
+    MakeScreen(1080, 1920);
+    Node root("root");
+    root.SetLocalPosition({540, 960});
+    Node* under = root.CreateChild("under");
+    under->SetSize({200, 200});
+    under->AddImage(Hex("#FF0000"));
+    Node* over = root.CreateChild("over");
+    over->SetSize({100, 100});
+    over->AddImage(Hex("#0000FF"));
+    Node* hidden = root.CreateChild("hidden");
+    hidden->SetLocalPosition({300, 0});
+    hidden->SetActive(false);
+    Node* inHidden = hidden->CreateChild("inHidden");
+    inHidden->SetSize({100, 100});
+    inHidden->AddImage(Hex("#00FF00"));
+    Node* gone = root.CreateChild("gone");
+    gone->SetLocalPosition({-300, 0});
+    gone->SetSize({100, 100});
+    gone->AddImage(Hex("#00FF00"));
+    Destroy(gone);
+
+    screen->Draw(&root);
+    EXPECT_TRUE(Near(At({540, 960}), Hex("#0000FF")));
+    EXPECT_TRUE(Near(At({540 - 80, 960}), Hex("#FF0000")));
+    EXPECT_TRUE(Near(At({840, 960}), kPage));
+    EXPECT_TRUE(Near(At({240, 960}), kPage));
+
+    over->SetAsFirstSibling();
+    screen->Draw(&root);
+    EXPECT_TRUE(Near(At({540, 960}), Hex("#FF0000")));
+}
+
+TEST_F(RendererTest, ScaleAndRotationOfParentsPlaceBlocksWhereTheSceneGraphPutsThem) {
+    MakeScreen(1080, 1920);
+    Node root("root");
+    root.SetLocalPosition({540, 960});
+    Node* arm = root.CreateChild("arm");
+    arm->SetRotation(90);
+    arm->SetScale(0.5f);
+    Node* bar = arm->CreateChild("bar");
+    bar->SetLocalPosition({400, 0});  // half of it, turned a quarter clockwise: 200 below the centre
+    bar->SetSize({600, 60});          // drawn 300 x 30, standing upright
+    bar->AddImage(Hex("#123456"), 10);
+    screen->Draw(&root);
+    const Vec2 w = bar->WorldPosition();
+    EXPECT_NEAR(w.x, 540, 0.01);
+    EXPECT_NEAR(w.y, 1160, 0.01);
+    EXPECT_TRUE(Near(At(w), Hex("#123456")));
+    EXPECT_TRUE(Near(At({w.x, w.y + 130}), Hex("#123456")));  // along the upright bar
+    EXPECT_TRUE(Near(At({w.x + 40, w.y}), kPage));            // across it: beyond its 15 half-width
+    EXPECT_TRUE(Near(At({w.x, w.y + 170}), kPage));           // beyond its 150 half-length
+    // Its rounded ends are whole: every corner of the upright bar is cut the same way.
+    for (Vec2 corner :
+         {Vec2{-14.6f, -149.6f}, Vec2{14.6f, -149.6f}, Vec2{-14.6f, 149.6f}, Vec2{14.6f, 149.6f}})
+        EXPECT_TRUE(Near(At(w + corner), kPage)) << corner.x << "," << corner.y;
+
+    // A square turned by 45 degrees stands on its corner.
+    arm->SetActive(false);
+    Node* diamond = root.CreateChild("diamond");
+    diamond->SetSize({200, 200});
+    diamond->SetRotation(45);
+    diamond->AddImage(Hex("#654321"), 8);
+    screen->Draw(&root);
+    EXPECT_TRUE(Near(At({540, 960 - 130}), Hex("#654321")));
+    EXPECT_TRUE(Near(At({540 + 130, 960}), Hex("#654321")));
+    EXPECT_TRUE(Near(At({540 + 90, 960 - 90}), kPage));
+    EXPECT_TRUE(Near(At({540 - 90, 960 + 90}), kPage));
+}
+
+TEST_F(RendererTest, WiderWindowsAreLetterboxedAndTheDesignClipsItsContent) {
+    MakeScreen(1000, 900);  // wider than the design: scaled by height, bars left and right
+    Node root("root");
+    root.SetLocalPosition({540, 960});
+    Node* wide = root.CreateChild("wide");
+    wide->SetSize({3000, 200});
+    wide->AddImage(Hex("#00AA00"));
+    screen->Draw(&root);
+    const Viewport v = screen->CurrentViewport();
+    EXPECT_NEAR(v.scale, 900.0f / 1920.0f, 1e-5);
+    const int barRight = static_cast<int>(v.offsetX) - 2;
+    EXPECT_GT(barRight, 0);
+    const Color letterbox = PixelAt(Picture(), barRight, 450);
+    EXPECT_FALSE(Near(letterbox, Hex("#00AA00")));  // the block does not spill into the bars
+    EXPECT_FALSE(Near(letterbox, kPage));
+    EXPECT_TRUE(Near(PixelAt(Picture(), 500, 450), Hex("#00AA00")));
+    EXPECT_TRUE(Near(PixelAt(Picture(), 500, 100), kPage));
+}
+
+TEST_F(RendererTest, TranslucentRoundedBlocksBlendOnceAcrossTheirTiles) {
+    MakeScreen(1080, 1920);
+    Node root("root");
+    root.SetLocalPosition({540, 960});
+    root.SetSize({1080, 1920});
+    root.AddImage(Hex("#FFFFFF"));
+    Node* dim = root.CreateChild("dim");
+    dim->SetSize({400, 300});
+    dim->AddImage(Hex("#00000080"), 40);
+    screen->Draw(&root);
+    // Rows through the middle column, the side bands and their seams all blend to the same grey.
+    const Color expect{127, 127, 127, 255};
+    for (float x : {341.0f, 379.0f, 380.0f, 381.0f, 540.0f, 699.0f, 700.0f, 738.0f})
+        EXPECT_TRUE(Near(At({x, 960}), expect, 2)) << "x " << x;
+    EXPECT_TRUE(Near(At({540, 811}), expect, 2));
+    EXPECT_TRUE(Near(At({341, 811}), Hex("#FFFFFF")));  // outside the rounded corner
+}
+
+TEST_F(RendererTest, ButtonsThatCannotBeUsedAreDimmed) {
+    MakeScreen(1080, 1920);
+    Node root("root");
+    root.SetLocalPosition({540, 960});
+    root.SetSize({1080, 1920});
+    root.AddImage(Hex("#FFFFFF"));
+    Node* on = root.CreateChild("on");
+    on->SetLocalPosition({-200, 0});
+    on->SetSize({200, 100});
+    on->AddImage(Hex("#5E81AC"), 20);
+    on->AddButton([] {});
+    Node* off = root.CreateChild("off");
+    off->SetLocalPosition({200, 0});
+    off->SetSize({200, 100});
+    off->AddImage(Hex("#5E81AC"), 20);
+    off->AddButton([] {});
+    off->SetInteractable(false);
+    screen->Draw(&root);
+    EXPECT_TRUE(Near(At({340, 960}), Hex("#5E81AC")));
+    // 200/255 of the colour at half opacity over white.
+    const Color base = Hex("#5E81AC");
+    auto dimmed = [](uint8_t c) {
+        return static_cast<uint8_t>((c * 200 / 255) * 128 / 255 + 255 * 127 / 255);
+    };
+    EXPECT_TRUE(Near(At({740, 960}), Color{dimmed(base.r), dimmed(base.g), dimmed(base.b), 255}, 3));
+}
+
+// Dark pixels inside a box of the picture, and the mean x of them.
+struct Ink {
+    int count = 0;
+    double meanX = 0;
+};
+Ink InkIn(SDL_Surface* s, int x0, int y0, int x1, int y1) {
+    Ink ink;
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (PixelAt(s, x, y).r < 100) {
+                ++ink.count;
+                sum += x;
+            }
+    if (ink.count) ink.meanX = sum / ink.count;
+    return ink;
+}
+
+TEST_F(RendererTest, TextIsDrawnInsideItsNodeAlignedAndColoured) {
+    ASSERT_TRUE(MakeScreen(1080, 1920).Text().HasFont());
+    struct Case {
+        TextAlign align;
+        double minMean, maxMean;  // where the ink's centre lies in a node from 140 to 940
+    };
+    for (const Case& c : {Case{TextAlign::Left, 140, 400}, Case{TextAlign::Center, 440, 640},
+                          Case{TextAlign::Right, 680, 940}}) {
+        Node root("root");
+        root.SetLocalPosition({540, 960});
+        root.SetSize({1080, 1920});
+        root.AddImage(Hex("#FFFFFF"));
+        Node* label = root.CreateChild("label");
+        label->SetSize({800, 100});
+        label->SetText("Score 12345");
+        label->Text()->align = c.align;
+        label->Text()->color = Hex("#000000");
+        screen->Draw(&root);
+        const Ink inside = InkIn(Picture(), 140, 910, 940, 1010);
+        EXPECT_GT(inside.count, 300);
+        EXPECT_GE(inside.meanX, c.minMean);
+        EXPECT_LE(inside.meanX, c.maxMean);
+        EXPECT_EQ(InkIn(Picture(), 0, 0, 1080, 900).count, 0);
+        EXPECT_EQ(InkIn(Picture(), 0, 1020, 1080, 1920).count, 0);
+    }
+    // A coloured text keeps its colour.
+    Node root("root");
+    root.SetLocalPosition({540, 960});
+    Node* label = root.CreateChild("label");
+    label->SetSize({800, 200});
+    label->SetText("ЖЖЖ 得分 점수");
+    label->Text()->fontSize = 120;
+    label->Text()->color = Hex("#D00000");
+    screen->Draw(&root);
+    int red = 0;
+    for (int y = 860; y < 1060; ++y)
+        for (int x = 140; x < 940; ++x)
+            if (Near(PixelAt(Picture(), x, y), Hex("#D00000"), 8)) ++red;
+    EXPECT_GT(red, 2000);
+}
+
+TEST_F(RendererTest, SteadyFramesReuseTheirTexturesAndAllocateNothing) {
+    BoardScene scene;
+    MakeScreen(540, 960).Draw(scene.root.get());
+    const uint64_t made = screen->Text().TexturesMade();
+    EXPECT_GT(made, 0u);
+    g_allocations = 0;
+    g_countAllocations = true;
+    screen->Draw(scene.root.get());
+    screen->Draw(scene.root.get());
+    g_countAllocations = false;
+    EXPECT_EQ(g_allocations, 0);
+    EXPECT_EQ(screen->Text().TexturesMade(), made);
+
+    // A cell that changes its number makes one new string; scaling a cell makes none.
+    scene.cells[3]->SetText("42");
+    scene.cells[4]->SetScale(0.8f);
+    screen->Draw(scene.root.get());
+    EXPECT_EQ(screen->Text().TexturesMade(), made + 1);
+}
+
+TEST_F(RendererTest, AClockTickingForHoursKeepsTheTextCacheWithinItsBudget) {
+    MakeScreen(540, 960);
+    TextCache cache(screen->GetDisplay().Renderer(), 384, 256 * 1024);
+    ASSERT_TRUE(cache.LoadFont(TextCache::DefaultFontCandidates()));
+    const Color ink = Hex("#222222");
+    for (int second = 0; second < 3 * 3600; second += 7) {
+        char clock[16];
+        std::snprintf(clock, sizeof clock, "%02d:%02d", second / 60 % 100, second % 60);
+        ASSERT_NE(cache.Get(clock, 40, false, 0, TextAlign::Center, ink), nullptr);
+        EXPECT_LE(cache.TextureBytes(), 256u * 1024);
+    }
+    EXPECT_GT(cache.Size(), 5u);
+    EXPECT_LT(cache.Size(), 384u);
+    // The newest string stays cached.
+    const uint64_t made = cache.TexturesMade();
+    cache.Get("79:54", 40, false, 0, TextAlign::Center, ink);
+    EXPECT_EQ(cache.TexturesMade(), made);
+}
+
+TEST_F(RendererTest, DrawsOnlyWhenTheSceneChangedOrARedrawIsAsked) {
+    MakeScreen(540, 960);
+    WriteLayout("Page", R"({"size": [1080, 1920], "image": {"color": "#FFFFFF"},
+        "children": [{"name": "txt", "size": [600, 100], "text": {"value": "01:00", "color": "#000000"}}]})");
+    UIManager::RegisterForm("Page", [] { return std::make_unique<UIFormLogic>(); });
+    int id = UIManager::OpenUIForm("Page", "UIWindow", false);
+    EXPECT_TRUE(screen->DrawIfChanged());
+    EXPECT_FALSE(screen->DrawIfChanged());
+    Node* clock = UIManager::GetUIForm(id)->Find("txt");
+    clock->SetText("00:59");
+    EXPECT_TRUE(screen->DrawIfChanged());
+    EXPECT_FALSE(screen->DrawIfChanged());
+    clock->SetText("00:59");  // set again to what it shows, as a clock does every frame
+    clock->SetLocalPosition(clock->LocalPosition());
+    EXPECT_FALSE(screen->DrawIfChanged());
+    screen->RequestRedraw();
+    EXPECT_TRUE(screen->DrawIfChanged());
+    EXPECT_EQ(screen->PicturesDrawn(), 3u);
+    EXPECT_GT(InkIn(Picture(), 0, 0, 540, 960).count, 50);  // the form's text is in the picture
+}
+
+TEST_F(RendererTest, WithoutAnyFontTextsAreLeftOutWithAWarning) {
+    LogCapture log;
+    MakeScreen(540, 960);
+    EXPECT_FALSE(screen->Text().LoadFont({"/nonexistent/a.ttf", "/nonexistent/b.ttc"}));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "No usable font"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "/nonexistent/b.ttc"));
+    BoardScene scene;
+    screen->Draw(scene.root.get());
+    EXPECT_EQ(screen->GetRenderer().LastStats().texts, 0);
+    EXPECT_EQ(screen->GetRenderer().LastStats().blocks, 51);
+
+    // A missing bundled font falls back to the next candidate, and says so.
+    EXPECT_TRUE(screen->Text().LoadFont(
+        {"/nonexistent/a.ttc", std::string(NUMERGE_BUILD_ASSETS_DIR) + "/Pellago/Fonts/wqy-microhei.ttc"}));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "The bundled font is missing"));
+}
+
+TEST_F(RendererTest, AMissingPictureStandsInAsABlockAndIsReportedOnce) {
+    LogCapture log;
+    MakeScreen(540, 960);
+    Node root("root");
+    root.SetLocalPosition({540, 960});
+    Node* icon = root.CreateChild("icon");
+    icon->SetSize({200, 200});
+    icon->AddImage(Hex("#336699")).sprite = "no_such_picture";
+    screen->Draw(&root);
+    screen->Draw(&root);
+    EXPECT_TRUE(Near(At({540, 960}), Hex("#336699")));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "no_such_picture"));
+}
+
+}  // namespace
+}  // namespace numerge::platform::sdl::testing

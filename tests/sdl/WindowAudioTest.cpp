@@ -1,0 +1,182 @@
+// The window loop's parts without a display: sounds through the mixer on the dummy audio driver,
+// the engine hooks of the window (drawing on demand, nothing while minimised, F11 / M, closing), and
+// the desktop command line.
+#include <cstdlib>
+
+#include "SdlFixture.h"
+#include "platform/Log.h"
+#include "platform/sdl/Audio.h"
+#include "platform/sdl/Desktop.h"
+#include "platform/sdl/GameWindow.h"
+
+namespace numerge::platform::sdl::testing {
+namespace {
+
+class AudioTest : public SdlTest {};
+
+TEST_F(AudioTest, TheMergeSoundPlaysUnlessMutedAndUnknownSoundsAreReportedOnce) {
+    UseBuildAssets();
+    LogCapture log;
+    Audio audio;
+    ASSERT_TRUE(audio.Open()) << "SDL_AUDIODRIVER=dummy gives a device";
+    EXPECT_TRUE(audio.Play("merge"));
+    EXPECT_TRUE(audio.Play("merge"));  // overlapping plays
+    audio.SetMuted(true);
+    EXPECT_FALSE(audio.Play("merge"));
+    audio.SetMuted(false);
+    EXPECT_EQ(audio.PlayedCount(), 2);
+    EXPECT_FALSE(audio.Play("no_such_sound"));
+    EXPECT_FALSE(audio.Play("no_such_sound"));
+    EXPECT_FALSE(audio.Play("../Fonts/wqy-microhei"));  // names stay inside the sounds folder
+    EXPECT_EQ(log.Count(LogLevel::Warning), 2);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Sound 'no_such_sound' could not be loaded"));
+}
+
+TEST_F(AudioTest, WithoutAnAudioDeviceTheGameGoesOnSilently) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    LogCapture log;
+    {
+        Audio audio;
+        EXPECT_FALSE(audio.Open());
+        EXPECT_FALSE(audio.Play("merge"));
+    }
+    if (before)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "No sound"));
+}
+
+// A GameWindow on an offscreen display, driven frame by frame through the harness.
+class GameWindowTest : public SdlTest {
+protected:
+    void SetUp() override {
+        SdlTest::SetUp();
+        WriteLayout("Page", R"({"size": [1080, 1920], "image": {"color": "#FFFFFF"},
+            "children": [{"name": "txt", "size": [600, 100], "text": {"value": "03:00", "color": "#000000"}}]})");
+        UIManager::RegisterForm("Page", [] { return std::make_unique<UIFormLogic>(); });
+        m_id = UIManager::OpenUIForm("Page", "UIWindow", false);
+        std::string error;
+        auto display = Display::Offscreen(540, 960, error);
+        UseBuildAssets();
+        window = std::make_unique<GameWindow>(std::move(display), true);
+        window->OpenSound();
+    }
+    void TearDown() override {
+        window.reset();
+        SdlTest::TearDown();
+    }
+    Node* Text() { return UIManager::GetUIForm(m_id)->Find("txt"); }
+    void Send(Uint8 windowEvent) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = windowEvent;
+        window->HandleEvent(e);
+    }
+    std::unique_ptr<GameWindow> window;
+    int m_id = 0;
+};
+
+TEST_F(GameWindowTest, FramesDrawOnlyWhenTheSceneChangedAndNothingWhileMinimised) {
+    harness->Frame();
+    EXPECT_EQ(window->GetScreen().PicturesDrawn(), 1u);
+    harness->Advance(0.5);
+    EXPECT_EQ(window->GetScreen().PicturesDrawn(), 1u);  // idle: nothing new to show
+    Text()->SetText("02:59");
+    harness->Frame();
+    EXPECT_EQ(window->GetScreen().PicturesDrawn(), 2u);
+
+    Send(SDL_WINDOWEVENT_MINIMIZED);
+    Text()->SetText("02:58");
+    harness->Advance(0.5);
+    EXPECT_EQ(window->GetScreen().PicturesDrawn(), 2u);
+    EXPECT_TRUE(Engine::IsSuspended());
+    Send(SDL_WINDOWEVENT_RESTORED);
+    harness->Frame();
+    EXPECT_EQ(window->GetScreen().PicturesDrawn(), 3u);
+    EXPECT_FALSE(Engine::IsSuspended());
+
+    // Engine sounds go to the mixer.
+    Engine::PlaySound("merge");
+    EXPECT_EQ(window->GetAudio().PlayedCount(), 1);
+}
+
+TEST_F(GameWindowTest, TheMKeySwitchesTheSoundAndTellsTheSettingAndClosingEndsTheLoop) {
+    std::vector<bool> told;
+    window->OnMuteChanged([&](bool m) { told.push_back(m); });
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_m;
+    window->HandleEvent(key);
+    harness->Frame();
+    EXPECT_TRUE(window->Muted());
+    Engine::PlaySound("merge");
+    EXPECT_EQ(window->GetAudio().PlayedCount(), 0);
+    window->HandleEvent(key);
+    harness->Frame();
+    EXPECT_FALSE(window->Muted());
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(window->Step());
+    EXPECT_TRUE(window->Closed());
+}
+
+TEST(CommandLineTest, ReadsEveryOptionInBothSpellings) {
+    std::string error;
+    auto o = ParseCommandLine(
+        {"--data-dir", "/tmp/d", "--language=French", "--ads", "nofill", "--seed", "4294967295", "--windowed",
+         "540x960", "--screenshot", "a.png", "--script=s.txt", "--set", "a.b=c=d", "--fullscreen", "--mute"},
+        error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->dataDir, "/tmp/d");
+    EXPECT_EQ(o->language, "French");
+    EXPECT_EQ(o->ads, "nofill");
+    EXPECT_EQ(o->seed, 4294967295u);
+    EXPECT_EQ(o->width, 540);
+    EXPECT_EQ(o->height, 960);
+    EXPECT_EQ(o->screenshot, "a.png");
+    EXPECT_EQ(o->script, "s.txt");
+    ASSERT_EQ(o->settings.size(), 1u);
+    EXPECT_EQ(o->settings[0].first, "a.b");
+    EXPECT_EQ(o->settings[0].second, "c=d");
+    EXPECT_TRUE(o->fullscreen && o->mute && !o->help && !o->version);
+    auto plain = ParseCommandLine({}, error);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->ads, "fill");
+    EXPECT_FALSE(plain->seed);
+}
+
+TEST(CommandLineTest, WrongArgumentsAreRefusedWithAMessageNamingThem) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--seed", "-1"}, "--seed needs a whole number"},
+        {{"--seed", "4294967296"}, "--seed needs a whole number"},
+        {{"--seed", "12abc"}, "--seed needs a whole number"},
+        {{"--windowed", "540"}, "--windowed needs WIDTHxHEIGHT"},
+        {{"--windowed", "0x960"}, "--windowed needs WIDTHxHEIGHT"},
+        {{"--windowed", "540x99999"}, "--windowed needs WIDTHxHEIGHT"},
+        {{"--screenshot"}, "--screenshot needs a value"},
+        {{"--screenshot="}, "--screenshot needs a file name"},
+        {{"--set", "novalue"}, "--set needs KEY=VALUE"},
+        {{"--set", "=x"}, "--set needs KEY=VALUE"},
+        {{"--help=yes"}, "--help takes no value"},
+        {{"--frobnicate"}, "unknown argument '--frobnicate'"},
+        {{"stray"}, "unknown argument 'stray'"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseCommandLine(c.args, error)) << c.args[0];
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace numerge::platform::sdl::testing
