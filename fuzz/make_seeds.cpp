@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "common/Records.h"
 #include "core/GlobalMgr.h"
 #include "persistence/DataManagerHelper.h"
 #include "persistence/DataManagerPool.h"
@@ -31,28 +32,7 @@ void Seed(const std::string& target, const std::string& name, const std::string&
     fuzz::WriteFile(g_out + "/" + target + "/" + name, bytes);
 }
 
-core::GlobalData PlayedRecord() {
-    core::GlobalData d;
-    d.score = 4321;
-    d.maxMergeNum = 8;
-    d.topScore = 9000;
-    core::Board b{};
-    for (int r = 0; r < core::kBoardRows; ++r)
-        for (int c = 0; c < core::kBoardCols; ++c) b[r][c] = 1 + (r * 7 + c) % 6;
-    d.boradData = b;
-    b[0][0] = -3;
-    d.lastBoradData = b;
-    d.numberSolider = core::Queue{1, 4, -1, 3, 0};
-    d.lastNumberSolider = core::Queue{4, -1, 3, 5, 1};
-    d.level = 3;
-    d.killRowDaoJu = 2;
-    d.lastStepDaoJu = 1;
-    d.canLastStep = true;
-    d.isFirstGame = false;
-    d.timer = 123.456f;
-    d.currentGolaScore = 1900;
-    return d;
-}
+using numerge::testing::PlayedRecord;
 
 // The save file the game writes for a record.
 std::string SaveFileOf(const core::GlobalData& record) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "common/Records.h"
 #include "core/GlobalMgr.h"
 #include "persistence/DataManagerPool.h"
 #include "persistence/DesTool.h"
@@ -41,28 +42,7 @@ const std::string kNewRecordFile =
     "355B7B5B2F3B333EFA2CB503A8D6BFC622ADAAD72CD2FD233C92FCE564D4D1A242BC38B214160FEF7E7D555FD2564BCC"
     "DE6686CBB38E127879316E49F2143D33";
 
-GlobalData PlayedRecord() {
-    GlobalData d;
-    d.score = 4321;
-    d.maxMergeNum = 8;
-    d.topScore = 9000;
-    core::Board b{};
-    for (int r = 0; r < core::kBoardRows; ++r)
-        for (int c = 0; c < core::kBoardCols; ++c) b[r][c] = 1 + (r * 7 + c) % 6;
-    d.boradData = b;
-    b[0][0] = -3;
-    d.lastBoradData = b;
-    d.numberSolider = core::Queue{1, 4, -1, 3, 0};
-    d.lastNumberSolider = core::Queue{4, -1, 3, 5, 1};
-    d.level = 3;
-    d.killRowDaoJu = 2;
-    d.lastStepDaoJu = 1;
-    d.canLastStep = true;
-    d.isFirstGame = false;
-    d.timer = 123.456f;
-    d.currentGolaScore = 1900;
-    return d;
-}
+using numerge::testing::PlayedRecord;
 
 class SaveCycleTest : public testing::TempDataTest {
 protected:

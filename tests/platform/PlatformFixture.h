@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TempAssets.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/UIForm.h"
@@ -18,24 +19,10 @@ namespace numerge::platform::testing {
 
 class PlatformTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_assets = std::filesystem::temp_directory_path() /
-                   ("numerge-assets-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_assets / "Pellago/UI");
-        HarnessOptions o;
-        o.assetsDir = m_assets.string();
-        harness = std::make_unique<Harness>(o);
-    }
-    void TearDown() override {
-        harness.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(m_assets, ec);
-    }
+    void SetUp() override { harness = m_assets.MakeHarness(); }
+    void TearDown() override { harness.reset(); }
 
-    void WriteLayout(const std::string& form, const std::string& json) {
-        std::ofstream(m_assets / "Pellago/UI" / (form + ".json")) << json;
-    }
+    void WriteLayout(const std::string& form, const std::string& json) { m_assets.WriteLayout(form, json); }
 
     // Game seconds since start, for recording when things happened.
     static double Now() { return static_cast<double>(Engine::GameTimeMicros()) / 1e6; }
@@ -43,7 +30,7 @@ protected:
     std::unique_ptr<Harness> harness;
 
 private:
-    std::filesystem::path m_assets;
+    numerge::testing::TempAssets m_assets{"assets"};
 };
 
 }  // namespace numerge::platform::testing

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "common/TempAssets.h"
 #include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
@@ -39,20 +40,10 @@ inline Color Hex(const char* hex) {
 
 class SdlTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_assets = std::filesystem::temp_directory_path() /
-                   ("numerge-sdl-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_assets / "Pellago/UI");
-        HarnessOptions o;
-        o.assetsDir = m_assets.string();
-        harness = std::make_unique<Harness>(o);
-    }
+    void SetUp() override { harness = m_assets.MakeHarness(); }
     void TearDown() override {
         screen.reset();
         harness.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(m_assets, ec);
     }
 
     // A picture of that many pixels; its text cache uses the build's bundled font.
@@ -62,14 +53,12 @@ protected:
         EXPECT_TRUE(display) << error;
         UseBuildAssets();
         screen = std::make_unique<Screen>(std::move(display));
-        Assets::SetRoot(m_assets.string());
+        Assets::SetRoot(m_assets.Path().string());
         return *screen;
     }
     static void UseBuildAssets() { Assets::SetRoot(NUMERGE_BUILD_ASSETS_DIR); }
 
-    void WriteLayout(const std::string& form, const std::string& json) {
-        std::ofstream(m_assets / "Pellago/UI" / (form + ".json")) << json;
-    }
+    void WriteLayout(const std::string& form, const std::string& json) { m_assets.WriteLayout(form, json); }
 
     SDL_Surface* Picture() { return screen->GetDisplay().Surface(); }
     Color At(Vec2 design) {
@@ -81,7 +70,7 @@ protected:
     std::unique_ptr<Screen> screen;
 
 private:
-    std::filesystem::path m_assets;
+    numerge::testing::TempAssets m_assets{"sdl"};
 };
 
 }  // namespace numerge::platform::sdl::testing
