@@ -285,6 +285,14 @@ TEST_F(CliTest, ANewPlayerPlaysLosesFocusCrashesAndResumesWhereTheyWere) {
         s = Json::parse(game.State("advance 1"));
         EXPECT_EQ(s["texts"]["txt_timer"], "02:59");
         EXPECT_EQ(s["record"]["isFirstGame"], false);
+        // The start screen's banner is still up: a strip along the bottom of the screen.
+        ASSERT_EQ(s["overlays"].size(), 1u) << s.dump();
+        EXPECT_EQ(s["overlays"][0]["name"], "banner");
+        const Json& banner = s["overlays"][0]["rect"];
+        EXPECT_EQ(banner[0], 0.0);
+        EXPECT_EQ(banner[2], 1080.0);
+        EXPECT_GT(banner[3].get<double>(), 0);
+        EXPECT_EQ(banner[1].get<double>() + banner[3].get<double>(), 1920.0);
 
         for (const char* cell : {"tap 3 3", "tap 0 6", "tap 6 0"}) {
             game.Send(cell);
