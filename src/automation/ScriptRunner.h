@@ -14,7 +14,7 @@
 #include <iosfwd>
 #include <string>
 
-namespace numerge::flow {
+namespace numerge::automation {
 
 class ScriptRunner {
 public:
@@ -56,4 +56,4 @@ private:
     int m_line = 0;
 };
 
-}  // namespace numerge::flow
+}  // namespace numerge::automation
