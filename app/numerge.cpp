@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "Desktop.h"
+#include "automation/ScriptRunner.h"
 #include "flow/GameHost.h"
 #include "flow/MyGameEntry.h"
-#include "flow/ScriptRunner.h"
-#include "platform/sdl/Desktop.h"
 
 namespace {
 
-using numerge::platform::sdl::DesktopGame;
-using numerge::platform::sdl::DesktopOptions;
+using numerge::app::DesktopGame;
+using numerge::app::DesktopOptions;
 
 constexpr const char* kMutedSetting = "Sound.Muted";
 
@@ -30,7 +30,7 @@ public:
     }
 
     int RunScript(std::istream& in, const Frame& frame, std::ostream& out, std::ostream& err) override {
-        numerge::flow::ScriptRunner runner(out, err, frame);
+        numerge::automation::ScriptRunner runner(out, err, frame);
         return runner.Run(in);
     }
 
@@ -59,11 +59,11 @@ private:
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
-    auto options = numerge::platform::sdl::ParseCommandLine(args, error);
+    auto options = numerge::app::ParseCommandLine(args, error);
     if (!options) {
         std::cerr << "numerge: " << error << "\n";
         return 2;
     }
     Game game;
-    return numerge::platform::sdl::RunDesktop(*options, game, std::cout, std::cerr);
+    return numerge::app::RunDesktop(*options, game, std::cout, std::cerr);
 }
