@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/Boot.h"
 #include "platform/AdSdk.h"
 #include "platform/Config.h"
 #include "platform/Engine.h"
@@ -94,7 +95,7 @@ struct InterstitialRec : InterstitialAdListener {
 class SimulatedAdNetworkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        harness = std::make_unique<Harness>();
+        harness = numerge::testing::BootHeadless().harness;
         Config::Set("ads.load_delay", "0.5");
         Config::Set("ads.show_delay", "0.1");
         Config::Set("ads.video_seconds", "3");
