@@ -16,12 +16,15 @@
 //      "ads.banner_seconds"      a banner goes away after                (default 30; 0 = never)
 //    A shown video or interstitial is an overlay form above every other form (group "UIAd") with a
 //    countdown and a close button ("CloseAd"); closing a video before its countdown ends gives an
-//    unverified reward. A banner is a strip at the bottom of the screen that takes no taps.
+//    unverified reward. A banner is a strip at the bottom of the screen, above every form; it takes
+//    the taps that land on it (the forms' layouts leave that strip free of buttons).
 #include <cstdint>
 #include <memory>
 #include <string>
 
 namespace numerge::platform {
+
+class Node;
 
 // What an ad request asks for.
 struct AdSlot {
@@ -148,6 +151,7 @@ public:
     void CloseShownAd();        // the overlay's close button
     void ClickAdBar();          // the overlay's "learn more" button
     bool IsBannerShown() const;
+    Node* BannerNode() const;  // the strip on screen, or null
     // The overlay form reports its closing; an ad still showing ends as closed by the player.
     void OnOverlayClosed(int formId);
 
