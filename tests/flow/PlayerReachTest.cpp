@@ -196,9 +196,12 @@ TEST_F(PlayerReachTest, NoButtonOfAnyFormLiesUnderTheBannerAtAnyWindowShape) {
 
 TEST_F(PlayerReachTest, TheSecondHalfOfADoubleTapOnPlayDoesNotPressWhatOpensBeneathIt) {
     ToStartScreen([](core::GlobalMgr& m) { m.SetDaoJuCount(static_cast<int>(DaoJuEnum::AddFive), 1); });
-    const platform::Vec2 play = Centre("btn_start");
+    // A point on the lower part of Play, where the play screen's "+5" comes up.
+    const platform::Vec2 play{540, 1720};
+    ASSERT_TRUE(harness->FindNode("btn_start")->Contains(play));
     harness->Tap(play);
     ASSERT_NE(Play(), nullptr);
+    ASSERT_NE(platform::UIManager::NodeAt(play), nullptr);
     ASSERT_EQ(platform::UIManager::NodeAt(play)->Name(), "btn_AddFive");  // what lies under the finger now
     harness->Tap(play);                                                   // one frame later
     EXPECT_FALSE(Play()->IsUseAddFive());
@@ -225,6 +228,7 @@ TEST_F(PlayerReachTest, TheSecondHalfOfADoubleTapOnContinueDoesNotSkipTheNextLev
     const platform::Vec2 next = Centre("btn_continue");
     harness->Tap(next);
     ASSERT_TRUE(IsOpen("TaskUI"));
+    ASSERT_NE(platform::UIManager::NodeAt(next), nullptr);
     ASSERT_EQ(platform::UIManager::NodeAt(next)->Name(), "btn_ok");
     harness->Tap(next);
     EXPECT_TRUE(IsOpen("TaskUI"));
