@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace numerge::platform {
 
@@ -152,6 +154,8 @@ public:
     void ClickAdBar();          // the overlay's "learn more" button
     bool IsBannerShown() const;
     Node* BannerNode() const;  // the strip on screen, or null
+    // The ad overlays on screen, bottom first: "banner", "interstitial", "video" with their nodes.
+    std::vector<std::pair<std::string, const Node*>> OverlaysOnScreen() const;
     // The overlay form reports its closing; an ad still showing ends as closed by the player.
     void OnOverlayClosed(int formId);
 
