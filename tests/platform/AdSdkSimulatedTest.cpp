@@ -272,7 +272,7 @@ TEST_F(SimulatedAdNetworkTest, ABannerIsAStripAtTheBottomForItsTime) {
     Node* strip = UIManager::UIRoot()->Find("AdBanner");
     ASSERT_NE(strip, nullptr);
     EXPECT_FLOAT_EQ(strip->WorldPosition().y + strip->Size().y / 2, kDesignHeight);
-    EXPECT_EQ(harness->Tap(strip->WorldPosition()), nullptr);  // it takes no taps
+    EXPECT_EQ(harness->Tap(strip->WorldPosition()), strip);  // it takes the taps that land on it
     harness->Advance(2);
     EXPECT_EQ(rec.Take(), std::vector<std::string>{"banner closed"});
     EXPECT_FALSE(Sim().IsBannerShown());
