@@ -9,18 +9,23 @@
 #include <string_view>
 #include <vector>
 
+#include "core/GlobalDataJson.h"
 #include "core/StoredRange.h"
 #include "persistence/DamagedFile.h"
 #include "persistence/DataManagerHelper.h"
+#include "persistence/DataManagerPool.h"
 #include "persistence/DesTool.h"
 #include "persistence/FileManager.h"
-#include "persistence/GlobalDataJson.h"
 #include "platform/Log.h"
 
 namespace numerge::core {
 
 namespace fs = std::filesystem;
 using persistence::DataManagerHelper;
+
+void RegisterGameRecord() {
+    persistence::DataManagerPool::Register<GlobalMgr>(persistence::ModelRegister(true));
+}
 
 GlobalMgr::GlobalMgr() {
     RefreshLocalData = true;
@@ -114,7 +119,7 @@ void GlobalMgr::OnSave() {
         throw std::runtime_error(
             "the damaged save could not be kept aside, so it is not saved over; restart the game to try "
             "again");
-    SaveLocalData(persistence::DesTool::EncryptString(persistence::WriteGlobalDataJson(m_globalData)));
+    SaveLocalData(persistence::DesTool::EncryptString(core::WriteGlobalDataJson(m_globalData)));
 }
 
 void GlobalMgr::UpdateDataCallBack(const std::string& stored) {
@@ -128,8 +133,8 @@ void GlobalMgr::UpdateDataCallBack(const std::string& stored) {
     if (str.empty()) return;
     try {
         std::map<std::string, std::string> beyondType;
-        auto record = persistence::ReadGlobalDataJson(persistence::DesTool::DecryptString(std::string(str)),
-                                                      &beyondType);
+        auto record =
+            core::ReadGlobalDataJson(persistence::DesTool::DecryptString(std::string(str)), &beyondType);
         if (record)
             for (const std::string& line : BringIntoRange(*record, beyondType)) platform::Log::Warning(line);
         m_globalData = record.value_or(GlobalData{});  // "null" stands for no record

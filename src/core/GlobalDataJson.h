@@ -12,16 +12,13 @@
 #include <string>
 
 #include "core/GlobalData.h"
+#include "persistence/SaveFormatError.h"
 
-namespace numerge::persistence {
+namespace numerge::core {
 
-// A saved text that is not a well-formed record of the save format.
-class SaveFormatError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using persistence::SaveFormatError;
 
-std::string WriteGlobalDataJson(const core::GlobalData& data);
+std::string WriteGlobalDataJson(const GlobalData& data);
 
 // Members may come in any order; absent members keep the defaults of a new record and unknown ones
 // are ignored, whatever they hold. The text "null" gives no record. Throws SaveFormatError for
@@ -30,7 +27,7 @@ std::string WriteGlobalDataJson(const core::GlobalData& data);
 // a malformed array. A whole number beyond 32 bits is held at the nearest end, and a number beyond
 // single precision for the clock at the infinity of its sign; each such member is named in
 // `beyondType` (when given) with the text it held.
-std::optional<core::GlobalData> ReadGlobalDataJson(const std::string& json,
-                                                   std::map<std::string, std::string>* beyondType = nullptr);
+std::optional<GlobalData> ReadGlobalDataJson(const std::string& json,
+                                             std::map<std::string, std::string>* beyondType = nullptr);
 
-}  // namespace numerge::persistence
+}  // namespace numerge::core
