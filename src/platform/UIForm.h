@@ -52,6 +52,8 @@ public:
     virtual void OnEnable() {}
     // The back key (Escape). Return true when handled.
     virtual bool OnBackKey() { return false; }
+    // The screen turned between portrait and landscape; the layout's nodes are already in place.
+    virtual void OnArrangementChanged() {}
 
     const std::string& Name() const { return m_name; }
     const std::string& GroupName() const { return m_group; }
@@ -145,6 +147,8 @@ public:
     static std::string Localize(const std::string& key);
     static void CloseAll(bool isShutdown);
     static void Reset();
+    // Arranges the root and every form for the current arrangement (see Arrangement.h).
+    static void ArrangementChanged();
 };
 
 // Reads a layout: a JSON tree of named nodes. Errors name the form and what is wrong.
