@@ -70,6 +70,7 @@ void GameWindow::RunFrame(int64_t now) {
     const int64_t delta = m_pacer.BeginFrame(now);
     m_drew = false;
     Engine::RunFrame(delta);
+    m_audio.Update(now);
     ++m_frames;
     FramePacer::Mode mode = FramePacer::Mode::Idle;
     if (m_input.Suspended())
