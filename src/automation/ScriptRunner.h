@@ -17,7 +17,7 @@
 #include <iosfwd>
 #include <string>
 
-namespace numerge::flow {
+namespace numerge::automation {
 
 class ScriptRunner {
 public:
@@ -64,4 +64,4 @@ private:
     bool m_failedLater = false;  // a failure that lets the script go on but ends it with status 1
 };
 
-}  // namespace numerge::flow
+}  // namespace numerge::automation
