@@ -6,6 +6,7 @@
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
+#include "platform/Engine.h"
 #include "platform/Scheduler.h"
 #include "platform/Tween.h"
 
@@ -32,6 +33,11 @@ void PlayUIForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
         isStartTimer = false;
         m_isTimeOver = true;
         CheckCompleteGola();
+    } else if (platform::Engine::TimeScale() > 0) {
+        // The clock shows whole seconds: the next frame that matters is when it shows the next one.
+        const double toNext = mgr.Timer() - (std::ceil(mgr.Timer()) - 1.0);
+        platform::Engine::WakeWithin(
+            static_cast<int64_t>(std::ceil(toNext * 1e6 / platform::Engine::TimeScale())) + 1000);
     }
 }
 
