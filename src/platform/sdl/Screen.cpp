@@ -1,5 +1,6 @@
 #include "platform/sdl/Screen.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/Arrangement.h"
@@ -25,6 +26,9 @@ Screen::~Screen() {
 void Screen::UpdateSize() {
     int w = 0, h = 0;
     m_display->OutputSize(w, h);
+    // Strings in the cache take at most half the bytes of the window's picture (1 MB at least).
+    const size_t picture = static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)) * 4;
+    m_text->SetByteBudget(std::max<size_t>(picture / 2, 1u << 20));
     // The game may turn to landscape for this shape: the arrangement first, then the fit.
     if (w > 0 && h > 0) Engine::SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
     Viewport v = Viewport::Fit(w, h, Arrangements::DesignSize());
