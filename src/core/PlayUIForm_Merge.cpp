@@ -30,7 +30,7 @@ void PlayUIForm::ClickNode(const CellPtr& node) {
     if (isHandleNode || m_nubmerNodesList.empty()) return;
     isHandleNode = true;
     GlobalCtr::I().SaveLastData();
-    img_lockLastStep->SetActive(false);
+    SetUndoLocked(false);
 
     if (isUseKillSomeNum) {
         isUseKillSomeNum = false;
