@@ -101,6 +101,7 @@ bool Config::IsKnownKey(const std::string& key) {
         "ads.auto_close",
         "ads.interstitial_seconds",
         "ads.banner_seconds",
+        "ads.loading_timeout",
         "ads.reward.code_id",
         "ads.reward.width",
         "ads.reward.height",

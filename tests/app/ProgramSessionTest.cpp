@@ -193,13 +193,15 @@ TEST_F(ProgramSessionTest, BothProgramsShareTheDefaultDataFolderAndEmptyVariable
 }
 
 TEST_F(ProgramSessionTest, UnknownSettingsAreNamedInAWarning) {
-    const Result r = Game("--data-dir '" + Data() +
-                          "' --set palete=contrast --set ads.mode=nofill --set palette=contrast");
+    const Result r = Game(
+        "--data-dir '" + Data() +
+        "' --set palete=contrast --set ads.mode=nofill --set palette=contrast --set ads.loading_timeout=8");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("numerge: warning: 'palete' is not a setting of the game"), std::string::npos)
         << r.err;
     EXPECT_EQ(r.err.find("'ads.mode'"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("'palette'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("'ads.loading_timeout'"), std::string::npos) << r.err;
 }
 
 // A hang-up of the session ends the window game as SIGTERM does: the play so far is saved.
