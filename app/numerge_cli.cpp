@@ -50,6 +50,9 @@ commands:
   focus lost|gained  the application loses or gains focus
   save               save the game now
   state              print the game's state as one line of JSON
+  hint               print the suggested tap as {"hint":[ROW,COL],"score":N} (N: what that tap's
+                     own merge scores before any refill); {"hint":null,"score":0} when no tap scores
+                     now or later, while a move runs or with an empty queue
   quit               stop (the game saves as when it is closed)
 Blank lines and lines starting with # are skipped. The end of the script quits too.
 

@@ -106,7 +106,8 @@ void Chain(SolverPosition& p, RefillSource& refill, TapOutcome& out, std::vector
     for (bool merged = true; merged;) {
         merged = false;
         for (int r = 0; r < kBoardRows && !merged; ++r)
-            for (int c = 0; c < kBoardCols && !merged; ++c) merged = MergeAt(p, BoardPos{r, c}, refill, out, scratch);
+            for (int c = 0; c < kBoardCols && !merged; ++c)
+                merged = MergeAt(p, BoardPos{r, c}, refill, out, scratch);
     }
 }
 
@@ -199,8 +200,9 @@ public:
                 const int v = p.board[r][c] + head;
                 bool useful = v <= 0;
                 if (!useful) {
-                    useful = (r > 0 && p.board[r - 1][c] == v) || (r + 1 < kBoardRows && p.board[r + 1][c] == v) ||
-                             (c > 0 && p.board[r][c - 1] == v) || (c + 1 < kBoardCols && p.board[r][c + 1] == v);
+                    useful =
+                        (r > 0 && p.board[r - 1][c] == v) || (r + 1 < kBoardRows && p.board[r + 1][c] == v) ||
+                        (c > 0 && p.board[r][c - 1] == v) || (c + 1 < kBoardCols && p.board[r][c + 1] == v);
                 }
                 if (!useful) {
                     if (plainTaken) continue;

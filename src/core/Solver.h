@@ -61,7 +61,7 @@ struct SolverPosition {
 
 // One merge of a chain.
 struct MergeEvent {
-    BoardPos survivor;             // the tapped cell, or the group's first cell in row-major order
+    BoardPos survivor;              // the tapped cell, or the group's first cell in row-major order
     std::vector<BoardPos> removed;  // the other members, in the order the search found them
     int value = 0;                  // the group's value before the merge (the survivor gets value + 1)
     int points = 0;                 // group size x value
@@ -69,8 +69,8 @@ struct MergeEvent {
 };
 
 struct TapOutcome {
-    bool accepted = false;  // false with an empty queue
-    int added = 0;          // the head of the queue that was added
+    bool accepted = false;     // false with an empty queue
+    int added = 0;             // the head of the queue that was added
     bool cellRemoved = false;  // the tapped cell fell to 0 or below and was removed
     std::vector<MergeEvent> merges;
     int score = 0;              // all merges of the chain

@@ -8,11 +8,18 @@
 //   focus lost|gained the application loses or gains focus
 //   save              save every data manager now
 //   state             print one line of JSON (see StateJson), flushed at once
+//   hint              print the play screen's hint as {"hint":[ROW,COL],"score":N}: the suggested
+//                     tap and what its own merge scores before any refill; {"hint":null,"score":0}
+//                     when nothing scores, a move runs, the queue is empty or no play screen is open
 //   quit              stop reading
 // Blank lines and lines starting with '#' are skipped.
 #include <functional>
 #include <iosfwd>
 #include <string>
+
+namespace numerge::core {
+struct Hint;
+}
 
 namespace numerge::flow {
 
@@ -45,6 +52,8 @@ public:
     //    (empty without an open play screen); isHandleNode: the play screen's busy flag;
     //  - errors: the error lines logged so far.
     static std::string StateJson();
+    // One line of JSON for a hint: {"hint":[row,col],"score":N} or {"hint":null,"score":0}.
+    static std::string HintJson(const core::Hint& hint);
 
 private:
     Outcome Fail(const std::string& message);
