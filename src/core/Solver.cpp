@@ -117,14 +117,54 @@ std::array<int, 10> QueueValueTable(int level) {
     return {-1, 4, -1, 3, 3, 1, 1, 1, 5, -(3 * level + 4)};
 }
 
-int SeededRefill::CellValue(int level) {
-    std::uniform_int_distribution<int> dist(LowestCellValue(level), HighestCellValue(level));
+int SeededRefill::Random(int minValue, int maxValue) {
+    std::uniform_int_distribution<int> dist(minValue, maxValue);
     return dist(m_generator);
 }
 
+int SeededRefill::CellValue(int level) {
+    return Random(LowestCellValue(level), HighestCellValue(level));
+}
+
 int SeededRefill::QueueValue(int level) {
-    std::uniform_int_distribution<int> dist(0, 9);
-    return QueueValueTable(level)[static_cast<size_t>(dist(m_generator))];
+    return QueueValueTable(level)[static_cast<size_t>(Random(0, 9))];
+}
+
+Board GenerateBoard(int level, const std::function<int(int, int)>& random) {
+    Board result{};
+    bool marked[kBoardRows][kBoardCols] = {};
+
+    std::vector<int> L;
+    for (int v = LowestCellValue(level); v <= HighestCellValue(level); ++v) L.push_back(v);
+    auto push = [&L](int v) {
+        auto it = std::find(L.begin(), L.end(), v);
+        if (it != L.end()) L.erase(it);
+        L.push_back(v);
+    };
+
+    for (int i = 0; i < kBoardRows; ++i) {
+        for (int j = 0; j < kBoardCols; ++j) {
+            int e = 7;
+            if (i > 0 && marked[i - 1][j]) {
+                push(result[i - 1][j]);
+                --e;
+            }
+            if (j > 0 && marked[i][j - 1]) {
+                push(result[i][j - 1]);
+                --e;
+            }
+            if (i > 0 && j > 0 && result[i - 1][j] == result[i][j - 1]) {
+                push(result[i - 1][j]);
+                --e;
+            }
+            int k = random(0, e - 1);
+            int value = L[static_cast<size_t>(k)];
+            result[i][j] = value;
+            if (i > 0 && value == result[i - 1][j]) marked[i][j] = marked[i - 1][j] = true;
+            if (j > 0 && value == result[i][j - 1]) marked[i][j] = marked[i][j - 1] = true;
+        }
+    }
+    return result;
 }
 
 TapOutcome PlayTap(const SolverPosition& position, BoardPos tap, RefillSource& refill) {

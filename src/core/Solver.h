@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <random>
 #include <vector>
@@ -33,6 +34,11 @@ inline int HighestCellValue(int level) {
     return 3 * level + 4;
 }
 
+// The board a new game starts with: row-major, each cell drawn from the leading e entries of a
+// candidate list that lives for the whole board; values that would complete a group of three are
+// pushed to the list's end. `random(min, max)` draws an integer with both ends included.
+Board GenerateBoard(int level, const std::function<int(int, int)>& random);
+
 // Where the values of new cells and new queue entries come from.
 class RefillSource {
 public:
@@ -48,6 +54,8 @@ public:
     explicit SeededRefill(uint32_t seed) : m_generator(seed) {}
     int CellValue(int level) override;
     int QueueValue(int level) override;
+    // A uniform integer with both ends included, as the game's random source draws it.
+    int Random(int minValue, int maxValue);
 
 private:
     std::mt19937 m_generator;
