@@ -1,28 +1,28 @@
-#include "flow/ScriptRunner.h"
+#include "automation/ScriptRunner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <cerrno>
 #include <istream>
-#include <numbers>
 #include <nlohmann/json.hpp>
+#include <numbers>
 #include <ostream>
 #include <sstream>
 #include <vector>
 
+#include "core/GlobalDataJson.h"
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
-#include "persistence/DataManagerPool.h"
-#include "persistence/GlobalDataJson.h"
 #include "persistence/DataManagerHelper.h"
+#include "persistence/DataManagerPool.h"
 #include "platform/AdSdk.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/UIForm.h"
 
-namespace numerge::flow {
+namespace numerge::automation {
 
 using Json = nlohmann::ordered_json;
 using platform::Node;
@@ -220,7 +220,8 @@ ScriptRunner::Outcome ScriptRunner::RunLine(const std::string& rawLine) {
             persistence::DataManagerPool::Instance().SaveData();
             if (persistence::DataManagerHelper::FailedSaveCount() != failedBefore) {
                 // The game plays on (its previous save is kept), but the script's run has failed.
-                platform::Log::Error("line " + std::to_string(m_line) + ": save: the game could not be saved (" +
+                platform::Log::Error("line " + std::to_string(m_line) +
+                                     ": save: the game could not be saved (" +
                                      persistence::DataManagerHelper::LastSaveFailure() + ")");
                 m_failedLater = true;
             } else if (platform::Log::ErrorCount() != errorsBefore) {
@@ -307,7 +308,7 @@ std::string ScriptRunner::StateJson() {
     state["forms"] = std::move(forms);
 
     core::GlobalMgr* mgr = persistence::DataManagerPool::Instance().GetModel<core::GlobalMgr>();
-    state["record"] = mgr ? Json::parse(persistence::WriteGlobalDataJson(mgr->Data())) : Json(nullptr);
+    state["record"] = mgr ? Json::parse(core::WriteGlobalDataJson(mgr->Data())) : Json(nullptr);
 
     core::PlayUIForm* play = OpenPlayScreen();
     Json board = Json::array();
@@ -350,4 +351,4 @@ std::string ScriptRunner::StateJson() {
     return state.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-}  // namespace numerge::flow
+}  // namespace numerge::automation

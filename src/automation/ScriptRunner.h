@@ -24,7 +24,7 @@ namespace numerge::core {
 struct Hint;
 }
 
-namespace numerge::flow {
+namespace numerge::automation {
 
 class ScriptRunner {
 public:
@@ -73,4 +73,4 @@ private:
     bool m_failedLater = false;  // a failure that lets the script go on but ends it with status 1
 };
 
-}  // namespace numerge::flow
+}  // namespace numerge::automation
