@@ -1,8 +1,10 @@
 #include "screens/VictoryUIForm.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/GlobalCtr.h"
+#include "core/StoredRange.h"
 #include "platform/Log.h"
 #include "screens/AdBridge.h"
 #include "screens/GameRecord.h"
@@ -36,7 +38,7 @@ void VictoryUIForm::OnOpen(void* userData) {
     txt_score->SetText(std::to_string(mgr.Score()));
     txt_gola->SetText(std::to_string(goal));
     txt_residue->SetText(std::to_string(carried));
-    mgr.SetLevel(mgr.Level() + 1);
+    mgr.SetLevel(std::min(mgr.Level(), core::kMaxLevel - 1) + 1);  // the goal must fit
     mgr.SetScore(carried);
     m_rewardScore = PriceForLevel(mgr.Level());
     txt_rewardScore->SetText(std::to_string(m_rewardScore));
