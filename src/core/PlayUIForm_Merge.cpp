@@ -31,7 +31,7 @@ void PlayUIForm::ClickNode(const CellPtr& node) {
     isHandleNode = true;
     HideHint();  // the board is about to change under it
     GlobalCtr::I().SaveLastData();
-    img_lockLastStep->SetActive(false);
+    SetUndoLocked(false);
 
     if (isUseKillSomeNum) {
         isUseKillSomeNum = false;

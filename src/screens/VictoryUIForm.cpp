@@ -14,6 +14,11 @@
 
 namespace numerge::screens {
 
+namespace {
+// Digits the amount's box shows in full; longer amounts are shortened (K, M, B).
+constexpr size_t kRewardDigits = 6;
+}  // namespace
+
 void VictoryUIForm::OnInit(void* userData) {
     (void)userData;
     txt_score = Find("txt_score");
@@ -41,7 +46,7 @@ void VictoryUIForm::OnOpen(void* userData) {
     mgr.SetLevel(std::min(mgr.Level(), core::kMaxLevel - 1) + 1);  // the goal must fit
     mgr.SetScore(carried);
     m_rewardScore = PriceForLevel(mgr.Level());
-    txt_rewardScore->SetText(std::to_string(m_rewardScore));
+    txt_rewardScore->SetText(AmountText(m_rewardScore, kRewardDigits));
     if (mgr.Level() >= 3 && ctr.AdTimer < 0) {
         ctr.AdTimer = 60;
         AdBridge::I().Call("interstitialFull_load");
