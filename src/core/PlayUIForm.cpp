@@ -88,11 +88,8 @@ void PlayUIForm::FindWidgets() {
     for (int kind = 0; kind < kDaoJuCount; ++kind)
         m_daoJuTexts[static_cast<size_t>(kind)] = Find(kDaoJuWidgets[kind].text);
     img_lockLastStep = Find("img_lockLastStep");
-<<<<<<< HEAD
     img_hint = Find("img_hint");
-=======
     btn_lastStep_label = TryFind("btn_lastStep_label");
->>>>>>> main
     guideMask = Find("guideMask");
     for (int s = 0; s < 5; ++s) m_steps[static_cast<size_t>(s)] = Find("step" + std::to_string(s + 1));
     guide_clock = Find("guide_clock");
