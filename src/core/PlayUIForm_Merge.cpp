@@ -29,6 +29,7 @@ void PlayUIForm::RemoveCell(const CellPtr& cell) {
 void PlayUIForm::ClickNode(const CellPtr& node) {
     if (isHandleNode || m_nubmerNodesList.empty()) return;
     isHandleNode = true;
+    HideHint();  // the board is about to change under it
     GlobalCtr::I().SaveLastData();
     SetUndoLocked(false);
 
