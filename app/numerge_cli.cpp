@@ -47,6 +47,8 @@ commands:
   tap ROW COL        tap a board cell of the open play screen (0 to 6 each)
   press NAME         tap the button whose node is named NAME, or whose handler is the method NAME
                      (StartGame, UseDaLuan, HideGuideMask, Buy(2)), on the topmost open form that has it
+  key NAME           press a key: Left Right Up Down Return Space Tab Escape 1..7 P R H Q W A S D F1
+                     F11 M, with Ctrl+ or Shift+ before it (Ctrl+Q quits as closing the window does)
   focus lost|gained  the application loses or gains focus
   save               save the game now
   state              print the game's state as one line of JSON

@@ -24,6 +24,7 @@ std::string LevelText(int level) {
 
 void PlayUIForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
     (void)realElapseSeconds;
+    RefreshKeyboardMarks();
     GlobalMgr& mgr = Mgr();
     if (!isStartTimer || m_isTimeOver || isHandleNode || mgr.IsFirstGame()) return;
     mgr.SetTimer(mgr.Timer() - elapseSeconds);

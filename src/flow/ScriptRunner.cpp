@@ -4,6 +4,7 @@
 #include <cmath>
 #include <istream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -65,12 +66,14 @@ Node* FindButton(Node* node, const std::string& name) {
     return nullptr;
 }
 
-void CollectButtons(const Node* node, Json& out) {
+void CollectButtons(const Node* node, const Node* focused, Json& out) {
     if (!node || !node->ActiveSelf() || node->IsDestroyed()) return;
     if (const auto* button = node->Button())
-        out.push_back(Json{
-            {"name", node->Name()}, {"handler", button->handler}, {"interactable", button->interactable}});
-    for (const auto& child : node->Children()) CollectButtons(child.get(), out);
+        out.push_back(Json{{"name", node->Name()},
+                           {"handler", button->handler},
+                           {"interactable", button->interactable},
+                           {"focused", node == focused}});
+    for (const auto& child : node->Children()) CollectButtons(child.get(), focused, out);
 }
 
 }  // namespace
@@ -138,6 +141,19 @@ ScriptRunner::Outcome ScriptRunner::RunLine(const std::string& rawLine) {
             }
             return Fail("press: no open form has a shown button named or handled by '" + words[1] + "'");
         }
+        if (command == "key") {
+            if (!wantArgs(1, "one argument: NAME")) return Outcome::Failed;
+            std::optional<platform::KeyChord> chord = platform::ParseKeyName(words[1]);
+            if (!chord)
+                return Fail("key: unknown key '" + words[1] +
+                            "' (Left, Right, Up, Down, Return, Space, Tab, Escape, 1 to 7, P, R, H, Q, W, A, "
+                            "S, D, F1, F11 or M, with Ctrl+ or Shift+ before it)");
+            platform::Engine::PostKey(chord->key, chord->mods);
+            m_frame();
+            // Ctrl+Q ends the game as closing its window does: the script stops and the game saves.
+            if (platform::Engine::QuitRequested()) return Outcome::Quit;
+            return Outcome::Continue;
+        }
         if (command == "focus") {
             if (!wantArgs(1, "one argument: lost or gained")) return Outcome::Failed;
             if (words[1] != "lost" && words[1] != "gained")
@@ -163,7 +179,7 @@ ScriptRunner::Outcome ScriptRunner::RunLine(const std::string& rawLine) {
     } catch (const std::exception& e) {
         return Fail(command + ": " + e.what());
     }
-    return Fail("unknown command '" + command + "' (advance, tap, press, focus, save, state or quit)");
+    return Fail("unknown command '" + command + "' (advance, tap, press, key, focus, save, state or quit)");
 }
 
 int ScriptRunner::Run(std::istream& in) {
@@ -184,9 +200,10 @@ std::string ScriptRunner::StateJson() {
     Json state = Json::object();
 
     Json forms = Json::array();
+    const Node* focused = platform::UIManager::FocusedButton();
     for (platform::UIFormLogic* form : platform::UIManager::OpenForms()) {
         Json buttons = Json::array();
-        CollectButtons(form->Root(), buttons);
+        CollectButtons(form->Root(), focused, buttons);
         forms.push_back(Json{{"name", form->Name()},
                              {"group", form->GroupName()},
                              {"serial", form->SerialId()},
@@ -230,7 +247,11 @@ std::string ScriptRunner::StateJson() {
     state["texts"] = std::move(texts);
 
     state["isHandleNode"] = play ? play->IsHandleNode() : false;
+    Json cursor = nullptr;
+    if (play)
+        if (auto at = play->Cursor()) cursor = Json::array({at->x, at->y});
     state["errors"] = platform::Log::ErrorCount();
+    state["cursor"] = std::move(cursor);
     return state.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

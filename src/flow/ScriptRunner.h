@@ -5,6 +5,8 @@
 //   tap ROW COL       tap a board cell of the open play screen
 //   press NAME        tap the centre of the button whose node is named NAME, or whose handler is
 //                     the method NAME ("StartGame", "Buy(2)"), on the topmost open form that has it
+//   key NAME          press a key by its name ("Left", "Return", "Space", "Tab", "1", "P",
+//                     "Ctrl+Q", "Shift+Tab"); Ctrl+Q ends the script as closing the window does
 //   focus lost|gained the application loses or gains focus
 //   save              save every data manager now
 //   state             print one line of JSON (see StateJson), flushed at once
@@ -37,12 +39,14 @@ public:
     // One line of JSON: {"forms":[...],"record":{...},"board":[[...]],"queue":[...],"texts":{...},
     // "isHandleNode":false,"errors":0}.
     //  - forms: the open forms, top group first and top form first, each with its name, group, serial
-    //    id, covered and paused flags and its visible buttons (node name, handler, interactable);
+    //    id, covered and paused flags and its visible buttons (node name, handler, interactable, and
+    //    focused: the one the focus ring of the form keys go to is on);
     //  - record: the game record under the names of the save file (null before it is restored);
     //  - board: 7 x 7 values as the cell views of the open play screen show them, null where no cell
     //    stands (all null without an open play screen); queue: its values, head first;
     //  - texts: the play screen's level, goal, score, clock, merge-points and seven prop-count texts
     //    (empty without an open play screen); isHandleNode: the play screen's busy flag;
+    //  - cursor: the play screen's keyboard cursor as [row, col], null while it is hidden;
     //  - errors: the error lines logged so far.
     static std::string StateJson();
 
