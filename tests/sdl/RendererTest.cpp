@@ -4,54 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "SdlFixture.h"
 #include "platform/Log.h"
-
-namespace {
-// Counts operator new while armed: a steady frame must not allocate.
-bool g_countAllocations = false;
-long g_allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (g_countAllocations) ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    if (g_countAllocations) ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    if (g_countAllocations) ++g_allocations;
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    if (g_countAllocations) ++g_allocations;
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace numerge::platform::sdl::testing {
 namespace {
@@ -330,12 +287,20 @@ TEST_F(RendererTest, SteadyFramesReuseTheirTexturesAndAllocateNothing) {
     MakeScreen(540, 960).Draw(scene.root.get());
     const uint64_t made = screen->Text().TexturesMade();
     EXPECT_GT(made, 0u);
-    g_allocations = 0;
-    g_countAllocations = true;
-    screen->Draw(scene.root.get());
-    screen->Draw(scene.root.get());
-    g_countAllocations = false;
-    EXPECT_EQ(g_allocations, 0);
+    {
+        AllocationCounter counter;
+        screen->Draw(scene.root.get());
+        screen->Draw(scene.root.get());
+        EXPECT_EQ(counter.Count(), 0);
+    }
+    {
+        // The counter sees an allocation made while it counts.
+        const std::string shown = scene.cells[2]->GetText();
+        AllocationCounter counter;
+        scene.cells[2]->SetText(std::string(64, '7'));
+        EXPECT_GT(counter.Count(), 0);
+        scene.cells[2]->SetText(shown);
+    }
     EXPECT_EQ(screen->Text().TexturesMade(), made);
 
     // A cell that changes its number makes one new string; scaling a cell makes none.
