@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "automation/ScriptRunner.h"
 #include "flow/GameHost.h"
-#include "flow/ScriptRunner.h"
 #include "platform/Assets.h"
 #include "platform/Log.h"
 #include "platform/headless/Harness.h"
 
 namespace {
 
+using numerge::automation::ScriptRunner;
 using numerge::flow::GameHost;
 using numerge::flow::GameOptions;
-using numerge::flow::ScriptRunner;
 
 constexpr const char* kUsage = R"(usage: numerge-cli [options]
 

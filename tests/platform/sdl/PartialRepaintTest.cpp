@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "SdlFixture.h"
+#include "automation/ScriptRunner.h"
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
 #include "flow/GameHost.h"
-#include "flow/ScriptRunner.h"
 #include "persistence/DataManagerPool.h"
 
 namespace numerge::platform::sdl::testing {
@@ -36,7 +36,7 @@ protected:
         host = std::make_unique<flow::GameHost>(o);
         host->Boot();
         ASSERT_TRUE(host->RunUntilFirstForm([this] { Frame(); }, 600));
-        runner = std::make_unique<flow::ScriptRunner>(out, err, [this] { Frame(); });
+        runner = std::make_unique<automation::ScriptRunner>(out, err, [this] { Frame(); });
         core::GlobalCtr::I().AdTimer = 600;  // no interstitial in the way
     }
     void TearDown() override {
@@ -88,7 +88,7 @@ protected:
     void Run(const std::string& lines) {
         std::istringstream in(lines);
         for (std::string line; std::getline(in, line);)
-            ASSERT_EQ(runner->RunLine(line), flow::ScriptRunner::Outcome::Continue)
+            ASSERT_EQ(runner->RunLine(line), automation::ScriptRunner::Outcome::Continue)
                 << line << ": " << err.str();
     }
 
@@ -96,7 +96,7 @@ protected:
 
     std::unique_ptr<Screen> window, reference;
     std::unique_ptr<flow::GameHost> host;
-    std::unique_ptr<flow::ScriptRunner> runner;
+    std::unique_ptr<automation::ScriptRunner> runner;
     std::ostringstream out, err;
     int frames = 0, partialPictures = 0, failures = 0;
 };

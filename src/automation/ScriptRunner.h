@@ -19,7 +19,7 @@
 #include <iosfwd>
 #include <string>
 
-namespace numerge::flow {
+namespace numerge::automation {
 
 class ScriptRunner {
 public:
@@ -68,4 +68,4 @@ private:
     bool m_failedLater = false;  // a failure that lets the script go on but ends it with status 1
 };
 
-}  // namespace numerge::flow
+}  // namespace numerge::automation

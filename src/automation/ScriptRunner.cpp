@@ -1,4 +1,4 @@
-#include "flow/ScriptRunner.h"
+#include "automation/ScriptRunner.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,17 +13,17 @@
 #include <sstream>
 #include <vector>
 
+#include "core/GlobalDataJson.h"
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
 #include "persistence/DataManagerHelper.h"
 #include "persistence/DataManagerPool.h"
-#include "persistence/GlobalDataJson.h"
 #include "platform/AdSdk.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/UIForm.h"
 
-namespace numerge::flow {
+namespace numerge::automation {
 
 using Json = nlohmann::ordered_json;
 using platform::Node;
@@ -311,7 +311,7 @@ std::string ScriptRunner::StateJson() {
     state["forms"] = std::move(forms);
 
     core::GlobalMgr* mgr = persistence::DataManagerPool::Instance().GetModel<core::GlobalMgr>();
-    state["record"] = mgr ? Json::parse(persistence::WriteGlobalDataJson(mgr->Data())) : Json(nullptr);
+    state["record"] = mgr ? Json::parse(core::WriteGlobalDataJson(mgr->Data())) : Json(nullptr);
 
     core::PlayUIForm* play = OpenPlayScreen();
     Json board = Json::array();
@@ -358,4 +358,4 @@ std::string ScriptRunner::StateJson() {
     return state.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-}  // namespace numerge::flow
+}  // namespace numerge::automation
