@@ -111,11 +111,12 @@ void GameHost::Boot() {
 }
 
 bool GameHost::RunUntilFirstForm(const std::function<void()>& frame, int limitFrames) {
-    for (int i = 0; i < limitFrames; ++i) {
-        if (!platform::UIManager::OpenForms().empty()) return true;
-        frame();
-    }
-    return !platform::UIManager::OpenForms().empty();
+    return platform::UIManager::RunUntilFirstForm(
+        [&frame] {
+            frame();
+            return true;
+        },
+        limitFrames);
 }
 
 void GameHost::Shutdown() {

@@ -118,6 +118,10 @@ public:
     static UIFormLogic* GetUIForm(const std::string& name);  // the topmost open form of that name
     // Open forms: top group first, and top form first within a group.
     static std::vector<UIFormLogic*> OpenForms();
+    // The wait of every backend for the start-up chain's first form: runs `frame` until a form is
+    // open or `limitFrames` frames have run without one. `frame` may end the wait sooner by
+    // returning false (a deadline passed, the window closed). True when a form is open.
+    static bool RunUntilFirstForm(const std::function<bool()>& frame, int limitFrames);
     static std::vector<std::string> GroupNames();  // bottom first
     static void PauseGroup(const std::string& group, bool paused);
 

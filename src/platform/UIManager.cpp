@@ -316,6 +316,12 @@ std::vector<UIFormLogic*> UIManager::OpenForms() {
     return out;
 }
 
+bool UIManager::RunUntilFirstForm(const std::function<bool()>& frame, int limitFrames) {
+    for (int i = 0; i < limitFrames && OpenForms().empty(); ++i)
+        if (!frame()) break;
+    return !OpenForms().empty();
+}
+
 std::vector<std::string> UIManager::GroupNames() {
     std::vector<std::string> out;
     for (const auto& g : S().groups) out.push_back(g.name);

@@ -54,6 +54,10 @@ TEST_F(CliTest, OptionsAreCheckedBeforeTheGameStarts) {
         {{"--seed", "99999999999"}, 2, "", "--seed '99999999999'"},
         {{"--ads", "maybe"}, 2, "", "unknown ad answer 'maybe'"},
         {{"--language", "Klingon"}, 2, "", "unknown language 'Klingon'"},
+        // Both spellings of an option with a value.
+        {{"--language=Klingon"}, 2, "", "unknown language 'Klingon'"},
+        {{"--seed=12abc"}, 2, "", "--seed '12abc'"},
+        {{"--version=2"}, 2, "", "option '--version' takes no value"},
         {{"--script", "/nonexistent/script.txt"}, 2, "", "cannot read the script '/nonexistent/script.txt'"},
         {{"--data-dir", "/proc/numerge"}, 2, "", "cannot use the data folder '/proc/numerge'"},
     };
