@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "CliProcess.h"
-#include "FlowFixture.h"
+#include "flow/FlowFixture.h"
 
 namespace numerge::flow::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "FlowFixture.h"
+#include "flow/FlowFixture.h"
 #include "core/GlobalCtr.h"
 #include "core/PlayUIForm.h"
 #include "util/Messenger.h"
