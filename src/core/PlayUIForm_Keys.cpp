@@ -71,7 +71,7 @@ bool PlayUIForm::OnKey(platform::Key key, platform::KeyMods mods) {
         case Key::Return:
         case Key::Space:
             m_cursorShown = true;
-            platform::UIManager::DispatchTap(CellAnchor(m_cursor));
+            platform::UIManager::PressAt(CellAnchor(m_cursor));
             break;
         case Key::Num1:
         case Key::Num2:

@@ -22,6 +22,7 @@
 #include "platform/UIForm.h"
 #include "platform/framework/GameFramework.h"
 #include "screens/JsonLocallizationHelper.h"
+#include "screens/RewardAdListeners.h"
 #include "screens/ScreenForms.h"
 #include "time/TimeModule.h"
 
@@ -61,6 +62,9 @@ void GameHost::RegisterForms() {
 void GameHost::SaveAtShutdown() {
     persistence::DataManagerPool& pool = persistence::DataManagerPool::Instance();
     if (!pool.DataManagerDic()) return;
+    // A revive video verified but not yet closed: the close will never be reported now, so the
+    // revive is granted here, before the record is written.
+    platform::Guarded("revive at shutdown", [] { screens::GrantVerifiedRevive(); });
     pool.SaveData();
 }
 
