@@ -100,7 +100,8 @@ bool PlayUIForm::OnKey(platform::Key key, platform::KeyMods mods) {
 }
 
 void PlayUIForm::AskHint() {
-    // Hints are not part of the game yet: the key is bound here, and does nothing until they are.
+    // As the hint button does, where the player could press it.
+    platform::UIManager::PressButton(Find("btn_hint"));
 }
 
 void PlayUIForm::RefreshKeyboardMarks() {

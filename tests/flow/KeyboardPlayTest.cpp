@@ -110,6 +110,10 @@ TEST_F(KeyboardPlayTest, AFirstGameFromTheTutorialToAMergeWithKeysOnly) {
     EXPECT_GT(Mgr()->Score(), 0) << "the merge scored";
     EXPECT_EQ(platform::Log::ErrorCount(), 0);
 
+    // H asks for a hint, as the hint button does.
+    Press(Key::H);
+    EXPECT_TRUE(play->IsHintShown());
+
     // The edge holds the cursor; a click hides it.
     for (int i = 0; i < 8; ++i) Press(Key::Left);
     EXPECT_EQ(play->Cursor()->y, 0);
