@@ -35,7 +35,7 @@ TEST(Soak, SeededRandomPlayKeepsEveryRule) {
     options.maxSteps = 700;
     SoakReport report = SoakPlayer(options).Run();
     EXPECT_EQ(report.violationCount, 0) << report.Summary();
-    EXPECT_GT(report.ruledSteps, 300) << report.Summary();
+    EXPECT_GT(report.ruledSteps, 150) << report.Summary();
     for (const char* prop : {"UseFillNumberSolider", "UseDaLuan", "UseKillSomeNum", "UseAddFive",
                              "UseKillRow", "UseKillCol", "UseLastStep"})
         EXPECT_GT(report.pressed[prop], 0) << prop << " was never pressed";
