@@ -39,6 +39,8 @@ options:
                      Korean, ChineseSimplified, ChineseTraditional, or a locale such as fr_FR)
   --ads MODE         how the simulated ad network answers: fill (default), nofill or unverified
   --script FILE      read the commands from FILE
+  --assets DIR       take the game's assets from DIR (the folder holding Pellago/) instead of
+                     the installed ones
   --help             show this text
   --version          show the version
 
@@ -92,7 +94,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         const bool takesValue = arg == "--data-dir" || arg == "--seed" || arg == "--language" ||
-                                arg == "--ads" || arg == "--script";
+                                arg == "--ads" || arg == "--script" || arg == "--assets";
         if (!takesValue) return BadOption("unknown option '" + arg + "'");
         if (i + 1 >= args.size()) return BadOption("option '" + arg + "' needs a value");
         const std::string& value = args[++i];
@@ -108,6 +110,11 @@ int main(int argc, char** argv) {
             options.game.language = value;
         } else if (arg == "--ads") {
             options.game.ads = value;
+        } else if (arg == "--assets") {
+            std::error_code ec;
+            if (value.empty() || !std::filesystem::is_directory(std::filesystem::path(value) / "Pellago", ec))
+                return BadOption("'" + value + "' holds no game assets (no Pellago folder in it)");
+            options.game.assetsDir = value;
         } else {
             options.script = value;
         }
@@ -116,6 +123,19 @@ int main(int argc, char** argv) {
         GameHost::Validate(options.game);
     } catch (const std::invalid_argument& e) {
         return BadOption(e.what());
+    }
+
+    // In a build folder the assets are copied beside the program; installed, they are in the share
+    // folder the install put them in.
+    if (options.game.assetsDir.empty()) {
+        options.game.assetsDir = numerge::platform::Assets::Find(numerge::platform::Assets::ProgramDir(),
+                                                                 {numerge::platform::Assets::InstallDir()});
+        if (options.game.assetsDir.empty()) {
+            std::cerr << "numerge-cli: the game's assets were not found beside the program nor in "
+                      << numerge::platform::Assets::InstallDir() << "; give their folder with --assets DIR"
+                      << std::endl;
+            return 1;
+        }
     }
 
     std::ifstream scriptFile;

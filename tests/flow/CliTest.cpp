@@ -56,6 +56,7 @@ TEST_F(CliTest, OptionsAreCheckedBeforeTheGameStarts) {
         {{"--language", "Klingon"}, 2, "", "unknown language 'Klingon'"},
         {{"--script", "/nonexistent/script.txt"}, 2, "", "cannot read the script '/nonexistent/script.txt'"},
         {{"--data-dir", "/proc/numerge"}, 2, "", "cannot use the data folder '/proc/numerge'"},
+        {{"--assets", "/proc"}, 2, "", "'/proc' holds no game assets"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
