@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "Desktop.h"
+#include "automation/ScriptRunner.h"
 #include "flow/GameHost.h"
 #include "flow/MyGameEntry.h"
-#include "flow/ScriptRunner.h"
-#include "platform/sdl/Desktop.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ public:
     }
 
     int RunScript(std::istream& in, const Frame& frame, std::ostream& out, std::ostream& err) override {
-        numerge::flow::ScriptRunner runner(out, err, frame);
+        numerge::automation::ScriptRunner runner(out, err, frame);
         return runner.Run(in);
     }
 

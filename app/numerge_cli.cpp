@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "automation/ScriptRunner.h"
 #include "flow/GameHost.h"
-#include "flow/ScriptRunner.h"
 #include "platform/Assets.h"
 #include "platform/Log.h"
 #include "platform/headless/Harness.h"
 
 namespace {
 
+using numerge::automation::ScriptRunner;
 using numerge::flow::GameHost;
 using numerge::flow::GameOptions;
-using numerge::flow::ScriptRunner;
 
 constexpr const char* kUsage = R"(usage: numerge-cli [options]
 
@@ -47,16 +47,23 @@ options:
 commands:
   advance SECONDS    run frames of 1/60 s for that long
   tap ROW COL        tap a board cell of the open play screen (0 to 6 each)
+  click X Y          tap the point (X, Y) of the 1080 x 1920 screen (0 <= X < 1080, 0 <= Y < 1920),
+                     whatever lies there: a button, a dialog's backdrop, an ad
   press NAME         tap the button whose node is named NAME, or whose handler is the method NAME
                      (StartGame, UseDaLuan, HideGuideMask, Buy(2)), on the topmost open form that has it
   focus lost|gained  the application loses or gains focus
-  save               save the game now
-  state              print the game's state as one line of JSON
+  save               save the game now (a save that cannot be written is an error: the script goes
+                     on, the reason goes to standard error, and the exit status is 1)
+  state              print the game's state as one line of JSON: the open forms (with their shown
+                     buttons, each with its "rect" [x, y, width, height] on the 1080 x 1920 screen,
+                     and their shown "texts" by node name), the record, board, queue, the play
+                     screen's texts, the busy flag, the error count and the ad "overlays" on screen
   quit               stop (the game saves as when it is closed)
-Blank lines and lines starting with # are skipped. The end of the script quits too.
+Blank lines and lines starting with # are skipped, and so is a byte-order mark before the first
+line. A line may hold at most 64 KiB. The end of the script quits too.
 
-exit status: 0 after quit or the end of the script, 1 when a command fails or the game does not
-start, 2 for bad options.
+exit status: 0 after quit or the end of the script, 1 when a command fails, a save fails, the
+script cannot be read or the game does not start, 2 for bad options.
 )";
 
 // The start-up chain opens its first form within a few frames; ten seconds means it never will.
@@ -138,9 +145,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Standard input read through its own buffer, so that a read error shows as one instead of an
+    // early end of the script.
+    std::ios::sync_with_stdio(false);
     std::ifstream scriptFile;
     if (options.script) {
-        scriptFile.open(*options.script);
+        std::error_code ec;
+        if (std::filesystem::is_directory(*options.script, ec))
+            return BadOption("cannot read the script '" + *options.script + "': it is a folder");
+        scriptFile.open(*options.script, std::ios::binary);
         if (!scriptFile) return BadOption("cannot read the script '" + *options.script + "'");
     }
     std::istream& in = options.script ? static_cast<std::istream&>(scriptFile) : std::cin;

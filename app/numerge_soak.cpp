@@ -5,11 +5,11 @@
 #include <iostream>
 #include <string>
 
-#include "flow/SoakPlayer.h"
+#include "automation/SoakPlayer.h"
 #include "platform/Log.h"
 
 int main(int argc, char** argv) {
-    numerge::flow::SoakOptions options;
+    numerge::automation::SoakOptions options;
     options.maxSteps = 0;
     options.wallSeconds = 60;
     for (int i = 1; i < argc; ++i) {
@@ -45,9 +45,9 @@ int main(int argc, char** argv) {
     }
     numerge::platform::Log::SetConsoleEnabled(false);
     try {
-        numerge::flow::SoakPlayer player(options);
+        numerge::automation::SoakPlayer player(options);
         std::cout << "seed " << options.seed << std::endl;
-        numerge::flow::SoakReport report = player.Run(&std::cout);
+        numerge::automation::SoakReport report = player.Run(&std::cout);
         std::cout << report.Summary() << std::endl;
         return report.violationCount == 0 ? 0 : 1;
     } catch (const std::exception& e) {

@@ -25,6 +25,7 @@ struct Game {
     Game() {
         harness = std::make_unique<platform::Harness>();
         platform::Log::SetConsoleEnabled(false);
+        core::RegisterGameRecord();
         persistence::DataManagerPool::Instance().OnInit();
         mgr = persistence::DataManagerPool::Instance().GetModel<core::GlobalMgr>();
         core::RandomHelper::SetSeed(4242);

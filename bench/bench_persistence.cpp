@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "core/GlobalDataJson.h"
 #include "core/GlobalMgr.h"
 #include "persistence/DataManagerPool.h"
 #include "persistence/DesTool.h"
-#include "persistence/GlobalDataJson.h"
 #include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -50,6 +50,7 @@ public:
         std::string pattern = (fs::temp_directory_path() / "numerge-bench-XXXXXX").string();
         m_dir = ::mkdtemp(pattern.data());
         platform::AppPaths::SetPreferencePath(m_dir);
+        core::RegisterGameRecord();
         persistence::DataManagerPool::Instance().OnInit();
         persistence::DataManagerPool::Instance().GetModel<core::GlobalMgr>()->Data() = FullRecord();
     }
@@ -72,6 +73,7 @@ BENCHMARK(BM_SaveFullRecord)->Unit(benchmark::kMicrosecond);
 
 void BM_RestoreFullRecord(benchmark::State& state) {
     Game game;
+    core::RegisterGameRecord();
     auto& pool = persistence::DataManagerPool::Instance();
     pool.SaveData();
     for (auto _ : state) {
@@ -85,15 +87,14 @@ BENCHMARK(BM_RestoreFullRecord)->Unit(benchmark::kMicrosecond);
 void BM_EncodeFullRecord(benchmark::State& state) {
     const core::GlobalData d = FullRecord();
     for (auto _ : state)
-        benchmark::DoNotOptimize(persistence::DesTool::EncryptString(persistence::WriteGlobalDataJson(d)));
+        benchmark::DoNotOptimize(persistence::DesTool::EncryptString(core::WriteGlobalDataJson(d)));
 }
 BENCHMARK(BM_EncodeFullRecord)->Unit(benchmark::kMicrosecond);
 
 void BM_DecodeFullRecord(benchmark::State& state) {
-    const std::string hex =
-        persistence::DesTool::EncryptString(persistence::WriteGlobalDataJson(FullRecord()));
+    const std::string hex = persistence::DesTool::EncryptString(core::WriteGlobalDataJson(FullRecord()));
     for (auto _ : state)
-        benchmark::DoNotOptimize(persistence::ReadGlobalDataJson(persistence::DesTool::DecryptString(hex)));
+        benchmark::DoNotOptimize(core::ReadGlobalDataJson(persistence::DesTool::DecryptString(hex)));
 }
 BENCHMARK(BM_DecodeFullRecord)->Unit(benchmark::kMicrosecond);
 

@@ -10,9 +10,9 @@
 
 #include <sstream>
 
+#include "automation/ScriptRunner.h"
 #include "core/GlobalMgr.h"
 #include "flow/GameHost.h"
-#include "flow/ScriptRunner.h"
 #include "persistence/DataManagerPool.h"
 #include "platform/Assets.h"
 #include "platform/Engine.h"
@@ -204,7 +204,7 @@ void BM_GamePlayScreenFrame(benchmark::State& state) {
     host.Boot();
     host.RunUntilFirstForm([&] { harness.Frame(); }, 600);
     std::ostringstream out, err;
-    numerge::flow::ScriptRunner runner(out, err, [&] { harness.Frame(); });
+    numerge::automation::ScriptRunner runner(out, err, [&] { harness.Frame(); });
     for (const char* line : {"press FirstClick", "advance 1.1", "press SecondClick", "advance 1.1",
                              "press ThirdClick", "advance 1.1", "press StartGame", "advance 0.5",
                              "press StartGame", "advance 0.5", "press NextStep2", "press NextStep3",

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "persistence/GlobalDataJson.h"
+#include "core/GlobalDataJson.h"
 #include "persistence/TextEncoding.h"
 #include "persistence/UserData.h"
 #include "persistence/UserDataPrefs.h"

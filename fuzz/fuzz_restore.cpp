@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "core/GlobalDataJson.h"
 #include "core/GlobalMgr.h"
 #include "persistence/DataManagerHelper.h"
 #include "persistence/DataManagerPool.h"
 #include "persistence/DesTool.h"
-#include "persistence/GlobalDataJson.h"
 
 namespace {
 
@@ -25,6 +25,7 @@ using fuzz::Finding;
 namespace fs = std::filesystem;
 
 core::GlobalMgr& Start() {
+    core::RegisterGameRecord();
     persistence::DataManagerPool::Instance().OnInit();
     core::GlobalMgr* mgr = persistence::DataManagerPool::Instance().GetModel<core::GlobalMgr>();
     if (!mgr) Finding();
@@ -61,12 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // The record survives a save and a restart exactly.
-    const std::string before = persistence::WriteGlobalDataJson(mgr.Data());
+    const std::string before = core::WriteGlobalDataJson(mgr.Data());
     persistence::DataManagerPool::Instance().SaveData();
     platform::ProcessReset::RunAll();
     platform::AppPaths::SetPreferencePath(fuzz::PreferenceFolder());
     core::GlobalMgr& restarted = Start();
-    if (persistence::WriteGlobalDataJson(restarted.Data()) != before) Finding();
+    if (core::WriteGlobalDataJson(restarted.Data()) != before) Finding();
     if (log.Count(platform::LogLevel::Error) != (kept.empty() ? 0 : 1)) Finding();
     return 0;
 }

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "core/GlobalDataJson.h"
 #include "core/GlobalMgr.h"
 #include "persistence/DataManagerHelper.h"
 #include "persistence/DesTool.h"
-#include "persistence/GlobalDataJson.h"
 
 namespace {
 
@@ -56,12 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     // Taken: the record's own saved text reads back as the same record.
-    const std::string json = persistence::WriteGlobalDataJson(mgr.Data());
-    const auto again = persistence::ReadGlobalDataJson(json);
-    if (!again || persistence::WriteGlobalDataJson(*again) != json) Finding();
+    const std::string json = core::WriteGlobalDataJson(mgr.Data());
+    const auto again = core::ReadGlobalDataJson(json);
+    if (!again || core::WriteGlobalDataJson(*again) != json) Finding();
     if (mode != 0) {
-        const auto direct = persistence::ReadGlobalDataJson(rest);
-        if (persistence::WriteGlobalDataJson(direct.value_or(core::GlobalData{})) != json) Finding();
+        const auto direct = core::ReadGlobalDataJson(rest);
+        if (core::WriteGlobalDataJson(direct.value_or(core::GlobalData{})) != json) Finding();
     }
     if (mode == 2 &&
         (!stored || persistence::DataManagerHelper::ReadData(mgr.DataKey(), mgr.AutoSyn) != text))

@@ -1,4 +1,4 @@
-// numerge-cli's script reader (flow::ScriptRunner::RunLine) over a game booted on the headless
+// numerge-cli's script reader (automation::ScriptRunner::RunLine) over a game booted on the headless
 // backend, as numerge-cli runs it. First byte: the simulated ad network's answer; the rest is the
 // script, one command a line. Every line either runs or is refused with a "line N: ..." error; no
 // exception leaves RunLine, the game never stops answering, and every state line is one line of JSON.
@@ -12,8 +12,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "automation/ScriptRunner.h"
 #include "flow/GameHost.h"
-#include "flow/ScriptRunner.h"
 #include "platform/headless/Harness.h"
 
 namespace {
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::ostringstream out;
     std::ostringstream err;
-    flow::ScriptRunner runner(out, err, frame);
+    automation::ScriptRunner runner(out, err, frame);
     size_t start = 0;
     try {
         while (start < script.size()) {
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const std::string line = script.substr(start, end - start);
             start = end + 1;
             const auto outcome = runner.RunLine(line);
-            if (outcome == flow::ScriptRunner::Outcome::Quit) break;
+            if (outcome == automation::ScriptRunner::Outcome::Quit) break;
         }
     } catch (const BudgetSpent&) {
     }
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::string line; std::getline(lines, line);)
         if (!nlohmann::json::accept(line)) Finding();
     // The game still answers.
-    if (!nlohmann::json::accept(flow::ScriptRunner::StateJson())) Finding();
+    if (!nlohmann::json::accept(automation::ScriptRunner::StateJson())) Finding();
     host.Shutdown();
     return 0;
 }

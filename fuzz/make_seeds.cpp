@@ -10,12 +10,12 @@
 
 #include "FuzzSupport.h"
 #include "common/Records.h"
+#include "core/GlobalDataJson.h"
 #include "core/GlobalMgr.h"
 #include "persistence/DataManagerHelper.h"
 #include "persistence/DataManagerPool.h"
 #include "persistence/DesTool.h"
 #include "persistence/FileManager.h"
-#include "persistence/GlobalDataJson.h"
 #include "persistence/UserDataPrefs.h"
 #include "persistence/XXTEAHelper.h"
 #include "platform/Assets.h"
@@ -38,6 +38,7 @@ using numerge::testing::PlayedRecord;
 std::string SaveFileOf(const core::GlobalData& record) {
     fuzz::FreshProcess();
     auto& pool = persistence::DataManagerPool::Instance();
+    core::RegisterGameRecord();
     pool.OnInit();
     pool.GetModel<core::GlobalMgr>()->Data() = record;
     pool.SaveData();
@@ -47,7 +48,7 @@ std::string SaveFileOf(const core::GlobalData& record) {
 void SaveSeeds() {
     const std::string played = SaveFileOf(PlayedRecord());
     const std::string fresh = SaveFileOf(core::GlobalData{});
-    const std::string playedJson = persistence::WriteGlobalDataJson(PlayedRecord());
+    const std::string playedJson = core::WriteGlobalDataJson(PlayedRecord());
     const std::string raw(1, '\0');
     Seed("restore", "played_record", raw + played);
     Seed("restore", "new_record", raw + fresh);

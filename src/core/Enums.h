@@ -1,5 +1,9 @@
 #pragma once
-// The game's enumerations; values are stored and compared as integers.
+// The game's enumerations; values are stored and compared as integers. Their readable names (for
+// messages about handler signatures) come with them.
+#include <string>
+
+#include "util/TypeName.h"
 
 namespace numerge::core {
 
@@ -31,3 +35,20 @@ enum class RewardAdEnum : int {
 constexpr int kRewardAdCount = 10;
 
 }  // namespace numerge::core
+
+namespace numerge::util {
+
+template <>
+struct TypeName<core::GameStateEnum> {
+    static std::string Get() { return "GameStateEnum"; }
+};
+template <>
+struct TypeName<core::DaoJuEnum> {
+    static std::string Get() { return "DaoJuEnum"; }
+};
+template <>
+struct TypeName<core::RewardAdEnum> {
+    static std::string Get() { return "RewardAdEnum"; }
+};
+
+}  // namespace numerge::util

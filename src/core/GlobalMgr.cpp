@@ -6,17 +6,22 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "core/GlobalDataJson.h"
 #include "persistence/DamagedFile.h"
 #include "persistence/DataManagerHelper.h"
+#include "persistence/DataManagerPool.h"
 #include "persistence/DesTool.h"
 #include "persistence/FileManager.h"
-#include "persistence/GlobalDataJson.h"
 #include "platform/Log.h"
 
 namespace numerge::core {
 
 namespace fs = std::filesystem;
 using persistence::DataManagerHelper;
+
+void RegisterGameRecord() {
+    persistence::DataManagerPool::Register<GlobalMgr>(persistence::ModelRegister(true));
+}
 
 GlobalMgr::GlobalMgr() {
     RefreshLocalData = true;
@@ -111,7 +116,7 @@ void GlobalMgr::OnSave() {
         throw std::runtime_error(
             "the damaged save could not be kept aside, so it is not saved over; restart the game to try "
             "again");
-    SaveLocalData(persistence::DesTool::EncryptString(persistence::WriteGlobalDataJson(m_globalData)));
+    SaveLocalData(persistence::DesTool::EncryptString(core::WriteGlobalDataJson(m_globalData)));
 }
 
 void GlobalMgr::UpdateDataCallBack(const std::string& str) {
@@ -122,7 +127,7 @@ void GlobalMgr::UpdateDataCallBack(const std::string& str) {
         return;  // no stored text: the record stays as it is (a new one at start-up)
     }
     try {
-        const auto record = persistence::ReadGlobalDataJson(persistence::DesTool::DecryptString(str));
+        const auto record = core::ReadGlobalDataJson(persistence::DesTool::DecryptString(str));
         m_globalData = record.value_or(GlobalData{});  // "null" stands for no record
     } catch (const std::exception& e) {
         if (m_restoringFromFile) {

@@ -83,4 +83,8 @@ private:
     bool m_saveBlocked = false;        // a damaged save could not be kept aside: never save over it
 };
 
+// Makes the game record one of the data managers the pool creates, restores and saves (in the
+// per-user folder). Called before the pool's first OnInit; calling it again changes nothing.
+void RegisterGameRecord();
+
 }  // namespace numerge::core

@@ -30,7 +30,10 @@ void NodeLogic::SetValue(int value) {
     m_value = value;
     if (value < 1) return;
     if (platform::Node* block = blockImage.Get()) block->SetImageColor(NodeColor(value));
-    if (platform::Node* text = txt_num.Get()) text->SetText(std::to_string(value));
+    if (platform::Node* text = txt_num.Get()) {
+        text->SetText(std::to_string(value));
+        text->SetTextColor(NodeDigitColor(value));
+    }
 }
 
 void NodeLogic::SetPos(BoardPos pos) {

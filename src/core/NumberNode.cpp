@@ -20,7 +20,10 @@ NumberNode::NumberNode(platform::Node* node) {
 
 void NumberNode::SetValue(int value) {
     m_value = value;
-    if (platform::Node* text = txt_value.Get()) text->SetText(std::to_string(value));
+    if (platform::Node* text = txt_value.Get()) {
+        text->SetText(std::to_string(value));
+        text->SetTextColor(NodeDigitColor(value));
+    }
     if (platform::Node* back = backImage.Get()) back->SetImageColor(NodeColor(value));
 }
 

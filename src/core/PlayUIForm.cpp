@@ -148,6 +148,7 @@ void PlayUIForm::OnOpen(void* userData) {
     }
     isStartTimer = true;
     txt_timer->SetText(timeToStr(mgr.Timer()));
+    RepaintTiles();
     if (mgr.IsFirstGame()) isStartTimer = false;
 }
 
@@ -183,6 +184,14 @@ void PlayUIForm::OnCover() {
 
 void PlayUIForm::OnReveal() {
     if (!Mgr().IsFirstGame()) isStartTimer = true;
+    RepaintTiles();
+}
+
+void PlayUIForm::RepaintTiles() {
+    for (auto& [pos, cell] : nodeMap)
+        if (cell && cell->Value() >= 1) cell->SetValue(cell->Value());
+    for (auto& tile : m_nubmerNodesList)
+        if (tile) tile->SetValue(tile->Value());
 }
 
 void PlayUIForm::OnApplicationFocus(bool hasFocus) {

@@ -57,6 +57,8 @@ public:
 
     // Board.
     CellPtr InitNode(BoardPos pos, int nodeValue);
+    // Paints every cell and queue tile again in the current palette.
+    void RepaintTiles();
 
     // Number queue.
     void InitNumberSolider();

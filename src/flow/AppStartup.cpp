@@ -1,6 +1,7 @@
 #include "flow/AppStartup.h"
 
 #include "flow/MyGameEntry.h"
+#include "flow/PaletteSetting.h"
 #include "flow/ProcedureSplash.h"
 
 namespace numerge::flow {
@@ -35,6 +36,7 @@ std::string AppStartup::ResourceVariantFor(Language language) {
 void AppStartup::OnEnter(platform::ProcedureOwner& procedureOwner) {
     InitLanguageSettings();
     InitCurrentVariant();
+    InitPalette();
     platform::ProcedureBase::OnEnter(procedureOwner);
 }
 

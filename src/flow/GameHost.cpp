@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
 #include "core/RandomHelper.h"
 #include "flow/AppStartup.h"
@@ -52,7 +53,8 @@ void GameHost::Validate(const GameOptions& options) {
 }
 
 void GameHost::RegisterForms() {
-    platform::UIManager::RegisterForm("PlayUI", [] { return std::make_unique<core::PlayUIForm>(); });
+    core::RegisterGameRecord();
+    core::RegisterPlayUIForm();
     screens::RegisterScreenForms();
 }
 

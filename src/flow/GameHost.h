@@ -61,7 +61,7 @@ public:
     // The shutdown save: every registered data manager, once the saved game has been restored
     // (before that there is nothing of the player's to write, and a save could only lose data).
     static void SaveAtShutdown();
-    // Registers every form of the game with the form manager.
+    // Registers the game's data managers with the pool and every form with the form manager.
     static void RegisterForms();
 
 private:

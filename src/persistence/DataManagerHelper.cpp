@@ -10,6 +10,27 @@
 
 namespace numerge::persistence {
 
+namespace {
+
+uint64_t g_failedSaves = 0;
+std::string g_lastSaveFailure;
+
+void NoteFailedSave(const std::string& what, const std::string& why) {
+    ++g_failedSaves;
+    g_lastSaveFailure = what + ": " + why;
+    platform::Log::Warning("Saving " + what + " failed, the previous save is kept: " + why);
+}
+
+}  // namespace
+
+uint64_t DataManagerHelper::FailedSaveCount() {
+    return g_failedSaves;
+}
+
+std::string DataManagerHelper::LastSaveFailure() {
+    return g_lastSaveFailure;
+}
+
 std::string DataManagerHelper::FileKey() {
     return platform::Config::GetString("xxtea.key", "Kqmarfil");
 }
@@ -25,7 +46,7 @@ bool DataManagerHelper::SaveData(const std::string& DataKey, const std::string& 
         path = GetFilePath(DataKey, AutoSyn);
     } catch (const std::exception& e) {
         // The data folder could not be made, so there is no path to write to.
-        platform::Log::Warning("Saving " + DataKey + " failed, the previous save is kept: " + e.what());
+        NoteFailedSave(DataKey, e.what());
         return false;
     }
     return SaveDataImp(path, str);
@@ -56,7 +77,7 @@ bool DataManagerHelper::SaveDataImp(const std::string& savePath, const std::stri
         return true;
     } catch (const std::exception& e) {
         // A failed save must not pass unnoticed; the atomic write has kept the previous file.
-        platform::Log::Warning("Saving " + savePath + " failed, the previous save is kept: " + e.what());
+        NoteFailedSave(savePath, e.what());
         return false;
     }
 }

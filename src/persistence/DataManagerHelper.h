@@ -30,6 +30,11 @@ public:
     static std::string DecryptString(const std::vector<uint8_t>& byteArray);
 
     static std::string FileKey();
+
+    // Failed keyed writes of this process, and the reason of the last one (the file and the system's
+    // words), so that a caller that must report a failed save can.
+    static uint64_t FailedSaveCount();
+    static std::string LastSaveFailure();
 };
 
 }  // namespace numerge::persistence

@@ -2,8 +2,6 @@
 
 #include <functional>
 
-#include "core/GlobalMgr.h"
-#include "persistence/ModelRegister.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -13,15 +11,15 @@ namespace {
 
 struct Registration {
     std::type_index type;
-    std::function<std::unique_ptr<DataManagerBase>()> make;
+    DataManagerPool::Factory make;
     ModelRegister model;
 };
 
-// Every persisted manager of the game, in the order the pool creates and saves them.
-const std::vector<Registration>& Registrations() {
-    static const std::vector<Registration> list = {
-        {typeid(core::GlobalMgr), [] { return std::make_unique<core::GlobalMgr>(); }, ModelRegister(true)},
-    };
+// Every persisted manager class of the game, in the order the pool creates and saves them. The
+// layers that own the managers fill it (core registers the game record); like the code it
+// describes, it outlives a process reset.
+std::vector<Registration>& Registrations() {
+    static std::vector<Registration> list;
     return list;
 }
 
@@ -64,6 +62,12 @@ void InitGuarded(DataManagerBase& manager) {
 }
 
 }  // namespace
+
+void DataManagerPool::Register(std::type_index type, Factory make, ModelRegister model) {
+    for (const Registration& r : Registrations())
+        if (r.type == type) return;
+    Registrations().push_back({type, std::move(make), model});
+}
 
 DataManagerPool& DataManagerPool::Instance() {
     EnsureResetRegistered();

@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide registry of the data managers. OnInit (once preloading is done) creates every
 // registered manager and restores it from its file; SaveData saves them all, in registration order.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "persistence/DataManagerBase.h"
+#include "persistence/ModelRegister.h"
 
 namespace numerge::persistence {
 
@@ -17,7 +19,19 @@ class DataManagerPool {
 public:
     using Entry = std::pair<std::type_index, std::unique_ptr<DataManagerBase>>;
 
+    using Factory = std::function<std::unique_ptr<DataManagerBase>()>;
+
     static DataManagerPool& Instance();
+
+    // Adds a manager class to the ones every OnInit creates, after those registered before it (the
+    // save order). Registering a class again changes nothing. The layer that owns a manager
+    // registers it before the pool's first OnInit (core::RegisterGameRecord for the game record).
+    static void Register(std::type_index type, Factory make, ModelRegister model);
+    template <class T>
+    static void Register(ModelRegister model) {
+        Register(
+            std::type_index(typeid(T)), [] { return std::make_unique<T>(); }, model);
+    }
 
     // Enables saving, makes a new empty dictionary, then RegisterModel(). Never throws: a manager
     // that fails to restore is logged and keeps a new record.

@@ -4,8 +4,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "persistence/GlobalDataJson.h"
 #include "persistence/JsonWriter.h"
+#include "persistence/SaveFormatError.h"
 
 namespace numerge::persistence {
 

@@ -13,7 +13,7 @@ struct UserData {
     std::optional<std::vector<UserVariable>> UserDataList;
 
     std::string ToJson() const;
-    // "null" gives no record. Throws SaveFormatError (GlobalDataJson.h) on anything else that is not
+    // "null" gives no record. Throws SaveFormatError (SaveFormatError.h) on anything else that is not
     // a record of this shape; members absent from an entry keep their initial values.
     static std::optional<UserData> FromJson(const std::string& text);
 };

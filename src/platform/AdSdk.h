@@ -20,8 +20,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace numerge::platform {
+
+class Node;
 
 // What an ad request asks for.
 struct AdSlot {
@@ -148,6 +152,8 @@ public:
     void CloseShownAd();        // the overlay's close button
     void ClickAdBar();          // the overlay's "learn more" button
     bool IsBannerShown() const;
+    // The ad overlays on screen, bottom first: "banner", "interstitial", "video" with their nodes.
+    std::vector<std::pair<std::string, const Node*>> OverlaysOnScreen() const;
     // The overlay form reports its closing; an ad still showing ends as closed by the player.
     void OnOverlayClosed(int formId);
 

@@ -589,6 +589,15 @@ bool SimulatedAdNetwork::IsBannerShown() const {
     return static_cast<bool>(m_impl->bannerNode);
 }
 
+std::vector<std::pair<std::string, const Node*>> SimulatedAdNetwork::OverlaysOnScreen() const {
+    std::vector<std::pair<std::string, const Node*>> out;
+    if (const Node* banner = m_impl->bannerNode.Get(); banner && banner->ActiveInHierarchy())
+        out.emplace_back("banner", banner);
+    if (const UIFormLogic* form = m_impl->OverlayForm(); form && form->Root() && form->Root()->ActiveInHierarchy())
+        out.emplace_back(m_impl->showing->kind == AdKind::RewardVideo ? "video" : "interstitial", form->Root());
+    return out;
+}
+
 int SimulatedAdNetwork::RequestCount(AdKind kind) const {
     return m_impl->requests[KindIndex(kind)];
 }

@@ -32,6 +32,10 @@ void StartUIForm::OnEnable() {
                 board[static_cast<size_t>(r)][static_cast<size_t>(c)]);
 }
 
+void StartUIForm::RepaintTiles() {
+    for (auto& tile : numberList) tile.SetValue(tile.Value());
+}
+
 void StartUIForm::OnOpen(void* userData) {
     (void)userData;
     auto& ctr = core::GlobalCtr::I();

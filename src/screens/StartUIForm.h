@@ -18,6 +18,8 @@ public:
 
     // The miniature, row-major: entry r * 7 + c shows row r, column c.
     const std::vector<core::NumberNode>& NumberList() const { return numberList; }
+    // Paints the board preview again in the current palette.
+    void RepaintTiles();
 
 private:
     platform::Node* txt_maxMergeNum = nullptr;

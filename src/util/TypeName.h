@@ -4,8 +4,6 @@
 #include <string>
 #include <typeinfo>
 
-#include "core/Enums.h"
-
 namespace numerge::util {
 
 // The compiler's type name made readable (demangled where the toolchain supports it).
@@ -45,9 +43,6 @@ NUMERGE_UTIL_TYPE_NAME(long long, "long long");
 NUMERGE_UTIL_TYPE_NAME(float, "float");
 NUMERGE_UTIL_TYPE_NAME(double, "double");
 NUMERGE_UTIL_TYPE_NAME(std::string, "string");
-NUMERGE_UTIL_TYPE_NAME(core::GameStateEnum, "GameStateEnum");
-NUMERGE_UTIL_TYPE_NAME(core::DaoJuEnum, "DaoJuEnum");
-NUMERGE_UTIL_TYPE_NAME(core::RewardAdEnum, "RewardAdEnum");
 
 #undef NUMERGE_UTIL_TYPE_NAME
 

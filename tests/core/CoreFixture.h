@@ -18,6 +18,7 @@ protected:
     void SetUp() override {
         platform::ProcessReset::RunAll();
         harness = std::make_unique<platform::Harness>();
+        core::RegisterGameRecord();
         persistence::DataManagerPool::Instance().OnInit();
         mgr = persistence::DataManagerPool::Instance().GetModel<GlobalMgr>();
         ASSERT_NE(mgr, nullptr);

@@ -1,5 +1,5 @@
+#include "automation/PlayInvariants.h"
 #include "core/GlobalCtr.h"
-#include "core/PlayInvariants.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 namespace numerge::core {
 namespace {
 
+using automation::GroupSize;
 using testing::CoreTest;
 
 // Replays the candidate list of the generation from a finished board and checks every cell against

@@ -78,7 +78,7 @@ TEST_F(CliTest, TheStateLineHasExactlyTheAgreedMembers) {
     std::vector<std::string> members;
     for (auto it = state.begin(); it != state.end(); ++it) members.push_back(it.key());
     EXPECT_EQ(members, (std::vector<std::string>{"forms", "record", "board", "queue", "texts", "isHandleNode",
-                                                 "errors"}));
+                                                 "errors", "overlays"}));
     const Json* guide = Form(state, "GuideUI");
     ASSERT_NE(guide, nullptr);
     EXPECT_EQ((*guide)["group"], "UIWindow");
@@ -90,7 +90,10 @@ TEST_F(CliTest, TheStateLineHasExactlyTheAgreedMembers) {
         EXPECT_TRUE(b.contains("name"));
         EXPECT_TRUE(b.contains("handler"));
         EXPECT_TRUE(b.contains("interactable"));
+        ASSERT_EQ(b["rect"].size(), 4u);
     }
+    EXPECT_EQ((*guide)["texts"]["txt_title"], "How to play");
+    EXPECT_TRUE(state["overlays"].empty());
     // A new record, under the save file's names; no play screen yet.
     EXPECT_EQ(state["record"]["isFirstGame"], true);
     EXPECT_EQ(state["record"]["level"], 1);
@@ -120,6 +123,10 @@ TEST_F(CliTest, ABadLineStopsTheScriptAfterTheLastGoodStateAndNamesTheLine) {
         {"tap 7 0", "line 3: tap: '7 0' is not a board cell"},
         {"tap 1", "line 3: 'tap' takes two arguments"},
         {"tap 3 3", "line 3: tap: the play screen is not open"},
+        {"click 1080 10", "line 3: click: '1080 10' is not a point of the screen"},
+        {"click 5 -1", "line 3: click: '5 -1' is not a point of the screen"},
+        {"click nan 4", "line 3: click: 'nan 4'"},
+        {"click 5", "line 3: 'click' takes two arguments"},
         {"press", "line 3: 'press' takes one argument"},
         {"press NoSuchButton",
          "line 3: press: no open form has a shown button named or handled by 'NoSuchButton'"},
@@ -159,6 +166,81 @@ TEST_F(CliTest, TheSameSeedAndScriptPlayTheSameGame) {
     EXPECT_FALSE(first.first[0][0].is_null());
     EXPECT_EQ(play("31"), first);
     EXPECT_NE(play("32"), first);
+}
+
+// What a script file holds is read whole, or the run fails naming why; a mark before the first line
+// is no part of the command.
+TEST_F(CliTest, AScriptIsReadWholeOrRefused) {
+    CliResult marked = Run("\xEF\xBB\xBFstate\nstate\n");
+    EXPECT_EQ(marked.status, 0) << marked.err;
+    EXPECT_EQ(marked.OutLines().size(), 2u);
+
+    const std::string longWord(64 * 1024 + 1, 'x');
+    CliResult tooLong = Run("state\n" + longWord + "\nstate\n");
+    EXPECT_EQ(tooLong.status, 1);
+    EXPECT_EQ(tooLong.OutLines().size(), 1u);
+    EXPECT_NE(tooLong.err.find("line 2: the line is longer than 65536 bytes"), std::string::npos) << tooLong.err;
+    EXPECT_EQ(tooLong.err.find(longWord.substr(0, 100)), std::string::npos);  // not echoed
+    // Exactly 64 KiB is still a line (a comment here).
+    EXPECT_EQ(Run("#" + std::string(64 * 1024 - 1, 'x') + "\nstate\n").status, 0);
+
+    CliResult folder = RunCli(Args({"--script", logs.Str()}), "", ErrFile());
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_NE(folder.err.find("cannot read the script '" + logs.Str() + "': it is a folder"), std::string::npos)
+        << folder.err;
+
+    // Standard input that cannot be read is no empty script either.
+    const std::string err = ErrFile();
+    const std::string command = std::string(NUMERGE_CLI_PATH) + " --data-dir '" + data.Str() + "' < '" +
+                                logs.Str() + "' 2> '" + err + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(ReadFile(err).find("the script could not be read after line 0: Is a directory"), std::string::npos)
+        << ReadFile(err);
+}
+
+TEST_F(CliTest, ASaveThatCannotBeWrittenFailsTheRun) {
+    CliProcess game(Args(), ErrFile());
+    Json s = Json::parse(game.State("save"));
+    ASSERT_EQ(s["errors"], 0);
+    // A folder where the save file goes: no write can replace it (not even as root).
+    const fs::path save = data.Path() / "LocalFile/dataFile/GlobalMgr.txt";
+    fs::remove(save);
+    fs::create_directories(save / "inside");
+    game.Send("save");
+    s = Json::parse(game.State());
+    EXPECT_EQ(s["errors"], 1);
+    CliResult end = game.Finish();
+    EXPECT_EQ(end.status, 1);
+    EXPECT_NE(end.err.find("line 3: save: the game could not be saved (" + save.string()), std::string::npos)
+        << end.err;
+    EXPECT_TRUE(fs::is_directory(save / "inside"));
+}
+
+// click X Y is a player's tap at a point: it reaches what lies there, as a press of the button does.
+TEST_F(CliTest, AClickAtAButtonsRectPressesIt) {
+    CliProcess game(Args(), ErrFile());
+    Json s = Json::parse(game.State());
+    const Json* guide = Form(s, "GuideUI");
+    ASSERT_NE(guide, nullptr);
+    Json rect;
+    for (const Json& b : (*guide)["buttons"])
+        if (b["handler"] == "FirstClick") rect = b["rect"];
+    ASSERT_EQ(rect.size(), 4u) << s.dump();
+    const double x = rect[0].get<double>(), y = rect[1].get<double>();
+    const double w = rect[2].get<double>(), h = rect[3].get<double>();
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    // Just outside the button nothing happens; just inside it the tutorial's first tap is taken.
+    game.Send("click " + std::to_string(x - 2) + " " + std::to_string(y + h / 2));
+    s = Json::parse(game.State("advance 1.2"));
+    EXPECT_TRUE(HasButton(*Form(s, "GuideUI"), "FirstClick")) << s.dump();
+    game.Send("click " + std::to_string(x + 2) + " " + std::to_string(y + h / 2));
+    s = Json::parse(game.State("advance 1.2"));
+    EXPECT_FALSE(HasButton(*Form(s, "GuideUI"), "FirstClick")) << s.dump();
+    EXPECT_TRUE(HasButton(*Form(s, "GuideUI"), "SecondClick")) << s.dump();
+    EXPECT_EQ(game.Finish().status, 0);
 }
 
 // Board, queue, score, level and clock of a state line, for comparing two of them.
@@ -204,6 +286,14 @@ TEST_F(CliTest, ANewPlayerPlaysLosesFocusCrashesAndResumesWhereTheyWere) {
         s = Json::parse(game.State("advance 1"));
         EXPECT_EQ(s["texts"]["txt_timer"], "02:59");
         EXPECT_EQ(s["record"]["isFirstGame"], false);
+        // The start screen's banner is still up: a strip along the bottom of the screen.
+        ASSERT_EQ(s["overlays"].size(), 1u) << s.dump();
+        EXPECT_EQ(s["overlays"][0]["name"], "banner");
+        const Json& banner = s["overlays"][0]["rect"];
+        EXPECT_EQ(banner[0], 0.0);
+        EXPECT_EQ(banner[2], 1080.0);
+        EXPECT_GT(banner[3].get<double>(), 0);
+        EXPECT_EQ(banner[1].get<double>() + banner[3].get<double>(), 1920.0);
 
         for (const char* cell : {"tap 3 3", "tap 0 6", "tap 6 0"}) {
             game.Send(cell);

@@ -37,7 +37,7 @@ check_man(${CLI} ${CLI_MAN} "")
 foreach(c ${commands})
     file(READ ${CLI_MAN} page)
     if(NOT page MATCHES "\n\\.(B|BI|BR) ${c}[ \n]")
-        message(SEND_ERROR "${CLI_MAN} does not document the command ${c}")
+        message(SEND_ERROR "${CLI_MAN} does not document the command '${c}'")
     endif()
 endforeach()
 

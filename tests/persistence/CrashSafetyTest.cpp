@@ -14,15 +14,18 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "core/GlobalDataJson.h"
 #include "core/GlobalMgr.h"
 #include "persistence/DataManagerHelper.h"
 #include "persistence/DataManagerPool.h"
 #include "persistence/DesTool.h"
-#include "persistence/GlobalDataJson.h"
 #include "platform/Log.h"
 
 namespace numerge::persistence {
 namespace {
+
+using core::ReadGlobalDataJson;
+using core::WriteGlobalDataJson;
 
 using core::GlobalData;
 using core::GlobalMgr;
@@ -81,6 +84,7 @@ protected:
     GlobalMgr& StartGame() {
         platform::ProcessReset::RunAll();
         platform::AppPaths::SetPreferencePath(Pref());
+        core::RegisterGameRecord();
         Pool().OnInit();
         return *Pool().GetModel<GlobalMgr>();
     }

@@ -8,15 +8,18 @@
 
 #include "TestSupport.h"
 #include "common/Records.h"
+#include "core/GlobalDataJson.h"
 #include "core/GlobalMgr.h"
 #include "persistence/DataManagerPool.h"
 #include "persistence/DesTool.h"
-#include "persistence/GlobalDataJson.h"
 #include "platform/Config.h"
 #include "platform/Log.h"
 
 namespace numerge::persistence {
 namespace {
+
+using core::ReadGlobalDataJson;
+using core::WriteGlobalDataJson;
 
 namespace fs = std::filesystem;
 using core::GlobalData;
@@ -51,6 +54,7 @@ protected:
     GlobalMgr& StartGame() {
         platform::ProcessReset::RunAll();
         platform::AppPaths::SetPreferencePath(Pref());
+        core::RegisterGameRecord();
         Pool().OnInit();
         GlobalMgr* mgr = Pool().GetModel<GlobalMgr>();
         EXPECT_NE(mgr, nullptr);
@@ -135,6 +139,7 @@ TEST_F(SaveCycleTest, DisabledSavingWarnsEachTimeAndLeavesTheFile) {
 
     // Start-up enables saving again.
     DataManagerPool::SetDisableSaveData(true);
+    core::RegisterGameRecord();
     Pool().OnInit();
     EXPECT_FALSE(DataManagerPool::DisabledSaveData());
 }
@@ -214,6 +219,7 @@ TEST_F(SaveCycleTest, PoolOperationsByClassAndByKey) {
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
 
     // A second start-up replaces the managers by new ones restored from their files.
+    core::RegisterGameRecord();
     Pool().OnInit();
     EXPECT_EQ(Pool().GetModel<NoteMgr>(), nullptr);
     EXPECT_EQ(Pool().GetModel<GlobalMgr>()->Data(), other);

@@ -6,11 +6,14 @@
 #include <string>
 
 #include "core/GlobalData.h"
-#include "persistence/GlobalDataJson.h"
+#include "core/GlobalDataJson.h"
 #include "persistence/JsonWriter.h"
 
 namespace numerge::persistence {
 namespace {
+
+using core::ReadGlobalDataJson;
+using core::WriteGlobalDataJson;
 
 using core::GlobalData;
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "automation/PlayInvariants.h"
 #include "common/Probes.h"
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
-#include "core/PlayInvariants.h"
 #include "core/PlayUIForm.h"
 #include "core/RandomHelper.h"
 #include "persistence/DataManagerPool.h"
@@ -70,7 +70,7 @@ inline Board Background() {
 }
 
 // Size of the 4-connected group of equal values around (r, c).
-using core::GroupSize;
+using automation::GroupSize;
 
 // What the test writes into the game record before the play screen is opened.
 struct PlayRecord {
@@ -104,6 +104,7 @@ protected:
         options.assetsDir = m_assets.string();
         harness = std::make_unique<platform::Harness>(options);
         log = std::make_unique<platform::LogCapture>();
+        core::RegisterGameRecord();
         persistence::DataManagerPool::Instance().OnInit();
         mgr = persistence::DataManagerPool::Instance().GetModel<GlobalMgr>();
         ASSERT_NE(mgr, nullptr);
@@ -239,7 +240,7 @@ protected:
     // with its full size; no group of three; five tiles split between queue and pool, queue entry i
     // at slot 4 - i with scale 1.2 - 0.1 i, pool tiles hidden; the record equal to the views.
     ::testing::AssertionResult RestInvariants() const {
-        const std::string e = core::CheckPlayAtRest(*form, *mgr);
+        const std::string e = automation::CheckPlayAtRest(*form, *mgr);
         if (e.empty()) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << e;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/GlobalCtr.h"
+#include "core/GlobalMgr.h"
 #include "persistence/DataManagerPool.h"
 #include "platform/Config.h"
 #include "platform/Engine.h"
@@ -65,6 +66,7 @@ private:
 class AdBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        core::RegisterGameRecord();
         persistence::DataManagerPool::Instance().OnInit();
         platform::AdSdk::Install(std::make_unique<FakeSdk>(&sdk));
         for (const char* name :

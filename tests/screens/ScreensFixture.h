@@ -97,6 +97,7 @@ protected:
         platform::HarnessOptions options;
         options.assetsDir = m_assets.string();
         harness = std::make_unique<platform::Harness>(options);
+        core::RegisterGameRecord();
         persistence::DataManagerPool::Instance().OnInit();
         mgr = persistence::DataManagerPool::Instance().GetModel<core::GlobalMgr>();
         ASSERT_NE(mgr, nullptr);

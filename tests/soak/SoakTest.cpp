@@ -3,9 +3,9 @@
 // restarts and crashes — and every rule it checks after each step holds.
 #include <gtest/gtest.h>
 
-#include "flow/SoakPlayer.h"
+#include "automation/SoakPlayer.h"
 
-namespace numerge::flow {
+namespace numerge::automation {
 namespace {
 
 TEST(Soak, ShortSeededRunKeepsEveryRule) {
@@ -26,4 +26,4 @@ TEST(Soak, ShortSeededRunKeepsEveryRule) {
 }
 
 }  // namespace
-}  // namespace numerge::flow
+}  // namespace numerge::automation

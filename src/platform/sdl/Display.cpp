@@ -143,6 +143,20 @@ void Display::Present() {
     SDL_RenderPresent(m_renderer);
 }
 
+void Display::Present(const std::vector<SDL_Rect>& areas) {
+    SDL_RendererInfo info;
+    const bool software =
+        m_window && SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (!software) {
+        SDL_RenderPresent(m_renderer);
+        return;
+    }
+    // The software renderer draws into the window's surface: hand over only what was repainted.
+    SDL_RenderFlush(m_renderer);
+    if (SDL_UpdateWindowSurfaceRects(m_window, areas.data(), static_cast<int>(areas.size())) != 0)
+        SDL_RenderPresent(m_renderer);
+}
+
 void Display::ToggleFullscreen() {
     if (!m_window) return;
     const Uint32 want = IsFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace numerge::platform::sdl {
 
@@ -36,6 +37,9 @@ public:
     // Pixels per window point, to map mouse positions onto the drawable.
     void PointScale(float& x, float& y) const;
     void Present();
+    // Shows only these areas of what was drawn since the last picture (the rest of the window
+    // already shows it); renderers that do not keep their picture present all of it.
+    void Present(const std::vector<SDL_Rect>& areas);
     void ToggleFullscreen();
     bool IsFullscreen() const;
 

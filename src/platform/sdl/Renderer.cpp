@@ -15,10 +15,12 @@ namespace {
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 constexpr size_t kMaxDiscs = 96;
 constexpr int kMaxDiscDiameter = 1024;
-// The software renderer fills rows wider than this with streaming stores, which are slow for the
-// widths of cells and panels; opaque fills go in columns this wide instead (never slower, up to ten
-// times faster for a board of cells).
-constexpr int kSoftwareStrip = 15;
+// Areas of a picture repainted on their own; more are merged into their bounding box.
+constexpr size_t kMaxAreas = 8;
+// Changes over more than this share of the window repaint all of it.
+constexpr double kFullRepaintShare = 0.6;
+// A scaled or turned copy may reach this far past its rectangle (rounding, smoothing).
+constexpr int kSpill = 2;
 
 // Clockwise on screen (y grows downwards), as the scene graph turns its nodes.
 Vec2 Rotate(Vec2 v, float degrees) {
@@ -36,6 +38,62 @@ Color Tint(Color c, Color t) {
     return {Mul(c.r, t.r), Mul(c.g, t.g), Mul(c.b, t.b), Mul(c.a, t.a)};
 }
 
+bool Intersects(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return outer.w > 0 && outer.h > 0 && inner.x >= outer.x && inner.y >= outer.y &&
+           inner.x + inner.w <= outer.x + outer.w && inner.y + inner.h <= outer.y + outer.h;
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+SDL_Rect Intersection(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The whole pixels a rectangle of that centre and half size, turned by `degrees`, may touch.
+SDL_Rect TurnedBounds(Vec2 centre, Vec2 half, float degrees) {
+    float ex = half.x, ey = half.y;
+    if (degrees != 0) {
+        const float r = degrees * kDegToRad;
+        const float c = std::fabs(std::cos(r)), s = std::fabs(std::sin(r));
+        ex = half.x * c + half.y * s;
+        ey = half.x * s + half.y * c;
+    }
+    const int x0 = static_cast<int>(std::floor(centre.x - ex)) - kSpill;
+    const int y0 = static_cast<int>(std::floor(centre.y - ey)) - kSpill;
+    const int x1 = static_cast<int>(std::ceil(centre.x + ex)) + kSpill;
+    const int y1 = static_cast<int>(std::ceil(centre.y + ey)) + kSpill;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+struct Digest {
+    uint64_t h = 1469598103934665603ULL;  // FNV-1a
+    void Bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ULL;
+    }
+    void F(float f) { Bytes(&f, sizeof f); }
+    void U(uint64_t v) { Bytes(&v, sizeof v); }
+    void C(Color c) {
+        const uint8_t v[4] = {c.r, c.g, c.b, c.a};
+        Bytes(v, 4);
+    }
+    void S(const std::string& s) {
+        U(s.size());
+        Bytes(s.data(), s.size());
+    }
+};
+
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer, TextCache& text) : m_renderer(renderer), m_text(text) {
@@ -43,19 +101,16 @@ Renderer::Renderer(SDL_Renderer* renderer, TextCache& text) : m_renderer(rendere
     m_indices.reserve(54);
     SDL_RendererInfo info;
     m_software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    m_strips.reserve(160);
+    m_items.reserve(256);
+    m_drawn.reserve(256);
+    m_current.reserve(256);
+    m_matched.reserve(256);
+    m_areas.reserve(4 * kMaxAreas);
 }
 
-void Renderer::Fill(const SDL_Rect& rect, bool opaque) {
+void Renderer::Fill(const SDL_Rect& rect) {
     if (rect.w <= 0 || rect.h <= 0) return;
-    if (!m_software || !opaque || rect.w <= kSoftwareStrip) {
-        SDL_RenderFillRect(m_renderer, &rect);
-        return;
-    }
-    m_strips.clear();
-    for (int x = 0; x < rect.w; x += kSoftwareStrip)
-        m_strips.push_back({rect.x + x, rect.y, std::min(kSoftwareStrip, rect.w - x), rect.h});
-    SDL_RenderFillRects(m_renderer, m_strips.data(), static_cast<int>(m_strips.size()));
+    SDL_RenderFillRect(m_renderer, &rect);
 }
 
 Renderer::~Renderer() {
@@ -69,53 +124,157 @@ void Renderer::SetColors(Color letterbox, Color designBackground) {
     m_background = designBackground;
 }
 
+SDL_Rect Renderer::DesignRect(const Viewport& viewport) const {
+    SDL_Rect design{0, 0, 0, 0};
+    if (viewport.Empty()) return design;
+    const Vec2 topLeft = viewport.ToPixels({0, 0});
+    const Vec2 bottomRight = viewport.ToPixels({kDesignWidth, kDesignHeight});
+    design = {static_cast<int>(std::lround(topLeft.x)), static_cast<int>(std::lround(topLeft.y)), 0, 0};
+    design.w = static_cast<int>(std::lround(bottomRight.x)) - design.x;
+    design.h = static_cast<int>(std::lround(bottomRight.y)) - design.y;
+    if (design.w <= 0 || design.h <= 0) design = {0, 0, 0, 0};
+    return design;
+}
+
 void Renderer::Draw(const Node* root, const Viewport& viewport) {
     m_stats = {};
     m_viewport = viewport;
-    SDL_RenderSetClipRect(m_renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m_renderer, m_letterbox.r, m_letterbox.g, m_letterbox.b, 255);
-    SDL_Rect design{0, 0, 0, 0};
-    if (!viewport.Empty()) {
-        const Vec2 topLeft = viewport.ToPixels({0, 0});
-        const Vec2 bottomRight = viewport.ToPixels({kDesignWidth, kDesignHeight});
-        design = {static_cast<int>(std::lround(topLeft.x)), static_cast<int>(std::lround(topLeft.y)), 0, 0};
-        design.w = static_cast<int>(std::lround(bottomRight.x)) - design.x;
-        design.h = static_cast<int>(std::lround(bottomRight.y)) - design.y;
-    }
-    if (design.w <= 0 || design.h <= 0) {
-        SDL_RenderClear(m_renderer);
-        return;
-    }
-    if (m_software) {
-        // Only the letterbox: the design area is filled next (a full clear would cost a third more).
-        const int pw = viewport.pixelWidth, ph = viewport.pixelHeight;
-        Fill({0, 0, pw, design.y}, true);
-        Fill({0, design.y + design.h, pw, ph - design.y - design.h}, true);
-        Fill({0, design.y, design.x, design.h}, true);
-        Fill({design.x + design.w, design.y, pw - design.x - design.w, design.h}, true);
-    } else {
-        SDL_RenderClear(m_renderer);
-    }
-    SDL_SetRenderDrawColor(m_renderer, m_background.r, m_background.g, m_background.b, 255);
-    Fill(design, true);
-    SDL_RenderSetClipRect(m_renderer, &design);
-    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
-    if (root) {
-        // The root's own transform is its local one.
-        Xform none;
-        none.pos = {0, 0};
-        if (const Node* parent = root->Parent()) {
-            none.pos = parent->WorldPosition();
-            none.scale = parent->WorldScale();
-            none.rotation = parent->WorldRotation();
-        }
-        DrawNode(*root, none);
-    }
-    SDL_RenderSetClipRect(m_renderer, nullptr);
+    m_design = DesignRect(viewport);
+    List(root);
+    Paint({0, 0, viewport.pixelWidth, viewport.pixelHeight});
+    Remember();
 }
 
-void Renderer::DrawNode(const Node& node, const Xform& parent) {
+void Renderer::DrawChanges(const Node* root, const Viewport& viewport, std::vector<SDL_Rect>& areas) {
+    areas.clear();
+    m_stats = {};
+    m_viewport = viewport;
+    m_design = DesignRect(viewport);
+    List(root);
+    const SDL_Rect window{0, 0, viewport.pixelWidth, viewport.pixelHeight};
+    const bool full =
+        !m_valid || !m_software || viewport.pixelWidth != m_drawnViewport.pixelWidth ||
+        viewport.pixelHeight != m_drawnViewport.pixelHeight || viewport.scale != m_drawnViewport.scale ||
+        viewport.offsetX != m_drawnViewport.offsetX || viewport.offsetY != m_drawnViewport.offsetY ||
+        !(m_letterbox == m_drawnLetterbox) || !(m_background == m_drawnBackground);
+    m_areas.clear();
+    bool reordered = false;
+    if (!full) {
+        // This picture's items by key, matched against the last picture's.
+        m_current.clear();
+        for (size_t i = 0; i < m_items.size(); ++i)
+            m_current.push_back({m_items[i].key, m_items[i].look, m_items[i].bounds, static_cast<int>(i)});
+        std::sort(m_current.begin(), m_current.end(),
+                  [](const Drawn& a, const Drawn& b) { return a.key < b.key; });
+        m_matched.assign(m_items.size(), -1);
+        size_t i = 0, j = 0;
+        while (i < m_current.size() || j < m_drawn.size()) {
+            if (j == m_drawn.size() || (i < m_current.size() && m_current[i].key < m_drawn[j].key)) {
+                AddArea(m_current[i++].bounds);  // appeared
+            } else if (i == m_current.size() || m_drawn[j].key < m_current[i].key) {
+                AddArea(m_drawn[j++].bounds);  // went
+            } else {
+                const Drawn& now = m_current[i++];
+                const Drawn& was = m_drawn[j++];
+                m_matched[static_cast<size_t>(now.index)] = was.index;
+                const SDL_Rect& a = now.bounds;
+                const SDL_Rect& b = was.bounds;
+                if (now.look != was.look || a.x != b.x || a.y != b.y || a.w != b.w || a.h != b.h) {
+                    AddArea(a);
+                    AddArea(b);
+                }
+            }
+        }
+        // Items that kept their look but changed places in the order: everything again.
+        int last = -1;
+        for (int was : m_matched) {
+            if (was < 0) continue;
+            if (was < last) {
+                reordered = true;
+                break;
+            }
+            last = was;
+        }
+    }
+    if (full || reordered) {
+        m_areas.assign(1, window);
+    } else {
+        MergeAreas();
+        double changed = 0;
+        for (const SDL_Rect& r : m_areas) changed += static_cast<double>(r.w) * r.h;
+        if (changed > kFullRepaintShare * static_cast<double>(window.w) * window.h) m_areas.assign(1, window);
+    }
+    for (const SDL_Rect& r : m_areas) {
+        Paint(r);
+        areas.push_back(r);
+    }
+    Remember();
+}
+
+void Renderer::AddArea(const SDL_Rect& r) {
+    if (r.w > 0 && r.h > 0) m_areas.push_back(r);
+}
+
+// Makes the areas disjoint (a translucent block painted twice would blend twice), grows each to take
+// whole every scaled or turned item that reaches into it, and keeps their number small.
+void Renderer::MergeAreas() {
+    const SDL_Rect window{0, 0, m_viewport.pixelWidth, m_viewport.pixelHeight};
+    for (SDL_Rect& r : m_areas) r = Intersection(r, window);
+    m_areas.erase(std::remove_if(m_areas.begin(), m_areas.end(), [](const SDL_Rect& r) { return r.w <= 0; }),
+                  m_areas.end());
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (SDL_Rect& r : m_areas)
+            for (const Item& item : m_items)
+                if (item.whole && Intersects(item.bounds, r) && !Contains(r, item.bounds)) {
+                    r = Union(r, item.bounds);
+                    changed = true;
+                }
+        for (size_t i = 0; i < m_areas.size(); ++i)
+            for (size_t j = i + 1; j < m_areas.size();) {
+                if (Intersects(m_areas[i], m_areas[j])) {
+                    m_areas[i] = Union(m_areas[i], m_areas[j]);
+                    m_areas.erase(m_areas.begin() + static_cast<long>(j));
+                    changed = true;
+                } else {
+                    ++j;
+                }
+            }
+        if (m_areas.size() > kMaxAreas) {
+            for (size_t i = 1; i < m_areas.size(); ++i) m_areas[0] = Union(m_areas[0], m_areas[i]);
+            // erase rather than resize(1): GCC 12 at -O3 sees a growing resize and warns (-Warray-bounds).
+            m_areas.erase(m_areas.begin() + 1, m_areas.end());
+            changed = true;
+        }
+    }
+}
+
+void Renderer::Remember() {
+    m_drawn.clear();
+    for (size_t i = 0; i < m_items.size(); ++i)
+        m_drawn.push_back({m_items[i].key, m_items[i].look, m_items[i].bounds, static_cast<int>(i)});
+    std::sort(m_drawn.begin(), m_drawn.end(), [](const Drawn& a, const Drawn& b) { return a.key < b.key; });
+    m_drawnViewport = m_viewport;
+    m_drawnLetterbox = m_letterbox;
+    m_drawnBackground = m_background;
+    m_valid = true;
+}
+
+void Renderer::List(const Node* root) {
+    m_items.clear();
+    if (!root || m_design.w <= 0) return;
+    // The root's own transform is its local one.
+    Xform none;
+    none.pos = {0, 0};
+    if (const Node* parent = root->Parent()) {
+        none.pos = parent->WorldPosition();
+        none.scale = parent->WorldScale();
+        none.rotation = parent->WorldRotation();
+    }
+    ListNode(*root, none);
+}
+
+void Renderer::ListNode(const Node& node, const Xform& parent) {
     if (!node.ActiveSelf() || node.IsDestroyed()) return;
     ++m_stats.nodes;
     Xform x;
@@ -126,11 +285,156 @@ void Renderer::DrawNode(const Node& node, const Xform& parent) {
     if (const ImageWidget* image = node.Image()) {
         Color c = image->color;
         if (const ButtonWidget* b = node.Button(); b && !b->interactable) c = Tint(c, kDisabledTint);
-        if (c.a > 0) DrawBlock(x, node.Size(), image->cornerRadius, c, image->sprite);
+        if (c.a > 0) ListBlock(node, x, c);
     }
     if (const TextWidget* text = node.Text(); text && !text->text.empty() && text->color.a > 0)
-        DrawText(x, node.Size(), *text);
-    for (const auto& child : node.Children()) DrawNode(*child, x);
+        ListText(node, x, *text);
+    for (const auto& child : node.Children()) ListNode(*child, x);
+}
+
+// The same geometry as DrawBlock, without drawing.
+void Renderer::ListBlock(const Node& node, const Xform& x, Color color) {
+    const ImageWidget& image = *node.Image();
+    const Vec2 size = node.Size();
+    const float k = std::fabs(x.scale) * m_viewport.scale;
+    const Vec2 half{std::fabs(size.x) * k * 0.5f, std::fabs(size.y) * k * 0.5f};
+    if (half.x < 0.25f || half.y < 0.25f) return;
+    const Vec2 centre = m_viewport.ToPixels(x.pos);
+    Item item{&node, x, reinterpret_cast<uintptr_t>(&node) * 2, 0, {}, {0, 0, 0, 0}, false, true};
+    Digest d;
+    d.F(x.pos.x);
+    d.F(x.pos.y);
+    d.F(x.scale);
+    d.F(x.rotation);
+    d.F(size.x);
+    d.F(size.y);
+    d.F(image.cornerRadius);
+    d.C(color);
+    d.S(image.sprite);
+    if (!image.sprite.empty() && Sprite(image.sprite)) {
+        item.bounds = TurnedBounds(centre, half, x.rotation);
+    } else {
+        float turn = std::fmod(x.rotation, 90.0f);
+        if (turn < 0) turn += 90.0f;
+        if (turn < 0.01f || turn > 89.99f) {
+            const bool swapped = static_cast<long>(std::lround(x.rotation / 90.0f)) % 2 != 0;
+            const Vec2 h = swapped ? Vec2{half.y, half.x} : half;
+            const int x0 = static_cast<int>(std::lround(centre.x - h.x));
+            const int y0 = static_cast<int>(std::lround(centre.y - h.y));
+            const int x1 = static_cast<int>(std::lround(centre.x - h.x + h.x * 2));
+            const int y1 = static_cast<int>(std::lround(centre.y - h.y + h.y * 2));
+            const int w = x1 - x0, hh = y1 - y0;
+            if (w <= 0 || hh <= 0) return;
+            item.bounds = {x0, y0, w, hh};
+            item.whole = false;
+            if (color.a == 255) {
+                const float rf = std::clamp(image.cornerRadius * k, 0.0f, std::min(half.x, half.y));
+                const int r = std::min({static_cast<int>(std::lround(rf)), w / 2, hh / 2});
+                // The larger of the block's middle column and middle band, both painted opaque.
+                item.cover =
+                    w >= hh ? SDL_Rect{x0, y0 + r, w, hh - 2 * r} : SDL_Rect{x0 + r, y0, w - 2 * r, hh};
+            }
+        } else {
+            item.bounds = TurnedBounds(centre, half, x.rotation);
+        }
+    }
+    item.bounds = Intersection(item.bounds, m_design);
+    if (item.bounds.w <= 0) return;
+    item.cover = Intersection(item.cover, m_design);
+    item.look = d.h;
+    m_items.push_back(item);
+}
+
+// The same geometry as DrawText, without drawing.
+void Renderer::ListText(const Node& node, const Xform& x, const TextWidget& text) {
+    const Vec2 size = node.Size();
+    const float k = std::fabs(x.scale);
+    if (k < 1e-3f) return;
+    const int pixelSize = static_cast<int>(std::lround(text.fontSize * m_viewport.scale));
+    const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * m_viewport.scale)) : 0;
+    const TextCache::Entry* e = m_text.Get(text.text, pixelSize, text.bold, wrap, text.align, text.color);
+    if (!e || !e->texture) return;
+    const float w = static_cast<float>(e->width) * k;
+    const float h = static_cast<float>(e->height) * k;
+    const float boxHalf = std::fabs(size.x) * k * m_viewport.scale * 0.5f;
+    float along = 0;
+    if (text.align == TextAlign::Left) along = -boxHalf + w * 0.5f;
+    if (text.align == TextAlign::Right) along = boxHalf - w * 0.5f;
+    const Vec2 centre = m_viewport.ToPixels(x.pos) + Rotate({along, 0}, x.rotation);
+    Item item{&node, x, reinterpret_cast<uintptr_t>(&node) * 2 + 1, 0, {}, {0, 0, 0, 0}, true, true};
+    const float turn = std::fmod(x.rotation, 360.0f);
+    if (turn == 0 && std::fabs(k - 1) < 1e-4f) {
+        item.bounds = {static_cast<int>(std::lround(centre.x - w * 0.5f)),
+                       static_cast<int>(std::lround(centre.y - h * 0.5f)), e->width, e->height};
+        item.whole = false;
+    } else {
+        item.bounds = TurnedBounds(centre, {w * 0.5f, h * 0.5f}, x.rotation);
+    }
+    item.bounds = Intersection(item.bounds, m_design);
+    if (item.bounds.w <= 0) return;
+    Digest d;
+    d.F(x.pos.x);
+    d.F(x.pos.y);
+    d.F(x.scale);
+    d.F(x.rotation);
+    d.F(size.x);
+    d.S(text.text);
+    d.F(text.fontSize);
+    d.C(text.color);
+    d.U(static_cast<uint64_t>(text.align) * 2 + (text.bold ? 1 : 0));
+    item.look = d.h;
+    m_items.push_back(item);
+}
+
+// Paints one area of the window: letterbox, the design's page where nothing opaque covers it, and
+// every item reaching into the area, in order.
+void Renderer::Paint(const SDL_Rect& area) {
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_renderer, m_letterbox.r, m_letterbox.g, m_letterbox.b, 255);
+    const SDL_Rect& design = m_design;
+    if (design.w <= 0 || design.h <= 0) {
+        Fill(area);
+        return;
+    }
+    const int pw = m_viewport.pixelWidth, ph = m_viewport.pixelHeight;
+    const SDL_Rect bands[4] = {{0, 0, pw, design.y},
+                               {0, design.y + design.h, pw, ph - design.y - design.h},
+                               {0, design.y, design.x, design.h},
+                               {design.x + design.w, design.y, pw - design.x - design.w, design.h}};
+    for (const SDL_Rect& band : bands) Fill(Intersection(band, area));
+    const SDL_Rect clip = Intersection(design, area);
+    if (clip.w <= 0) return;
+    size_t first = 0;
+    bool covered = false;
+    if (m_skipHidden)
+        for (size_t i = m_items.size(); i-- > 0;)
+            if (Contains(m_items[i].cover, clip)) {
+                first = i;
+                covered = true;
+                break;
+            }
+    if (!covered) {
+        SDL_SetRenderDrawColor(m_renderer, m_background.r, m_background.g, m_background.b, 255);
+        Fill(clip);
+    }
+    SDL_RenderSetClipRect(m_renderer, &clip);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    for (size_t i = first; i < m_items.size(); ++i)
+        if (Intersects(m_items[i].bounds, clip)) PaintItem(m_items[i]);
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+}
+
+void Renderer::PaintItem(const Item& item) {
+    const Node& node = *item.node;
+    if (item.text) {
+        DrawText(item.x, node.Size(), *node.Text());
+        return;
+    }
+    const ImageWidget& image = *node.Image();
+    Color c = image.color;
+    if (const ButtonWidget* b = node.Button(); b && !b->interactable) c = Tint(c, kDisabledTint);
+    DrawBlock(item.x, node.Size(), image.cornerRadius, c, image.sprite);
 }
 
 void Renderer::DrawBlock(const Xform& x, Vec2 size, float radius, Color color, const std::string& sprite) {
@@ -178,16 +482,15 @@ void Renderer::DrawAxisAlignedBlock(const SDL_FRect& f, float radius, Color colo
     // Opaque fills need no blending (a plain fill is many times faster on the software renderer).
     SDL_SetRenderDrawBlendMode(m_renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
-    const bool opaque = color.a == 255;
     SDL_Texture* disc = r > 0 ? Disc(2 * r, color) : nullptr;
     if (!disc) {
-        Fill({x0, y0, w, h}, opaque);
+        Fill({x0, y0, w, h});
         return;
     }
-    Fill({x0 + r, y0, w - 2 * r, h}, opaque);
+    Fill({x0 + r, y0, w - 2 * r, h});
     if (h - 2 * r > 0) {
-        Fill({x0, y0 + r, r, h - 2 * r}, opaque);
-        Fill({x1 - r, y0 + r, r, h - 2 * r}, opaque);
+        Fill({x0, y0 + r, r, h - 2 * r});
+        Fill({x1 - r, y0 + r, r, h - 2 * r});
     }
     SDL_SetTextureAlphaMod(disc, color.a);
     const SDL_Rect src[4] = {{0, 0, r, r}, {r, 0, r, r}, {0, r, r, r}, {r, r, r, r}};
@@ -201,6 +504,8 @@ void Renderer::DrawRotatedBlock(const Xform& x, Vec2 half, float radius, Color c
     const int diameter = std::max(2, static_cast<int>(std::lround(radius * 2)));
     SDL_Texture* disc = radius >= 0.5f ? Disc(diameter, color) : nullptr;
     if (disc) SDL_SetTextureAlphaMod(disc, 255);  // the vertices carry the opacity
+    // A plain quad blends by the draw mode: set here, not left from whatever was drawn before.
+    SDL_SetRenderDrawBlendMode(m_renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     // The disc is already in the block's colour; a plain quad takes it from its vertices.
     const SDL_Color c =
         disc ? SDL_Color{255, 255, 255, color.a} : SDL_Color{color.r, color.g, color.b, color.a};

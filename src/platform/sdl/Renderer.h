@@ -3,6 +3,12 @@
 // nodes' scale and rotation, children in sibling order over their parent, hidden and destroyed
 // subtrees skipped, everything clipped to the letterboxed design area. Buttons that are not usable
 // have their own block dimmed, as a disabled button is shown.
+//
+// A picture is first listed (every block and string with the pixels it may touch and a digest of its
+// look), then painted. DrawChanges compares the list with the last picture's and repaints only the
+// areas where something appeared, went, moved or changed its look; within an area everything that
+// reaches it is painted again in order, so the picture is the same as a full repaint. Whatever lies
+// under an opaque block covering the whole area (the page under the play screen) is not painted.
 #include <SDL.h>
 
 #include <list>
@@ -36,6 +42,16 @@ public:
     // Clears the target to the letterbox colour, fills the design area and draws the subtree of root
     // (root included). A null root draws only the background.
     void Draw(const Node* root, const Viewport& viewport);
+    // Repaints what changed since the last picture drawn on this target and puts the repainted areas
+    // in `areas` (empty: nothing changed). Everything is painted on the first call, after a change of
+    // the viewport or colours, after Invalidate(), on renderers that do not keep their picture
+    // (GPU back buffers) and when the changes cover most of the window.
+    void DrawChanges(const Node* root, const Viewport& viewport, std::vector<SDL_Rect>& areas);
+    // The next DrawChanges paints everything (the target's pixels were lost or replaced).
+    void Invalidate() { m_valid = false; }
+    // Off: what opaque blocks hide is painted as well (the reference picture of the tests).
+    void SetHiddenSkipping(bool on) { m_skipHidden = on; }
+    bool KeepsPicture() const { return m_software; }
 
     void SetColors(Color letterbox, Color designBackground);
     const Stats& LastStats() const { return m_stats; }
@@ -52,13 +68,40 @@ private:
         float rotation = 0;  // degrees, clockwise
     };
 
-    void DrawNode(const Node& node, const Xform& parent);
+    // A block or string of the picture.
+    struct Item {
+        const Node* node;
+        Xform x;
+        uint64_t key;     // the node and what of it is drawn
+        uint64_t look;    // digest of everything its pixels depend on
+        SDL_Rect bounds;  // the pixels it may touch, within the design area
+        SDL_Rect cover;   // pixels it paints opaque whatever lies beneath (may be empty)
+        bool text;
+        bool whole;  // scaled or turned: repainted only whole (a clipped scaled copy samples otherwise)
+    };
+    struct Drawn {
+        uint64_t key;
+        uint64_t look;
+        SDL_Rect bounds;
+        int index;  // place in the picture's order
+    };
+
+    SDL_Rect DesignRect(const Viewport& viewport) const;
+    void List(const Node* root);
+    void ListNode(const Node& node, const Xform& parent);
+    void ListBlock(const Node& node, const Xform& x, Color color);
+    void ListText(const Node& node, const Xform& x, const TextWidget& text);
+    void Paint(const SDL_Rect& area);
+    void PaintItem(const Item& item);
+    void Remember();
+    void AddArea(const SDL_Rect& r);
+    void MergeAreas();
     void DrawBlock(const Xform& x, Vec2 size, float radius, Color color, const std::string& sprite);
     void DrawAxisAlignedBlock(const SDL_FRect& r, float radius, Color color);
     void DrawRotatedBlock(const Xform& x, Vec2 halfSize, float radius, Color color);
     void DrawText(const Xform& x, Vec2 size, const TextWidget& text);
     SDL_Texture* Disc(int diameter, Color color);
-    void Fill(const SDL_Rect& rect, bool opaque);
+    void Fill(const SDL_Rect& rect);
     SDL_Texture* Sprite(const std::string& name);
 
     SDL_Renderer* m_renderer;
@@ -76,7 +119,17 @@ private:
     std::list<DiscSlot> m_discs;  // discs in the blocks' colours, most recently used first
     std::map<std::string, SDL_Texture*, std::less<>> m_sprites;
     bool m_software = false;
-    std::vector<SDL_Rect> m_strips;
+    bool m_skipHidden = true;
+    bool m_valid = false;  // the target holds the last picture listed in m_drawn
+    SDL_Rect m_design{0, 0, 0, 0};
+    Viewport m_drawnViewport;
+    Color m_drawnLetterbox{0, 0, 0, 0};
+    Color m_drawnBackground{0, 0, 0, 0};
+    std::vector<Item> m_items;
+    std::vector<Drawn> m_drawn;    // the last picture, by key
+    std::vector<Drawn> m_current;  // this picture, by key
+    std::vector<int> m_matched;    // per item: its place in the last picture, or -1
+    std::vector<SDL_Rect> m_areas;
     std::vector<SDL_Vertex> m_vertices;
     std::vector<int> m_indices;
 };

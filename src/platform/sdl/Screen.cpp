@@ -99,11 +99,15 @@ uint64_t Screen::Fingerprint(const Node* root) {
 bool Screen::DrawIfChanged() {
     const uint64_t version = SceneGraph::Version();
     if (!m_redraw && version == m_drawnVersion) return false;
-    if (!m_redraw && Fingerprint(UIManager::UIRoot()) == m_drawnFingerprint) {
-        m_drawnVersion = version;  // touched, but it shows the same
-        return false;
-    }
-    Draw(nullptr);
+    if (m_redraw) m_renderer->Invalidate();
+    m_renderer->DrawChanges(UIManager::UIRoot(), m_viewport, m_areas);
+    m_drawnVersion = version;
+    m_redraw = false;
+    if (m_areas.empty()) return false;  // touched, but it shows the same
+    m_display->Present(m_areas);
+    ++m_pictures;
+    for (const SDL_Rect& r : m_areas)
+        m_pixelsDrawn += static_cast<uint64_t>(r.w) * static_cast<uint64_t>(r.h);
     return true;
 }
 
@@ -112,9 +116,10 @@ void Screen::Draw(const Node* root) {
     m_renderer->Draw(root, m_viewport);
     m_display->Present();
     m_drawnVersion = SceneGraph::Version();
-    m_drawnFingerprint = Fingerprint(root);
     m_redraw = false;
     ++m_pictures;
+    m_pixelsDrawn +=
+        static_cast<uint64_t>(m_viewport.pixelWidth) * static_cast<uint64_t>(m_viewport.pixelHeight);
 }
 
 }  // namespace numerge::platform::sdl

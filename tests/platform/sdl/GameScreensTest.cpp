@@ -13,11 +13,11 @@
 #include <sstream>
 
 #include "SdlFixture.h"
+#include "automation/ScriptRunner.h"
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
 #include "flow/GameHost.h"
-#include "flow/ScriptRunner.h"
 #include "persistence/DataManagerPool.h"
 #include "platform/Log.h"
 
@@ -56,7 +56,7 @@ protected:
         host = std::make_unique<flow::GameHost>(o);
         host->Boot();
         ASSERT_TRUE(host->RunUntilFirstForm([this] { harness->Frame(); }, 600));
-        runner = std::make_unique<flow::ScriptRunner>(out, err, [this] { harness->Frame(); });
+        runner = std::make_unique<automation::ScriptRunner>(out, err, [this] { harness->Frame(); });
         core::GlobalCtr::I().AdTimer = 600;  // no interstitial in the way
     }
     void TearDown() override {
@@ -68,7 +68,7 @@ protected:
     void Run(const std::string& lines) {
         std::istringstream in(lines);
         for (std::string line; std::getline(in, line);)
-            ASSERT_EQ(runner->RunLine(line), flow::ScriptRunner::Outcome::Continue)
+            ASSERT_EQ(runner->RunLine(line), automation::ScriptRunner::Outcome::Continue)
                 << line << ": " << err.str();
     }
     // Draws the forms; with NUMERGE_SDL_TEST_PICTURES=DIR each picture is also kept there as a PNG.
@@ -205,7 +205,7 @@ protected:
     }
 
     std::unique_ptr<flow::GameHost> host;
-    std::unique_ptr<flow::ScriptRunner> runner;
+    std::unique_ptr<automation::ScriptRunner> runner;
     std::ostringstream out, err;
 };
 

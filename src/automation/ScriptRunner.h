@@ -3,18 +3,21 @@
 // input path (queued, then one frame run), so whatever lies over a cell or a button gets the tap.
 //   advance SECONDS   run frames of 1/60 s for that long (at least one)
 //   tap ROW COL       tap a board cell of the open play screen
+//   click X Y         tap the point (X, Y) of the 1080 x 1920 screen, whatever lies there
 //   press NAME        tap the centre of the button whose node is named NAME, or whose handler is
 //                     the method NAME ("StartGame", "Buy(2)"), on the topmost open form that has it
 //   focus lost|gained the application loses or gains focus
-//   save              save every data manager now
+//   save              save every data manager now; a save that cannot be written is an error
+//                     line, and the script then ends with status 1
 //   state             print one line of JSON (see StateJson), flushed at once
 //   quit              stop reading
-// Blank lines and lines starting with '#' are skipped.
+// Blank lines and lines starting with '#' are skipped; a byte-order mark before the first line is
+// skipped too. A line longer than 64 KiB, or a script that cannot be read, stops with status 1.
 #include <functional>
 #include <iosfwd>
 #include <string>
 
-namespace numerge::flow {
+namespace numerge::automation {
 
 class ScriptRunner {
 public:
@@ -30,20 +33,24 @@ public:
     // Runs one line. Each call counts as the next line of the script (for error messages). A bad
     // command or argument writes "line N: ..." to the error stream and returns Failed.
     Outcome RunLine(const std::string& line);
-    // Runs lines until quit, the end of input or the first failure: 0, 0 and 1.
+    // Runs lines until quit, the end of input or the first failure: 0, 0 and 1 (1 also after quit or
+    // the end when a save has failed on the way).
     int Run(std::istream& in);
     int LineNumber() const { return m_line; }
 
     // One line of JSON: {"forms":[...],"record":{...},"board":[[...]],"queue":[...],"texts":{...},
-    // "isHandleNode":false,"errors":0}.
+    // "isHandleNode":false,"errors":0,"overlays":[...]}.
     //  - forms: the open forms, top group first and top form first, each with its name, group, serial
-    //    id, covered and paused flags and its visible buttons (node name, handler, interactable);
+    //    id, covered and paused flags, its visible buttons (node name, handler, interactable, and
+    //    rect: [x, y, width, height] of the part on screen, in the 1080 x 1920 design space) and its
+    //    visible texts ("texts": node name to text; the first in drawing order where names repeat);
     //  - record: the game record under the names of the save file (null before it is restored);
     //  - board: 7 x 7 values as the cell views of the open play screen show them, null where no cell
     //    stands (all null without an open play screen); queue: its values, head first;
     //  - texts: the play screen's level, goal, score, clock, merge-points and seven prop-count texts
     //    (empty without an open play screen); isHandleNode: the play screen's busy flag;
-    //  - errors: the error lines logged so far.
+    //  - errors: the error lines logged so far;
+    //  - overlays: the ad overlays on screen ("banner", "interstitial", "video"), each with its rect.
     static std::string StateJson();
 
 private:
@@ -54,6 +61,7 @@ private:
     std::ostream& m_err;
     Frame m_frame;
     int m_line = 0;
+    bool m_failedLater = false;  // a failure that lets the script go on but ends it with status 1
 };
 
-}  // namespace numerge::flow
+}  // namespace numerge::automation

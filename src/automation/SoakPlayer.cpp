@@ -1,4 +1,4 @@
-#include "flow/SoakPlayer.h"
+#include "automation/SoakPlayer.h"
 
 #include <unistd.h>
 
@@ -9,12 +9,12 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "automation/PlayInvariants.h"
+#include "core/GlobalDataJson.h"
 #include "core/GlobalMgr.h"
-#include "core/PlayInvariants.h"
 #include "core/PlayUIForm.h"
 #include "flow/GameHost.h"
 #include "persistence/DataManagerPool.h"
-#include "persistence/GlobalDataJson.h"
 #include "platform/Config.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -23,7 +23,10 @@
 #include "platform/UIForm.h"
 #include "platform/headless/Harness.h"
 
-namespace numerge::flow {
+namespace numerge::automation {
+
+using flow::GameHost;
+using flow::GameOptions;
 
 namespace {
 
@@ -202,12 +205,12 @@ void SoakPlayer::Step() {
     // A new process on the same save folder.
     const bool crash = action == Crash;
     std::string before;
-    if (!crash && Mgr()) before = persistence::WriteGlobalDataJson(Mgr()->Data());
+    if (!crash && Mgr()) before = core::WriteGlobalDataJson(Mgr()->Data());
     Stop(!crash);
     ++(crash ? m_report.crashes : m_report.restarts);
     Start();
     if (!crash && !before.empty() && Mgr()) {
-        const std::string after = persistence::WriteGlobalDataJson(Mgr()->Data());
+        const std::string after = core::WriteGlobalDataJson(Mgr()->Data());
         if (after != before) Violation("the record after a restart differs from the one saved at shutdown");
     }
     // A crash may lose up to one autosave period, the top score with it.
@@ -230,7 +233,7 @@ void SoakPlayer::TapCell() {
             for (int c = 0; c < core::kBoardCols; ++c) {
                 core::Board tried = board;
                 tried[r][c] += head;
-                if (tried[r][c] > 0 && core::GroupSize(tried, r, c) >= 3) merging.push_back({r, c});
+                if (tried[r][c] > 0 && GroupSize(tried, r, c) >= 3) merging.push_back({r, c});
             }
         if (!merging.empty())
             pos = merging[std::uniform_int_distribution<size_t>(0, merging.size() - 1)(m_rng)];
@@ -323,7 +326,7 @@ void SoakPlayer::Check() {
     }
     if (play && Rested()) {
         ++m_report.checks;
-        const std::string broken = core::CheckPlayAtRest(*play, *mgr);
+        const std::string broken = CheckPlayAtRest(*play, *mgr);
         if (!broken.empty()) Violation("play screen at rest: " + broken);
     }
 
@@ -373,4 +376,4 @@ void SoakPlayer::Violation(const std::string& what) {
     m_report.violations.push_back(text);
 }
 
-}  // namespace numerge::flow
+}  // namespace numerge::automation

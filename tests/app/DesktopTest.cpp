@@ -9,8 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "Desktop.h"
 #include "SdlFixture.h"
-#include "platform/sdl/Desktop.h"
 
 namespace numerge::platform::sdl::testing {
 namespace {

@@ -8,14 +8,16 @@
 #include "core/GlobalData.h"
 
 namespace numerge::core {
-
 class GlobalMgr;
 class PlayUIForm;
+}  // namespace numerge::core
+
+namespace numerge::automation {
 
 // Size of the 4-connected group of equal values that holds (r, c).
-int GroupSize(const Board& board, int r, int c);
+int GroupSize(const core::Board& board, int r, int c);
 
 // Every violation, each ending in "; " (empty when all hold).
-std::string CheckPlayAtRest(const PlayUIForm& form, const GlobalMgr& mgr);
+std::string CheckPlayAtRest(const core::PlayUIForm& form, const core::GlobalMgr& mgr);
 
-}  // namespace numerge::core
+}  // namespace numerge::automation

@@ -19,8 +19,10 @@ class UIFormLogic;
 }  // namespace numerge::platform
 
 namespace numerge::flow {
-
 class GameHost;
+}  // namespace numerge::flow
+
+namespace numerge::automation {
 
 struct SoakOptions {
     uint32_t seed = 1;
@@ -75,7 +77,7 @@ private:
     std::string m_dataDir;
     bool m_ownsDataDir = false;
     std::unique_ptr<platform::Harness> m_harness;
-    std::unique_ptr<GameHost> m_host;
+    std::unique_ptr<flow::GameHost> m_host;
     std::unique_ptr<platform::LogCapture> m_log;
     SoakReport m_report;
     int m_lastTopScore = 0;
@@ -84,4 +86,4 @@ private:
     std::deque<std::string> m_recent;  // the last steps, told with the first violation
 };
 
-}  // namespace numerge::flow
+}  // namespace numerge::automation

@@ -1,4 +1,4 @@
-#include "persistence/GlobalDataJson.h"
+#include "core/GlobalDataJson.h"
 
 #include <array>
 #include <cmath>
@@ -7,12 +7,10 @@
 
 #include "persistence/JsonWriter.h"
 
-namespace numerge::persistence {
+namespace numerge::core {
 
-using core::Board;
-using core::GlobalData;
-using core::Queue;
 using nlohmann::json;
+using persistence::JsonWriter;
 
 namespace {
 
@@ -195,4 +193,4 @@ std::optional<GlobalData> ReadGlobalDataJson(const std::string& text) {
     return d;
 }
 
-}  // namespace numerge::persistence
+}  // namespace numerge::core

@@ -11,21 +11,18 @@
 #include <string>
 
 #include "core/GlobalData.h"
+#include "persistence/SaveFormatError.h"
 
-namespace numerge::persistence {
+namespace numerge::core {
 
-// A saved text that is not a well-formed record of the save format.
-class SaveFormatError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using persistence::SaveFormatError;
 
-std::string WriteGlobalDataJson(const core::GlobalData& data);
+std::string WriteGlobalDataJson(const GlobalData& data);
 
 // Members may come in any order; absent members keep the defaults of a new record and unknown ones
 // are ignored. The text "null" gives no record. Throws SaveFormatError for anything that is not JSON,
 // not an object, or has a member of the wrong type or shape (a board that is not 7 x 7, a queue that
 // is not 5 long, an integer outside 32 bits...), so the game never indexes a malformed array.
-std::optional<core::GlobalData> ReadGlobalDataJson(const std::string& json);
+std::optional<GlobalData> ReadGlobalDataJson(const std::string& json);
 
-}  // namespace numerge::persistence
+}  // namespace numerge::core

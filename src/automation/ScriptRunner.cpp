@@ -1,22 +1,28 @@
-#include "flow/ScriptRunner.h"
+#include "automation/ScriptRunner.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <istream>
 #include <nlohmann/json.hpp>
+#include <numbers>
 #include <ostream>
 #include <sstream>
 #include <vector>
 
+#include "core/GlobalDataJson.h"
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
+#include "persistence/DataManagerHelper.h"
 #include "persistence/DataManagerPool.h"
-#include "persistence/GlobalDataJson.h"
+#include "platform/AdSdk.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/UIForm.h"
 
-namespace numerge::flow {
+namespace numerge::automation {
 
 using Json = nlohmann::ordered_json;
 using platform::Node;
@@ -65,12 +71,60 @@ Node* FindButton(Node* node, const std::string& name) {
     return nullptr;
 }
 
+// [x, y, width, height] in design space of the part of the node's rectangle (turned as it is drawn)
+// that lies on the 1080 x 1920 screen; [x, y, 0, 0] when none of it does.
+Json DesignRect(const Node& node) {
+    const float s = std::fabs(node.WorldScale());
+    const float halfW = node.Size().x * s * 0.5f;
+    const float halfH = node.Size().y * s * 0.5f;
+    const float turn = node.WorldRotation() * std::numbers::pi_v<float> / 180.0f;
+    const float c = std::fabs(std::cos(turn)), sn = std::fabs(std::sin(turn));
+    const float extentX = halfW * c + halfH * sn;
+    const float extentY = halfW * sn + halfH * c;
+    const platform::Vec2 centre = node.WorldPosition();
+    const float left = std::clamp(centre.x - extentX, 0.0f, platform::kDesignWidth);
+    const float right = std::clamp(centre.x + extentX, 0.0f, platform::kDesignWidth);
+    const float top = std::clamp(centre.y - extentY, 0.0f, platform::kDesignHeight);
+    const float bottom = std::clamp(centre.y + extentY, 0.0f, platform::kDesignHeight);
+    auto round = [](float v) { return std::round(v * 100.0f) / 100.0f; };
+    return Json::array({round(left), round(top), round(right - left), round(bottom - top)});
+}
+
 void CollectButtons(const Node* node, Json& out) {
     if (!node || !node->ActiveSelf() || node->IsDestroyed()) return;
     if (const auto* button = node->Button())
-        out.push_back(Json{
-            {"name", node->Name()}, {"handler", button->handler}, {"interactable", button->interactable}});
+        out.push_back(Json{{"name", node->Name()},
+                           {"handler", button->handler},
+                           {"interactable", button->interactable},
+                           {"rect", DesignRect(*node)}});
     for (const auto& child : node->Children()) CollectButtons(child.get(), out);
+}
+
+// Every shown text node of the subtree by node name; where names repeat, the first in drawing order.
+void CollectTexts(const Node* node, Json& out) {
+    if (!node || !node->ActiveSelf() || node->IsDestroyed()) return;
+    if (node->Text() && !out.contains(node->Name())) out[node->Name()] = node->GetText();
+    for (const auto& child : node->Children()) CollectTexts(child.get(), out);
+}
+
+// The script's lines are commands of a few words; anything this long is not one.
+constexpr size_t kMaxLineBytes = 64 * 1024;
+
+enum class LineRead { Line, End, TooLong, Failed };
+
+// One line without its line break. A line longer than kMaxLineBytes is not kept.
+LineRead ReadScriptLine(std::istream& in, std::string& line) {
+    line.clear();
+    errno = 0;
+    bool any = false;
+    for (char c; in.get(c);) {
+        any = true;
+        if (c == '\n') return LineRead::Line;
+        if (line.size() >= kMaxLineBytes) return LineRead::TooLong;
+        line.push_back(c);
+    }
+    if (in.bad()) return LineRead::Failed;
+    return any ? LineRead::Line : LineRead::End;
 }
 
 }  // namespace
@@ -138,6 +192,19 @@ ScriptRunner::Outcome ScriptRunner::RunLine(const std::string& rawLine) {
             }
             return Fail("press: no open form has a shown button named or handled by '" + words[1] + "'");
         }
+        if (command == "click") {
+            if (!wantArgs(2, "two arguments: X Y")) return Outcome::Failed;
+            double x = 0, y = 0;
+            if (!ParseDouble(words[1], x) || !ParseDouble(words[2], y) || !std::isfinite(x) ||
+                !std::isfinite(y) || x < 0 || y < 0 || x >= platform::kDesignWidth ||
+                y >= platform::kDesignHeight)
+                return Fail("click: '" + words[1] + " " + words[2] +
+                            "' is not a point of the screen (X from 0 to 1080, Y from 0 to 1920, "
+                            "both below the end)");
+            platform::Engine::PostTap(platform::Vec2{static_cast<float>(x), static_cast<float>(y)});
+            m_frame();
+            return Outcome::Continue;
+        }
         if (command == "focus") {
             if (!wantArgs(1, "one argument: lost or gained")) return Outcome::Failed;
             if (words[1] != "lost" && words[1] != "gained")
@@ -148,7 +215,18 @@ ScriptRunner::Outcome ScriptRunner::RunLine(const std::string& rawLine) {
         }
         if (command == "save") {
             if (!wantArgs(0, "")) return Outcome::Failed;
+            const uint64_t failedBefore = persistence::DataManagerHelper::FailedSaveCount();
+            const int errorsBefore = platform::Log::ErrorCount();
             persistence::DataManagerPool::Instance().SaveData();
+            if (persistence::DataManagerHelper::FailedSaveCount() != failedBefore) {
+                // The game plays on (its previous save is kept), but the script's run has failed.
+                platform::Log::Error("line " + std::to_string(m_line) +
+                                     ": save: the game could not be saved (" +
+                                     persistence::DataManagerHelper::LastSaveFailure() + ")");
+                m_failedLater = true;
+            } else if (platform::Log::ErrorCount() != errorsBefore) {
+                m_failedLater = true;  // the save cycle has logged why
+            }
             return Outcome::Continue;
         }
         if (command == "state") {
@@ -163,21 +241,37 @@ ScriptRunner::Outcome ScriptRunner::RunLine(const std::string& rawLine) {
     } catch (const std::exception& e) {
         return Fail(command + ": " + e.what());
     }
-    return Fail("unknown command '" + command + "' (advance, tap, press, focus, save, state or quit)");
+    return Fail("unknown command '" + command + "' (advance, tap, click, press, focus, save, state or quit)");
 }
 
 int ScriptRunner::Run(std::istream& in) {
-    for (std::string line; std::getline(in, line);) {
+    std::string line;
+    for (bool first = true;; first = false) {
+        const LineRead read = ReadScriptLine(in, line);
+        if (read == LineRead::End) break;
+        if (read == LineRead::Failed) {
+            const int error = errno;
+            m_err << "the script could not be read after line " << m_line
+                  << (error ? std::string(": ") + std::strerror(error) : std::string()) << std::endl;
+            return 1;
+        }
+        if (read == LineRead::TooLong) {
+            ++m_line;
+            Fail("the line is longer than " + std::to_string(kMaxLineBytes) + " bytes; it is not run");
+            return 1;
+        }
+        // A byte-order mark some editors put before the first line.
+        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
         switch (RunLine(line)) {
             case Outcome::Continue:
                 break;
             case Outcome::Quit:
-                return 0;
+                return m_failedLater ? 1 : 0;
             case Outcome::Failed:
                 return 1;
         }
     }
-    return 0;
+    return m_failedLater ? 1 : 0;
 }
 
 std::string ScriptRunner::StateJson() {
@@ -187,17 +281,20 @@ std::string ScriptRunner::StateJson() {
     for (platform::UIFormLogic* form : platform::UIManager::OpenForms()) {
         Json buttons = Json::array();
         CollectButtons(form->Root(), buttons);
+        Json texts = Json::object();
+        CollectTexts(form->Root(), texts);
         forms.push_back(Json{{"name", form->Name()},
                              {"group", form->GroupName()},
                              {"serial", form->SerialId()},
                              {"covered", form->IsCovered()},
                              {"paused", form->IsPaused()},
-                             {"buttons", std::move(buttons)}});
+                             {"buttons", std::move(buttons)},
+                             {"texts", std::move(texts)}});
     }
     state["forms"] = std::move(forms);
 
     core::GlobalMgr* mgr = persistence::DataManagerPool::Instance().GetModel<core::GlobalMgr>();
-    state["record"] = mgr ? Json::parse(persistence::WriteGlobalDataJson(mgr->Data())) : Json(nullptr);
+    state["record"] = mgr ? Json::parse(core::WriteGlobalDataJson(mgr->Data())) : Json(nullptr);
 
     core::PlayUIForm* play = OpenPlayScreen();
     Json board = Json::array();
@@ -231,7 +328,13 @@ std::string ScriptRunner::StateJson() {
 
     state["isHandleNode"] = play ? play->IsHandleNode() : false;
     state["errors"] = platform::Log::ErrorCount();
+
+    Json overlays = Json::array();
+    if (const auto* ads = platform::SimulatedAdNetwork::Active())
+        for (const auto& [name, node] : ads->OverlaysOnScreen())
+            overlays.push_back(Json{{"name", name}, {"rect", DesignRect(*node)}});
+    state["overlays"] = std::move(overlays);
     return state.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-}  // namespace numerge::flow
+}  // namespace numerge::automation

@@ -1,4 +1,4 @@
-#include "platform/sdl/Desktop.h"
+#include "Desktop.h"
 
 #include <SDL.h>
 

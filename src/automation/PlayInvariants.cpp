@@ -1,4 +1,4 @@
-#include "core/PlayInvariants.h"
+#include "automation/PlayInvariants.h"
 
 #include <cmath>
 #include <set>
@@ -9,7 +9,9 @@
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
 
-namespace numerge::core {
+namespace numerge::automation {
+
+using namespace core;  // the checks read the play screen and the record throughout
 
 int GroupSize(const Board& b, int r, int c) {
     bool seen[kBoardRows][kBoardCols] = {};
@@ -100,4 +102,4 @@ std::string CheckPlayAtRest(const PlayUIForm& form, const GlobalMgr& mgr) {
     return err.str();
 }
 
-}  // namespace numerge::core
+}  // namespace numerge::automation

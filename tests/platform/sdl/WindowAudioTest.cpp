@@ -3,10 +3,10 @@
 // the desktop command line.
 #include <cstdlib>
 
+#include "Desktop.h"
 #include "SdlFixture.h"
 #include "platform/Log.h"
 #include "platform/sdl/Audio.h"
-#include "platform/sdl/Desktop.h"
 #include "platform/sdl/GameWindow.h"
 
 namespace numerge::platform::sdl::testing {
