@@ -1,5 +1,7 @@
 #include "Desktop.h"
 
+#include "CommandLine.h"
+
 #include <SDL.h>
 
 #include <charconv>
@@ -15,7 +17,10 @@
 #include "platform/UIForm.h"
 #include "platform/sdl/GameWindow.h"
 
-namespace numerge::platform::sdl {
+namespace numerge::app {
+
+using namespace platform;
+using namespace platform::sdl;
 
 namespace {
 
@@ -58,8 +63,12 @@ void RunVirtualFrame() {
 }
 
 bool WaitForFirstForm() {
-    for (int i = 0; i < kFirstFormFrameLimit && UIManager::OpenForms().empty(); ++i) RunVirtualFrame();
-    return !UIManager::OpenForms().empty();
+    return UIManager::RunUntilFirstForm(
+        [] {
+            RunVirtualFrame();
+            return true;
+        },
+        kFirstFormFrameLimit);
 }
 
 // Boots the game; the exit code on failure, 0 when it runs.
@@ -160,125 +169,70 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
 
 }  // namespace
 
+namespace {
+
+std::string Keep(std::string& into, const std::string& value) {
+    into = value;
+    return {};
+}
+
+// The windowed game's options, read into `o`.
+CommandLine DesktopCommandLine(DesktopOptions& o) {
+    CommandLine line;
+    line.Value("--data-dir", "DIR", "keep the saved game in DIR instead of the per-user data folder",
+               [&o](const std::string& v) { return ReadFolder("--data-dir", v, o.dataDir); })
+        .Value("--assets", "DIR", "take the game's assets from DIR (the folder holding Pellago/)",
+               [&o](const std::string& v) { return ReadFolder("--assets", v, o.assetsDir); })
+        .Value("--language", "NAME",
+               "play in a language (English, French, German, Japanese, Korean,\n"
+               "ChineseSimplified, ChineseTraditional) or a locale such as fr_FR",
+               [&o](const std::string& v) { return Keep(o.language, v); })
+        .Value("--ads", "MODE", "how the simulated ad network answers: fill, nofill or unverified",
+               [&o](const std::string& v) { return Keep(o.ads, v); })
+        .Value("--seed", "N", "seed the random source (0 to 4294967295), for a repeatable game",
+               [&o](const std::string& v) { return ReadSeed("--seed", v, o.seed); })
+        .Value("--windowed", "WxH", "window size in pixels (with --screenshot: the picture's size)",
+               [&o](const std::string& v) {
+                   if (ParseSize(v, o.width, o.height)) return std::string();
+                   return "--windowed needs WIDTHxHEIGHT in pixels (1 to 16384 each), e.g. 540x960, not '" +
+                          v + "'";
+               })
+        .Flag("--fullscreen", "start in fullscreen (F11 switches)", [&o] { o.fullscreen = true; })
+        .Flag("--mute", "no sound for this run (M switches, and is remembered)", [&o] { o.mute = true; })
+        .Value("--screenshot", "FILE",
+               "run offscreen (no display needed), play the --script if given,\n"
+               "then write the picture as a PNG to FILE",
+               [&o](const std::string& v) { return ReadFile("--screenshot", v, o.screenshot); })
+        .Value("--script", "FILE", "play a numerge-cli script first (advance, tap, press, focus, ...)",
+               [&o](const std::string& v) { return ReadFile("--script", v, o.script); })
+        .Value("--set", "KEY=VALUE", "set a configuration value",
+               [&o](const std::string& v) {
+                   const size_t eq = v.find('=');
+                   if (eq == std::string::npos || eq == 0) return "--set needs KEY=VALUE, not '" + v + "'";
+                   o.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+                   return std::string();
+               })
+        .Flag(
+            "--help", "show this text", [&o] { o.help = true; }, "-h")
+        .Flag("--version", "show the version", [&o] { o.version = true; });
+    return line;
+}
+
+}  // namespace
+
 std::string UsageText() {
+    DesktopOptions unused;
     return "Usage: numerge [options]\n"
            "The number-merge puzzle game in a window.\n"
-           "\n"
-           "  --data-dir DIR       keep the saved game in DIR instead of the per-user data folder\n"
-           "  --assets DIR         take the game's assets from DIR (the folder holding Pellago/)\n"
-           "  --language NAME      play in a language (English, French, German, Japanese, Korean,\n"
-           "                       ChineseSimplified, ChineseTraditional) or a locale such as fr_FR\n"
-           "  --ads MODE           how the simulated ad network answers: fill, nofill or unverified\n"
-           "  --seed N             seed the random source (0 to 4294967295), for a repeatable game\n"
-           "  --windowed WxH       window size in pixels (with --screenshot: the picture's size)\n"
-           "  --fullscreen         start in fullscreen (F11 switches)\n"
-           "  --mute               no sound for this run (M switches, and is remembered)\n"
-           "  --screenshot FILE    run offscreen (no display needed), play the --script if given,\n"
-           "                       then write the picture as a PNG to FILE\n"
-           "  --script FILE        play a numerge-cli script first (advance, tap, press, focus, ...)\n"
-           "  --set KEY=VALUE      set a configuration value\n"
-           "  --help               show this text\n"
-           "  --version            show the version\n"
+           "\n" +
+           DesktopCommandLine(unused).Help() +
            "\n"
            "Keys: Escape goes back, F11 switches fullscreen, M switches the sound.\n";
 }
 
 std::optional<DesktopOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
     DesktopOptions o;
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::optional<std::string> inlineValue;
-        if (name.rfind("--", 0) == 0) {
-            if (size_t eq = name.find('='); eq != std::string::npos) {
-                inlineValue = name.substr(eq + 1);
-                name = name.substr(0, eq);
-            }
-        }
-        auto value = [&](std::string& into) {
-            if (inlineValue) {
-                into = *inlineValue;
-                return true;
-            }
-            if (i + 1 >= args.size()) {
-                error = name + " needs a value (see --help)";
-                return false;
-            }
-            into = args[++i];
-            return true;
-        };
-        auto flag = [&](bool& into) {
-            if (inlineValue) {
-                error = name + " takes no value";
-                return false;
-            }
-            into = true;
-            return true;
-        };
-        std::string v;
-        if (name == "--help" || name == "-h") {
-            if (!flag(o.help)) return std::nullopt;
-        } else if (name == "--version") {
-            if (!flag(o.version)) return std::nullopt;
-        } else if (name == "--fullscreen") {
-            if (!flag(o.fullscreen)) return std::nullopt;
-        } else if (name == "--mute") {
-            if (!flag(o.mute)) return std::nullopt;
-        } else if (name == "--data-dir") {
-            if (!value(o.dataDir)) return std::nullopt;
-            if (o.dataDir.empty()) {
-                error = "--data-dir needs a folder";
-                return std::nullopt;
-            }
-        } else if (name == "--assets") {
-            if (!value(o.assetsDir)) return std::nullopt;
-            if (o.assetsDir.empty()) {
-                error = "--assets needs a folder";
-                return std::nullopt;
-            }
-        } else if (name == "--language") {
-            if (!value(o.language)) return std::nullopt;
-        } else if (name == "--ads") {
-            if (!value(o.ads)) return std::nullopt;
-        } else if (name == "--seed") {
-            if (!value(v)) return std::nullopt;
-            long long seed = 0;
-            if (!ParseInt(v, 0, 4294967295LL, seed)) {
-                error = "--seed needs a whole number from 0 to 4294967295, not '" + v + "'";
-                return std::nullopt;
-            }
-            o.seed = static_cast<uint32_t>(seed);
-        } else if (name == "--windowed") {
-            if (!value(v)) return std::nullopt;
-            if (!ParseSize(v, o.width, o.height)) {
-                error = "--windowed needs WIDTHxHEIGHT in pixels (1 to 16384 each), e.g. 540x960, not '" + v +
-                        "'";
-                return std::nullopt;
-            }
-        } else if (name == "--screenshot") {
-            if (!value(o.screenshot)) return std::nullopt;
-            if (o.screenshot.empty()) {
-                error = "--screenshot needs a file name";
-                return std::nullopt;
-            }
-        } else if (name == "--script") {
-            if (!value(o.script)) return std::nullopt;
-            if (o.script.empty()) {
-                error = "--script needs a file name";
-                return std::nullopt;
-            }
-        } else if (name == "--set") {
-            if (!value(v)) return std::nullopt;
-            const size_t eq = v.find('=');
-            if (eq == std::string::npos || eq == 0) {
-                error = "--set needs KEY=VALUE, not '" + v + "'";
-                return std::nullopt;
-            }
-            o.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
-        } else {
-            error = "unknown argument '" + args[i] + "' (see --help)";
-            return std::nullopt;
-        }
-    }
+    if (!DesktopCommandLine(o).Parse(args, error)) return std::nullopt;
     return o;
 }
 
@@ -343,4 +297,4 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
     return RunWindow(options, game, dataDir, assets, out, err);
 }
 
-}  // namespace numerge::platform::sdl
+}  // namespace numerge::app

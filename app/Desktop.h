@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace numerge::platform::sdl {
+namespace numerge::app {
 
 struct DesktopOptions {
     std::string dataDir;           // --data-dir: stands in for the per-user preference folder
@@ -61,4 +61,4 @@ std::string DefaultDataDir();
 // Runs the whole program for parsed options: the exit code (0 fine, 1 failure, 2 bad arguments).
 int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& out, std::ostream& err);
 
-}  // namespace numerge::platform::sdl
+}  // namespace numerge::app

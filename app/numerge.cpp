@@ -11,8 +11,8 @@
 
 namespace {
 
-using numerge::platform::sdl::DesktopGame;
-using numerge::platform::sdl::DesktopOptions;
+using numerge::app::DesktopGame;
+using numerge::app::DesktopOptions;
 
 constexpr const char* kMutedSetting = "Sound.Muted";
 
@@ -59,11 +59,11 @@ private:
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
-    auto options = numerge::platform::sdl::ParseCommandLine(args, error);
+    auto options = numerge::app::ParseCommandLine(args, error);
     if (!options) {
         std::cerr << "numerge: " << error << "\n";
         return 2;
     }
     Game game;
-    return numerge::platform::sdl::RunDesktop(*options, game, std::cout, std::cerr);
+    return numerge::app::RunDesktop(*options, game, std::cout, std::cerr);
 }

@@ -3,7 +3,6 @@
 // first form is open, then reads commands; `state` prints one line of JSON. See --help.
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "automation/ScriptRunner.h"
 #include "flow/GameHost.h"
 #include "platform/Assets.h"
@@ -21,17 +21,21 @@
 
 namespace {
 
+using numerge::app::CommandLine;
+using numerge::app::ReadFolder;
+using numerge::app::ReadSeed;
 using numerge::automation::ScriptRunner;
 using numerge::flow::GameHost;
 using numerge::flow::GameOptions;
 
-constexpr const char* kUsage = R"(usage: numerge-cli [options]
+constexpr const char* kUsageHead = R"(usage: numerge-cli [options]
 
 Plays the game headless, on a virtual clock of 1/60 s frames, reading one command a line from the
 script (standard input by default). The start-up chain runs until the first form is open before the
 first command is read.
 
 options:
+<<<<<<< HEAD
   --data-dir DIR     folder standing in for the per-user preference path; the save file is
                      DIR/LocalFile/dataFile/GlobalMgr.txt
   --seed N           seed of the random source (0 to 4294967295)
@@ -43,7 +47,11 @@ options:
                      the installed ones
   --help             show this text
   --version          show the version
+=======
+)";
+>>>>>>> main
 
+constexpr const char* kUsageTail = R"(
 commands:
   advance SECONDS    run frames of 1/60 s for that long
   tap ROW COL        tap a board cell of the open play screen (0 to 6 each)
@@ -72,23 +80,51 @@ constexpr int kFirstFormFrameLimit = 600;
 struct CliOptions {
     GameOptions game;
     std::optional<std::string> script;
+    bool help = false;
+    bool version = false;
 };
+
+CommandLine Options(CliOptions& o) {
+    CommandLine line;
+    line.Value("--data-dir", "DIR",
+               "folder standing in for the per-user preference path; the save file is\n"
+               "DIR/LocalFile/dataFile/GlobalMgr.txt",
+               [&o](const std::string& v) { return ReadFolder("--data-dir", v, o.game.dataDir); })
+        .Value("--seed", "N", "seed of the random source (0 to 4294967295)",
+               [&o](const std::string& v) { return ReadSeed("--seed", v, o.game.seed); })
+        .Value("--language", "NAME",
+               "display language instead of the device's (English, French, German, Japanese,\n"
+               "Korean, ChineseSimplified, ChineseTraditional, or a locale such as fr_FR)",
+               [&o](const std::string& v) {
+                   o.game.language = v;
+                   return std::string();
+               })
+        .Value("--ads", "MODE", "how the simulated ad network answers: fill (default), nofill or unverified",
+               [&o](const std::string& v) {
+                   o.game.ads = v;
+                   return std::string();
+               })
+        .Value("--script", "FILE", "read the commands from FILE",
+               [&o](const std::string& v) {
+                   o.script = v;
+                   return std::string();
+               })
+        .Flag(
+            "--help", "show this text", [&o] { o.help = true; }, "-h")
+        .Flag("--version", "show the version", [&o] { o.version = true; });
+    return line;
+}
 
 int BadOption(const std::string& message) {
     std::cerr << "numerge-cli: " << message << "\nTry 'numerge-cli --help'." << std::endl;
     return 2;
 }
 
-bool ParseSeed(const std::string& text, uint32_t& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return !text.empty() && ec == std::errc() && ptr == end;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     CliOptions options;
+<<<<<<< HEAD
     std::vector<std::string> args(argv + 1, argv + argc);
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -125,6 +161,18 @@ int main(int argc, char** argv) {
         } else {
             options.script = value;
         }
+=======
+    const CommandLine commandLine = Options(options);
+    std::string error;
+    if (!commandLine.Parse(std::vector<std::string>(argv + 1, argv + argc), error)) return BadOption(error);
+    if (options.help) {
+        std::cout << kUsageHead << commandLine.Help(19) << kUsageTail;
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "numerge-cli " << NUMERGE_VERSION << std::endl;
+        return 0;
+>>>>>>> main
     }
     try {
         GameHost::Validate(options.game);

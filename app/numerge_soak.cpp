@@ -1,48 +1,72 @@
 // numerge-soak: the seeded random player, for long runs beside the test suite.
 //   numerge-soak [--seed N] [--minutes M | --steps N] [--data-dir DIR]
 // Prints a progress line every minute and a summary at the end; exits 1 when a rule was broken.
-#include <cstdlib>
+#include <charconv>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "CommandLine.h"
 #include "automation/SoakPlayer.h"
 #include "platform/Log.h"
+
+namespace {
+
+using numerge::app::CommandLine;
+
+// A number from the whole of `text`, at least `low`.
+template <class T>
+bool ReadNumber(const std::string& text, T low, T& into) {
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || !(value >= low)) return false;
+    into = value;
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     numerge::automation::SoakOptions options;
     options.maxSteps = 0;
     options.wallSeconds = 60;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                std::cerr << "numerge-soak: " << arg << " needs a value" << std::endl;
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        try {
-            if (arg == "--seed") {
-                options.seed = static_cast<uint32_t>(std::stoul(value()));
-            } else if (arg == "--minutes") {
-                options.wallSeconds = std::stod(value()) * 60;
-            } else if (arg == "--steps") {
-                options.maxSteps = std::stol(value());
-                options.wallSeconds = 0;
-            } else if (arg == "--data-dir") {
-                options.dataDir = value();
-            } else if (arg == "--help") {
-                std::cout << "usage: numerge-soak [--seed N] [--minutes M | --steps N] [--data-dir DIR]\n";
-                return 0;
-            } else {
-                std::cerr << "numerge-soak: unknown option " << arg << std::endl;
-                return 2;
-            }
-        } catch (const std::exception&) {
-            std::cerr << "numerge-soak: bad value for " << arg << std::endl;
-            return 2;
-        }
+    bool help = false;
+    std::optional<uint32_t> seed;
+    CommandLine line;
+    line.Value("--seed", "N", "seed of the random player (0 to 4294967295)",
+               [&](const std::string& v) { return numerge::app::ReadSeed("--seed", v, seed); })
+        .Value("--minutes", "M", "play for M minutes of real time (default 1)",
+               [&](const std::string& v) {
+                   double minutes = 0;
+                   if (!ReadNumber(v, 0.0, minutes))
+                       return "--minutes '" + v + "' is not a number of minutes";
+                   options.wallSeconds = minutes * 60;
+                   return std::string();
+               })
+        .Value("--steps", "N", "play N steps instead, however long they take",
+               [&](const std::string& v) {
+                   long steps = 0;
+                   if (!ReadNumber(v, 0L, steps)) return "--steps '" + v + "' is not a number of steps";
+                   options.maxSteps = steps;
+                   options.wallSeconds = 0;
+                   return std::string();
+               })
+        .Value(
+            "--data-dir", "DIR", "the save folder (default: a temporary one, removed at the end)",
+            [&](const std::string& v) { return numerge::app::ReadFolder("--data-dir", v, options.dataDir); })
+        .Flag(
+            "--help", "show this text", [&] { help = true; }, "-h");
+    std::string error;
+    if (!line.Parse(std::vector<std::string>(argv + 1, argv + argc), error)) {
+        std::cerr << "numerge-soak: " << error << "\nTry 'numerge-soak --help'." << std::endl;
+        return 2;
     }
+    if (help) {
+        std::cout << "usage: numerge-soak [options]\n\noptions:\n" << line.Help(19);
+        return 0;
+    }
+    if (seed) options.seed = *seed;
     numerge::platform::Log::SetConsoleEnabled(false);
     try {
         numerge::automation::SoakPlayer player(options);

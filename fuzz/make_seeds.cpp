@@ -124,7 +124,7 @@ void DictionarySeeds() {
 // focus changes, a restart and the way back to the start screen.
 void ScriptSeeds() {
     const std::string revive = fuzz::ReadFile(std::string(NUMERGE_SOURCE_ASSETS_DIR) +
-                                              "/../tests/screens/scripts/first_game_revive.txt");
+                                              "/../tests/automation/scripts/first_game_revive.txt");
     if (revive.empty()) throw std::runtime_error("no first-game script");
     Seed("script", "first_game_revive_fill", std::string(1, '\0') + revive);
     Seed("script", "first_game_revive_nofill", "\x01" + revive);

@@ -125,6 +125,8 @@ public:
     platform::Vec2 QueueSlot(int k) const { return m_numberNodePos[static_cast<size_t>(k)]; }
     bool IsHandleNode() const { return isHandleNode; }
     bool IsStartTimer() const { return isStartTimer; }
+    // Nothing covers the screen and the window has the focus: the player can reach the board.
+    bool CanPlayerPlay() const;
     bool IsTimeOver() const { return m_isTimeOver; }
     bool IsUseKillSomeNum() const { return isUseKillSomeNum; }
     bool IsUseAddFive() const { return isUseAddFive; }

@@ -1,11 +1,13 @@
 // Goals, the level clock and the level change. The clock runs only while the board is idle, the
-// screen uncovered and the guide gone; the level is decided when it runs out.
+// screen uncovered, the window in the foreground and the guide gone; the level is decided when it
+// runs out.
 #include <cmath>
 #include <string>
 
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
+#include "platform/Engine.h"
 #include "platform/Scheduler.h"
 #include "platform/Tween.h"
 
@@ -22,10 +24,17 @@ std::string LevelText(int level) {
 }
 }  // namespace
 
+bool PlayUIForm::CanPlayerPlay() const {
+    // Whatever lies over the screen (a dialog, the loading screen, an ad) or a window in the
+    // background keeps the player from the board, and so stops the clock, whatever the flags say.
+    return platform::Engine::HasFocus() && !platform::UIManager::IsCoveredFromAbove(this);
+}
+
 void PlayUIForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
     (void)realElapseSeconds;
     GlobalMgr& mgr = Mgr();
     if (!isStartTimer || m_isTimeOver || isHandleNode || mgr.IsFirstGame()) return;
+    if (!CanPlayerPlay()) return;
     mgr.SetTimer(mgr.Timer() - elapseSeconds);
     txt_timer->SetText(timeToStr(mgr.Timer()));
     if (mgr.Timer() <= 0) {

@@ -88,7 +88,13 @@ void PlayUIForm::Restart() {
             platform::DoScale(target->GetNode(), 1.0f, 0.3f);
         }));
     }
-    platform::Scheduler::Invoke(*this, "SaveThisStep", 0.5f, [this] { SaveThisStep(); });
+    // The board stays busy until the new run is recorded: a tap or prop before that would take its
+    // undo snapshot from the old run's record, and a move would run under the delayed save.
+    isHandleNode = true;
+    platform::Scheduler::Invoke(*this, "SaveThisStep", 0.5f, [this] {
+        SaveThisStep();
+        isHandleNode = false;
+    });
     ReturnQueueToPool();
     platform::Scheduler::Invoke(*this, "FillNumberSolider", 0.3f, [this] { FillNumberSolider(); });
     ChangeTask();

@@ -22,6 +22,7 @@
 #include "platform/UIForm.h"
 #include "platform/framework/GameFramework.h"
 #include "screens/JsonLocallizationHelper.h"
+#include "screens/RewardAdListeners.h"
 #include "screens/ScreenForms.h"
 #include "time/TimeModule.h"
 
@@ -61,6 +62,9 @@ void GameHost::RegisterForms() {
 void GameHost::SaveAtShutdown() {
     persistence::DataManagerPool& pool = persistence::DataManagerPool::Instance();
     if (!pool.DataManagerDic()) return;
+    // A revive video verified but not yet closed: the close will never be reported now, so the
+    // revive is granted here, before the record is written.
+    platform::Guarded("revive at shutdown", [] { screens::GrantVerifiedRevive(); });
     pool.SaveData();
 }
 
@@ -111,11 +115,12 @@ void GameHost::Boot() {
 }
 
 bool GameHost::RunUntilFirstForm(const std::function<void()>& frame, int limitFrames) {
-    for (int i = 0; i < limitFrames; ++i) {
-        if (!platform::UIManager::OpenForms().empty()) return true;
-        frame();
-    }
-    return !platform::UIManager::OpenForms().empty();
+    return platform::UIManager::RunUntilFirstForm(
+        [&frame] {
+            frame();
+            return true;
+        },
+        limitFrames);
 }
 
 void GameHost::Shutdown() {

@@ -16,7 +16,8 @@
 //      "ads.banner_seconds"      a banner goes away after                (default 30; 0 = never)
 //    A shown video or interstitial is an overlay form above every other form (group "UIAd") with a
 //    countdown and a close button ("CloseAd"); closing a video before its countdown ends gives an
-//    unverified reward. A banner is a strip at the bottom of the screen that takes no taps.
+//    unverified reward. A banner is a strip at the bottom of the screen, above every form; it takes
+//    the taps that land on it (the forms' layouts leave that strip free of buttons).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -152,6 +153,7 @@ public:
     void CloseShownAd();        // the overlay's close button
     void ClickAdBar();          // the overlay's "learn more" button
     bool IsBannerShown() const;
+    Node* BannerNode() const;  // the strip on screen, or null
     // The ad overlays on screen, bottom first: "banner", "interstitial", "video" with their nodes.
     std::vector<std::pair<std::string, const Node*>> OverlaysOnScreen() const;
     // The overlay form reports its closing; an ad still showing ends as closed by the player.

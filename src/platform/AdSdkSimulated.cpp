@@ -296,6 +296,8 @@ struct SimulatedAdNetwork::Impl {
         localize(strip.get());
         Node* placed = root->AddChild(std::move(strip));
         placed->SetWorldPosition({kDesignWidth / 2, kDesignHeight - placed->Size().y / 2});
+        // A tap on the strip is a tap on the ad: nothing the banner hides may react to it.
+        placed->SetBlocksInput(true);
         bannerNode = placed->Ref();
     }
 
@@ -583,6 +585,10 @@ void SimulatedAdNetwork::ClickAdBar() {
     auto& impl = *m_impl;
     if (impl.showing && impl.showing->play)
         impl.Deliver([l = impl.showing->play] { l->OnAdVideoBarClick(); });
+}
+
+Node* SimulatedAdNetwork::BannerNode() const {
+    return m_impl->bannerNode.Get();
 }
 
 bool SimulatedAdNetwork::IsBannerShown() const {

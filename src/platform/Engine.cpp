@@ -46,6 +46,7 @@ struct EngineState {
     uint64_t frames = 0;
     double timeScale = 1;
     bool suspended = false;
+    bool hasFocus = true;
     bool shutDown = false;
     int nextId = 1;
     std::vector<std::shared_ptr<UpdaterEntry>> updaters;
@@ -103,6 +104,7 @@ void DeliverInput() {
                 break;
             }
             case InputEvent::FocusChange: {
+                s.hasFocus = e.focus;
                 auto batch = s.focusListeners;
                 for (auto& l : batch)
                     if (!l->removed && l->fn) Guarded("Focus listener", [&] { l->fn(e.focus); });
@@ -206,6 +208,10 @@ void Engine::PostFocus(bool hasFocus) {
     S().input.push_back({InputEvent::FocusChange, {}, Key::Other, hasFocus});
 }
 
+bool Engine::HasFocus() {
+    return S().hasFocus;
+}
+
 int Engine::AddFocusListener(std::function<void(bool)> listener) {
     EngineState& s = S();
     int id = s.nextId++;
@@ -296,6 +302,7 @@ void Engine::Reset() {
     s.frames = 0;
     s.timeScale = 1;
     s.suspended = false;
+    s.hasFocus = true;
     s.shutDown = false;
     for (auto& u : s.updaters) u->removed = true;
     s.updaters.clear();

@@ -48,6 +48,8 @@ public:
     static void PostTap(Vec2 designPoint);
     static void PostKey(Key key);
     static void PostFocus(bool hasFocus);
+    // The application has the focus: true at start, then as the last focus event delivered said.
+    static bool HasFocus();
     // Focus and key listeners (the play screen saves on focus loss; the SDL window uses F11 / M).
     static int AddFocusListener(std::function<void(bool hasFocus)> listener);
     static int AddKeyListener(std::function<void(Key)> listener);

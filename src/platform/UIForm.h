@@ -94,6 +94,7 @@ public:
     // Form names known to the manager, with the logic made for each new instance.
     static void RegisterForm(const std::string& name, Factory factory);
     static bool IsRegistered(const std::string& name);
+    static std::vector<std::string> RegisteredForms();  // by name
     // Groups in drawing order; "UIWindow" and "UIPop" are added by default.
     static void AddGroup(const std::string& group);
 
@@ -105,13 +106,28 @@ public:
     static UIFormLogic* GetUIForm(const std::string& name);  // the topmost open form of that name
     // Open forms: top group first, and top form first within a group.
     static std::vector<UIFormLogic*> OpenForms();
+    // The wait of every backend for the start-up chain's first form: runs `frame` until a form is
+    // open or `limitFrames` frames have run without one. `frame` may end the wait sooner by
+    // returning false (a deadline passed, the window closed). True when a form is open.
+    static bool RunUntilFirstForm(const std::function<bool()>& frame, int limitFrames);
     static std::vector<std::string> GroupNames();  // bottom first
     static void PauseGroup(const std::string& group, bool paused);
 
+    // True while the form is open and something is shown over it: a form above it in its own group,
+    // an open form of a group above, or a strip laid over all forms (an ad banner does not count: it
+    // covers only its own strip).
+    static bool IsCoveredFromAbove(const UIFormLogic* form);
+
     // Input: a tap goes to the topmost active node under the point that takes input (a button or a
-    // blocker), walking forms from the top group down. A button that is not interactable swallows the
-    // tap. Returns the node that took it (null when nothing did).
+    // blocker), walking what lies over the forms (an ad banner) and then the forms from the top group
+    // down. A button that is not interactable swallows the tap. Returns the node that took it (null
+    // when nothing did).
+    // A tap that follows the one before it within kDoubleTapSeconds of real time and kDoubleTapRadius
+    // of design space does not act on a form that the tap before opened: the second half of a double
+    // tap must not press whatever the first half brought up beneath the finger.
     static Node* DispatchTap(Vec2 designPoint);
+    static constexpr double kDoubleTapSeconds = 0.35;
+    static constexpr float kDoubleTapRadius = 60.0f;
     // The node a tap at the point would reach, without tapping (tools use it to find what a player
     // can actually press).
     static Node* NodeAt(Vec2 designPoint);

@@ -31,6 +31,15 @@ struct UIState {
     std::vector<std::unique_ptr<UIFormLogic>> graveyard;  // dropped; freed outside iteration
     int nextSerial = 1;
     std::function<std::string(const std::string&)> localizer;
+    // The last tap delivered: where, when (real time), and the serial ids of the forms it opened
+    // ([openedFrom, openedTo)).
+    struct LastTap {
+        bool any = false;
+        Vec2 point{};
+        int64_t realMicros = 0;
+        int openedFrom = 0;
+        int openedTo = 0;
+    } lastTap;
 };
 
 UIState& S();
@@ -271,6 +280,12 @@ bool UIManager::IsRegistered(const std::string& name) {
     return S().factories.count(name) > 0;
 }
 
+std::vector<std::string> UIManager::RegisteredForms() {
+    std::vector<std::string> names;
+    for (const auto& [name, factory] : S().factories) names.push_back(name);
+    return names;
+}
+
 void UIManager::AddGroup(const std::string& group) {
     AddGroupTo(S(), group);
 }
@@ -308,6 +323,12 @@ std::vector<UIFormLogic*> UIManager::OpenForms() {
     return out;
 }
 
+bool UIManager::RunUntilFirstForm(const std::function<bool()>& frame, int limitFrames) {
+    for (int i = 0; i < limitFrames && OpenForms().empty(); ++i)
+        if (!frame()) break;
+    return !OpenForms().empty();
+}
+
 std::vector<std::string> UIManager::GroupNames() {
     std::vector<std::string> out;
     for (const auto& g : S().groups) out.push_back(g.name);
@@ -324,14 +345,40 @@ void UIManager::PauseGroup(const std::string& group, bool paused) {
 
 namespace {
 
-// The node a tap at the point would reach, and the form it belongs to.
+// The node a tap at the point would reach, and the form it belongs to (null for what lies over the
+// forms, such as an ad banner). The UI root's children are walked from the top of the drawing order:
+// a group node stands for its forms (top form first), anything else is hit-tested as it is.
 std::pair<Node*, UIFormLogic*> TapTarget(Vec2 designPoint) {
-    for (UIFormLogic* f : UIManager::OpenForms()) {
-        Node* root = f->Root();
-        if (!root || !root->ActiveInHierarchy()) continue;
-        if (Node* hit = HitTest(root, designPoint)) return {hit, f};
+    UIState& s = S();
+    const auto& layers = s.root->Children();
+    for (size_t i = layers.size(); i-- > 0;) {
+        Node* layer = layers[i].get();
+        const Group* group = nullptr;
+        for (const auto& g : s.groups)
+            if (g.node == layer) group = &g;
+        if (!group) {
+            if (Node* hit = HitTest(layer, designPoint)) return {hit, nullptr};
+            continue;
+        }
+        if (!layer->ActiveSelf()) continue;
+        for (UIFormLogic* f : group->forms) {
+            Node* root = f->Root();
+            if (!root || !root->ActiveInHierarchy()) continue;
+            if (Node* hit = HitTest(root, designPoint)) return {hit, f};
+        }
     }
     return {nullptr, nullptr};
+}
+
+// The second half of a double tap, on a form that the first half opened.
+bool LandsOnFormJustOpened(const UIState::LastTap& last, Vec2 point, const UIFormLogic* form) {
+    if (!last.any || !form) return false;
+    const double seconds = static_cast<double>(Engine::RealTimeMicros() - last.realMicros) / 1e6;
+    if (seconds > UIManager::kDoubleTapSeconds) return false;
+    const float dx = point.x - last.point.x;
+    const float dy = point.y - last.point.y;
+    if (dx * dx + dy * dy > UIManager::kDoubleTapRadius * UIManager::kDoubleTapRadius) return false;
+    return form->SerialId() >= last.openedFrom && form->SerialId() < last.openedTo;
 }
 
 }  // namespace
@@ -341,14 +388,35 @@ Node* UIManager::NodeAt(Vec2 designPoint) {
 }
 
 Node* UIManager::DispatchTap(Vec2 designPoint) {
+    UIState& s = S();
     auto [hit, f] = TapTarget(designPoint);
-    if (!hit) return nullptr;
-    if (ButtonWidget* b = hit->Button(); b && b->interactable && b->onClick) {
-        auto onClick = b->onClick;  // the handler may replace itself
-        std::string what = "Button '" + hit->Name() + "' of form '" + f->Name() + "'";
-        Guarded(what.c_str(), onClick);
+    const bool swallowed = LandsOnFormJustOpened(s.lastTap, designPoint, f);
+    const int serialBefore = s.nextSerial;
+    if (hit && !swallowed) {
+        if (ButtonWidget* b = hit->Button(); b && b->interactable && b->onClick) {
+            auto onClick = b->onClick;  // the handler may replace itself
+            std::string what = "Button '" + hit->Name() + "' of form '" + (f ? f->Name() : "(none)") + "'";
+            Guarded(what.c_str(), onClick);
+        }
     }
+    s.lastTap = {true, designPoint, Engine::RealTimeMicros(), serialBefore, s.nextSerial};
     return hit;
+}
+
+bool UIManager::IsCoveredFromAbove(const UIFormLogic* form) {
+    if (!form || !UIManagerAccess::Open(form)) return false;
+    if (form->IsCovered() || form->IsPaused()) return true;
+    bool above = false;
+    for (const auto& g : S().groups) {
+        if (above) {
+            if (!g.node->ActiveSelf()) continue;
+            for (UIFormLogic* f : g.forms)
+                if (UIManagerAccess::Open(f) && !UIManagerAccess::Paused(f)) return true;
+        } else if (g.name == form->GroupName()) {
+            above = true;
+        }
+    }
+    return false;
 }
 
 bool UIManager::DispatchBackKey() {
@@ -417,6 +485,7 @@ void UIManager::Reset() {
     s.graveyard.clear();
     s.nextSerial = 1;
     s.localizer = nullptr;
+    s.lastTap = {};
     Build(s);
 }
 

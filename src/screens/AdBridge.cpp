@@ -103,8 +103,15 @@ void AdBridge::RequestRewardVideo() {
         return;
     }
     m_rewardLoading = true;
-    platform::AdSdk::Instance().LoadRewardVideoAd(RewardSlot(),
-                                                  std::make_shared<RewardAdLoadListener>(m_queue));
+    ++m_rewardRequest;
+    platform::AdSdk::Instance().LoadRewardVideoAd(
+        RewardSlot(), std::make_shared<RewardAdLoadListener>(m_queue, m_rewardRequest));
+}
+
+void AdBridge::AbandonRewardRequest() {
+    if (!m_rewardLoading) return;
+    m_rewardLoading = false;
+    ++m_rewardRequest;  // the request out is now stale
 }
 
 void AdBridge::ShowRewardVideo() {

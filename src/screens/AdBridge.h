@@ -31,6 +31,12 @@ public:
     // A reward video request is waiting for its answer (a second request is not sent meanwhile).
     bool RewardLoading() const { return m_rewardLoading; }
     void SetRewardLoading(bool loading) { m_rewardLoading = loading; }
+    // Stops waiting for the reward video request that is out (the loading screen gave up): its late
+    // answer, if any, reaches nobody, and the next ask sends a new request.
+    void AbandonRewardRequest();
+    // The number of the last reward video request sent; an answer for an older one is stale.
+    uint64_t RewardRequest() const { return m_rewardRequest; }
+    bool IsCurrentRewardRequest(uint64_t request) const { return request == 0 || request == m_rewardRequest; }
     bool InterstitialReady() const { return m_interstitialReady; }
     void SetInterstitialReady(bool ready) { m_interstitialReady = ready; }
 
@@ -55,6 +61,7 @@ private:
     std::shared_ptr<MainThreadQueue> m_queue;
     bool m_rewardReady = false;
     bool m_rewardLoading = false;
+    uint64_t m_rewardRequest = 0;
     bool m_interstitialReady = false;
     uint64_t m_serial = 0;
 };

@@ -1,5 +1,11 @@
 #include "screens/LoadingUIForm.h"
 
+#include <cmath>
+#include <string>
+
+#include "platform/Config.h"
+#include "platform/Log.h"
+#include "platform/Scheduler.h"
 #include "screens/AdBridge.h"
 #include "util/Messenger.h"
 
@@ -23,10 +29,39 @@ void LoadingUIForm::OnOpen(void* userData) {
     m_spin = platform::DoRotate(img_load, 360, 0.2f)->SetEase(platform::Ease::Linear)->SetLoops(-1);
     m_listeners.Add("RewardAdLoadSuccess", util::Action<>::Bind(this, &LoadingUIForm::OnRewardAdLoadSuccess));
     m_listeners.Add("RewardAdLoadFail", util::Action<>::Bind(this, &LoadingUIForm::OnRewardAdLoadFail));
+    // A network that never answers must not keep the player here for good.
+    platform::Scheduler::Invoke(*this, "GiveUp", static_cast<float>(WaitSeconds()), [this] {
+        platform::Log::Info("loading screen: no reward video after " + std::to_string(WaitSeconds()) +
+                            " s; given up");
+        GiveUp();
+    });
+}
+
+double LoadingUIForm::WaitSeconds() {
+    double seconds = platform::Config::GetDouble(kWaitSetting, kDefaultWaitSeconds);
+    if (!std::isfinite(seconds) || seconds <= 0) {
+        platform::Log::Warning(std::string(kWaitSetting) + ": must be a number of seconds > 0; using " +
+                               std::to_string(kDefaultWaitSeconds));
+        return kDefaultWaitSeconds;
+    }
+    return seconds;
+}
+
+void LoadingUIForm::GiveUp() {
+    if (!IsOpen(SerialId())) return;
+    // The request out is dropped, and the wait ends as any failed load does.
+    AdBridge::I().AbandonRewardRequest();
+    util::Messenger<>::Broadcast("RewardAdLoadFail");
+}
+
+bool LoadingUIForm::OnBackKey() {
+    GiveUp();
+    return true;
 }
 
 void LoadingUIForm::OnClose(bool isShutdown) {
     (void)isShutdown;
+    platform::Scheduler::CancelInvoke(*this, "GiveUp");
     if (m_spin) {
         m_spin->Kill();
         m_spin.reset();

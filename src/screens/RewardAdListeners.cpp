@@ -46,6 +46,11 @@ void RewardAdLoadListener::HandleError(int code, const std::string& message) {
         return;
     }
     m_answered = true;
+    if (!AdBridge::I().IsCurrentRewardRequest(m_request)) {
+        platform::Log::Info("reward video failed to load after the wait for it was given up (" +
+                            Describe(code, message) + ")");
+        return;
+    }
     platform::Log::Info("reward video failed to load (" + Describe(code, message) + ")");
     AdBridge::I().SetRewardLoading(false);
     util::Messenger<>::Broadcast("RewardAdLoadFail");
@@ -58,6 +63,12 @@ void RewardAdLoadListener::HandleCached() {
     }
     m_answered = true;
     auto& bridge = AdBridge::I();
+    if (!bridge.IsCurrentRewardRequest(m_request)) {
+        // Nobody waits for it any more; the video is kept for the next ask.
+        platform::Log::Info("reward video cached after the wait for it was given up");
+        bridge.SetRewardReady(true);
+        return;
+    }
     bridge.SetRewardLoading(false);
     bridge.SetRewardReady(true);
     util::Messenger<>::Broadcast("RewardAdLoadSuccess");
@@ -161,13 +172,16 @@ void RewardAdPlayListener::HandleClosed() {
     }
     m_closed = true;
     AdBridge::I().SetRewardReady(false);
+    GrantVerifiedRevive();
+}
+
+void GrantVerifiedRevive() {
     auto& ctr = core::GlobalCtr::I();
-    if (ctr.ReviveRewardSucess()) {
-        GameRecord().SetIsFail(false);
-        // Cleared before the message: should nobody be listening, a later video must not revive.
-        ctr.SetReviveRewardSucess(false);
-        util::Messenger<>::Broadcast("Revive");
-    }
+    if (!ctr.ReviveRewardSucess()) return;
+    GameRecord().SetIsFail(false);
+    // Cleared before the message: should nobody be listening, a later video must not revive.
+    ctr.SetReviveRewardSucess(false);
+    util::Messenger<>::Broadcast("Revive");
 }
 
 // ---- banner ----

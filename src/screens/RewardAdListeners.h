@@ -14,7 +14,9 @@ namespace numerge::screens {
 class RewardAdLoadListener : public platform::RewardVideoLoadListener,
                              public std::enable_shared_from_this<RewardAdLoadListener> {
 public:
-    explicit RewardAdLoadListener(std::weak_ptr<MainThreadQueue> queue) : m_queue(std::move(queue)) {}
+    // `request` numbers the request the listener answers for (AdBridge::RewardRequest).
+    explicit RewardAdLoadListener(std::weak_ptr<MainThreadQueue> queue, uint64_t request = 0)
+        : m_queue(std::move(queue)), m_request(request) {}
 
     void OnError(int code, const std::string& message) override;
     void OnRewardVideoAdLoad() override;
@@ -26,8 +28,15 @@ public:
 private:
     void Post(std::string what, std::function<void()> call);
     std::weak_ptr<MainThreadQueue> m_queue;
+    uint64_t m_request = 0;
     bool m_answered = false;  // one answer per request: a repeated one is ignored
 };
+
+// A revive whose video was verified is granted when the video closes: the run is no longer failed
+// and "Revive" goes to the play screen. Does nothing when no verified revive waits. The play
+// listener runs it on the close, and the game at shutdown (a window closed over the video must not
+// lose the revive the player watched for).
+void GrantVerifiedRevive();
 
 // Reward video playing: the grant by the purpose nowRewardAdType.
 class RewardAdPlayListener : public platform::RewardVideoPlayListener,

@@ -12,8 +12,11 @@
 #include "Desktop.h"
 #include "SdlFixture.h"
 
-namespace numerge::platform::sdl::testing {
+namespace numerge::app::testing {
 namespace {
+
+using namespace platform;
+using namespace platform::sdl::testing;
 
 // Opens one full-page form at boot; its script lines paint the page ("paint #RRGGBB"), wait
 // ("frames N") or fail ("fail").
@@ -176,4 +179,4 @@ TEST_F(DesktopTest, HelpAndVersionPrintAndStartNothing) {
 }
 
 }  // namespace
-}  // namespace numerge::platform::sdl::testing
+}  // namespace numerge::app::testing

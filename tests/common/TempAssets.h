@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless/Harness.h"
+#include "common/Boot.h"
 
 namespace numerge::testing {
 
@@ -31,9 +31,9 @@ public:
     const std::filesystem::path& Path() const { return m_path; }
     // A harness (a new process) whose assets are this folder.
     std::unique_ptr<platform::Harness> MakeHarness() const {
-        platform::HarnessOptions o;
+        BootOptions o;
         o.assetsDir = m_path.string();
-        return std::make_unique<platform::Harness>(o);
+        return BootHeadless(o).harness;
     }
     void WriteLayout(const std::string& form, const std::string& json) const {
         std::ofstream(m_path / "Pellago/UI" / (form + ".json")) << json;

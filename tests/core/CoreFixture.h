@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "common/Boot.h"
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
 #include "core/RandomHelper.h"
@@ -16,11 +17,11 @@ namespace numerge::core::testing {
 class CoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::ProcessReset::RunAll();
-        harness = std::make_unique<platform::Harness>();
-        core::RegisterGameRecord();
-        persistence::DataManagerPool::Instance().OnInit();
-        mgr = persistence::DataManagerPool::Instance().GetModel<GlobalMgr>();
+        numerge::testing::BootOptions options;
+        options.gameRecord = true;
+        numerge::testing::Booted booted = numerge::testing::BootHeadless(options);
+        harness = std::move(booted.harness);
+        mgr = booted.mgr;
         ASSERT_NE(mgr, nullptr);
         RandomHelper::SetSeed(12345);
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Boot.h"
 #include "core/GlobalMgr.h"
 #include "flow/GameHost.h"
 #include "flow/MyGameEntry.h"
@@ -102,11 +103,11 @@ protected:
         Stop();
         if (options.dataDir.empty()) options.dataDir = data.Str();
         if (options.assetsDir.empty()) options.assetsDir = assets.Str();
-        platform::HarnessOptions h;
-        h.dataDir = options.dataDir;
-        h.assetsDir = options.assetsDir;
-        h.keepDataDir = true;
-        harness = std::make_unique<platform::Harness>(h);
+        numerge::testing::BootOptions boot;
+        boot.dataDir = options.dataDir;
+        boot.assetsDir = options.assetsDir;
+        boot.keepDataDir = true;
+        harness = numerge::testing::BootHeadless(boot).harness;
         host = std::make_unique<GameHost>(options);
         host->Boot();
     }

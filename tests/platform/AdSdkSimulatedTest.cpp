@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/Boot.h"
 #include "platform/AdSdk.h"
 #include "platform/Config.h"
 #include "platform/Engine.h"
@@ -94,7 +95,7 @@ struct InterstitialRec : InterstitialAdListener {
 class SimulatedAdNetworkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        harness = std::make_unique<Harness>();
+        harness = numerge::testing::BootHeadless().harness;
         Config::Set("ads.load_delay", "0.5");
         Config::Set("ads.show_delay", "0.1");
         Config::Set("ads.video_seconds", "3");
@@ -271,7 +272,7 @@ TEST_F(SimulatedAdNetworkTest, ABannerIsAStripAtTheBottomForItsTime) {
     Node* strip = UIManager::UIRoot()->Find("AdBanner");
     ASSERT_NE(strip, nullptr);
     EXPECT_FLOAT_EQ(strip->WorldPosition().y + strip->Size().y / 2, kDesignHeight);
-    EXPECT_EQ(harness->Tap(strip->WorldPosition()), nullptr);  // it takes no taps
+    EXPECT_EQ(harness->Tap(strip->WorldPosition()), strip);  // it takes the taps that land on it
     harness->Advance(2);
     EXPECT_EQ(rec.Take(), std::vector<std::string>{"banner closed"});
     EXPECT_FALSE(Sim().IsBannerShown());

@@ -85,6 +85,40 @@ TEST_F(UIManagerTest, GroupRefreshGivesExpectedCallbacksForOpenCloseSequence) {
     EXPECT_THROW(UIManager::CloseUIForm(99), FormError);
 }
 
+TEST_F(UIManagerTest, TheFirstFormWaitEndsWhenAFormOpensTheLimitPassesOrTheFrameSaysStop) {
+    struct Case {
+        int opensAt;  // the frame that opens a form (0: none does)
+        int stopsAt;  // the frame that returns false (0: none does)
+        int limit;
+        bool opened;
+        int framesRun;
+    };
+    const Case cases[] = {
+        {3, 0, 10, true, 3},    // a form after three frames: no fourth frame
+        {0, 0, 10, false, 10},  // never: the limit
+        {0, 4, 10, false, 4},   // the frame ends the wait (a deadline, a closed window)
+        {4, 4, 10, true, 4},    // the last frame opened one: the form counts
+    };
+    for (const Case& c : cases) {
+        int frames = 0;
+        bool opened = UIManager::RunUntilFirstForm(
+            [&] {
+                ++frames;
+                if (frames == c.opensAt) UIManager::OpenUIForm("A", "UIWindow", false);
+                return frames != c.stopsAt;
+            },
+            c.limit);
+        EXPECT_EQ(opened, c.opened) << c.opensAt << " " << c.stopsAt;
+        EXPECT_EQ(frames, c.framesRun) << c.opensAt << " " << c.stopsAt;
+        for (UIFormLogic* f : UIManager::OpenForms()) UIManager::CloseUIForm(f->SerialId());
+    }
+    // A form already open: no frame at all.
+    UIManager::OpenUIForm("A", "UIWindow", false);
+    int frames = 0;
+    EXPECT_TRUE(UIManager::RunUntilFirstForm([&] { return ++frames > 0; }, 10));
+    EXPECT_EQ(frames, 0);
+}
+
 TEST_F(UIManagerTest, PausedFormsAreHiddenAndSkipTheirStepAndStepsStopAtTheFirstPaused) {
     int a = UIManager::OpenUIForm("A", "UIWindow", false);
     int b = UIManager::OpenUIForm("B", "UIWindow", true);

@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "common/Boot.h"
 #include "common/Probes.h"
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
@@ -94,12 +95,12 @@ protected:
         platform::ProcessReset::RunAll();
         platform::Config::Clear();
         MakeAssets();
-        platform::HarnessOptions options;
+        numerge::testing::BootOptions options;
         options.assetsDir = m_assets.string();
-        harness = std::make_unique<platform::Harness>(options);
-        core::RegisterGameRecord();
-        persistence::DataManagerPool::Instance().OnInit();
-        mgr = persistence::DataManagerPool::Instance().GetModel<core::GlobalMgr>();
+        options.gameRecord = true;
+        numerge::testing::Booted booted = numerge::testing::BootHeadless(options);
+        harness = std::move(booted.harness);
+        mgr = booted.mgr;
         ASSERT_NE(mgr, nullptr);
         RegisterScreenForms();
         if (standInPlayScreen)

@@ -1,6 +1,7 @@
 #include "platform/sdl/GameWindow.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -97,15 +98,20 @@ bool GameWindow::Step() {
 bool GameWindow::StartUp(int64_t limitMicros) {
     SDL_Event event;
     const int64_t end = NowMicros() + limitMicros;
-    for (int frame = 0; !m_closed && UIManager::OpenForms().empty() && NowMicros() < end; ++frame) {
-        while (!m_closed && SDL_PollEvent(&event)) HandleEvent(event);
-        RunFrame(NowMicros());
-        // The start-up chain takes a handful of frames; beyond that it waits for something real.
-        if (frame > 30 && UIManager::OpenForms().empty()) SDL_Delay(1);
-    }
+    int frame = 0;
+    const bool opened = UIManager::RunUntilFirstForm(
+        [&] {
+            if (m_closed || NowMicros() >= end) return false;
+            while (!m_closed && SDL_PollEvent(&event)) HandleEvent(event);
+            RunFrame(NowMicros());
+            // The start-up chain takes a handful of frames; beyond that it waits for something real.
+            if (frame++ > 30 && UIManager::OpenForms().empty()) SDL_Delay(1);
+            return true;
+        },
+        std::numeric_limits<int>::max());
     // The sound device opens once there is a picture (opening one can take a while on a desktop).
     OpenSound();
-    return !UIManager::OpenForms().empty();
+    return opened;
 }
 
 void GameWindow::OpenSound() {

@@ -38,6 +38,14 @@ inline Color Hex(const char* hex) {
     return *Color::Parse(hex);
 }
 
+// The cells' colour table: the value's remainder by 8, keeping its sign.
+inline Color CellColor(int value) {
+    static const char* table[] = {"#F94144", "#F3722C", "#F8961E", "#F9844A",
+                                  "#F9C74F", "#90BE6D", "#43AA8B", "#4D908E"};
+    const int key = value % 8;
+    return Hex(key < 0 ? "#8E7DBE" : table[key]);
+}
+
 class SdlTest : public ::testing::Test {
 protected:
     void SetUp() override { harness = m_assets.MakeHarness(); }

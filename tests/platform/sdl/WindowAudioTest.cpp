@@ -3,7 +3,6 @@
 // the desktop command line.
 #include <cstdlib>
 
-#include "Desktop.h"
 #include "SdlFixture.h"
 #include "platform/Log.h"
 #include "platform/sdl/Audio.h"
@@ -124,58 +123,6 @@ TEST_F(GameWindowTest, TheMKeySwitchesTheSoundAndTellsTheSettingAndClosingEndsTh
     SDL_PushEvent(&quit);
     EXPECT_FALSE(window->Step());
     EXPECT_TRUE(window->Closed());
-}
-
-TEST(CommandLineTest, ReadsEveryOptionInBothSpellings) {
-    std::string error;
-    auto o = ParseCommandLine(
-        {"--data-dir", "/tmp/d", "--language=French", "--ads", "nofill", "--seed", "4294967295", "--windowed",
-         "540x960", "--screenshot", "a.png", "--script=s.txt", "--set", "a.b=c=d", "--fullscreen", "--mute"},
-        error);
-    ASSERT_TRUE(o) << error;
-    EXPECT_EQ(o->dataDir, "/tmp/d");
-    EXPECT_EQ(o->language, "French");
-    EXPECT_EQ(o->ads, "nofill");
-    EXPECT_EQ(o->seed, 4294967295u);
-    EXPECT_EQ(o->width, 540);
-    EXPECT_EQ(o->height, 960);
-    EXPECT_EQ(o->screenshot, "a.png");
-    EXPECT_EQ(o->script, "s.txt");
-    ASSERT_EQ(o->settings.size(), 1u);
-    EXPECT_EQ(o->settings[0].first, "a.b");
-    EXPECT_EQ(o->settings[0].second, "c=d");
-    EXPECT_TRUE(o->fullscreen && o->mute && !o->help && !o->version);
-    auto plain = ParseCommandLine({}, error);
-    ASSERT_TRUE(plain);
-    EXPECT_EQ(plain->ads, "fill");
-    EXPECT_FALSE(plain->seed);
-}
-
-TEST(CommandLineTest, WrongArgumentsAreRefusedWithAMessageNamingThem) {
-    struct Case {
-        std::vector<std::string> args;
-        const char* message;
-    };
-    const Case cases[] = {
-        {{"--seed", "-1"}, "--seed needs a whole number"},
-        {{"--seed", "4294967296"}, "--seed needs a whole number"},
-        {{"--seed", "12abc"}, "--seed needs a whole number"},
-        {{"--windowed", "540"}, "--windowed needs WIDTHxHEIGHT"},
-        {{"--windowed", "0x960"}, "--windowed needs WIDTHxHEIGHT"},
-        {{"--windowed", "540x99999"}, "--windowed needs WIDTHxHEIGHT"},
-        {{"--screenshot"}, "--screenshot needs a value"},
-        {{"--screenshot="}, "--screenshot needs a file name"},
-        {{"--set", "novalue"}, "--set needs KEY=VALUE"},
-        {{"--set", "=x"}, "--set needs KEY=VALUE"},
-        {{"--help=yes"}, "--help takes no value"},
-        {{"--frobnicate"}, "unknown argument '--frobnicate'"},
-        {{"stray"}, "unknown argument 'stray'"},
-    };
-    for (const Case& c : cases) {
-        std::string error;
-        EXPECT_FALSE(ParseCommandLine(c.args, error)) << c.args[0];
-        EXPECT_NE(error.find(c.message), std::string::npos) << error;
-    }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "CliProcess.h"
-#include "FlowFixture.h"
+#include "flow/FlowFixture.h"
 
 namespace numerge::flow::testing {
 namespace {
@@ -54,6 +54,10 @@ TEST_F(CliTest, OptionsAreCheckedBeforeTheGameStarts) {
         {{"--seed", "99999999999"}, 2, "", "--seed '99999999999'"},
         {{"--ads", "maybe"}, 2, "", "unknown ad answer 'maybe'"},
         {{"--language", "Klingon"}, 2, "", "unknown language 'Klingon'"},
+        // Both spellings of an option with a value.
+        {{"--language=Klingon"}, 2, "", "unknown language 'Klingon'"},
+        {{"--seed=12abc"}, 2, "", "--seed '12abc'"},
+        {{"--version=2"}, 2, "", "option '--version' takes no value"},
         {{"--script", "/nonexistent/script.txt"}, 2, "", "cannot read the script '/nonexistent/script.txt'"},
         {{"--data-dir", "/proc/numerge"}, 2, "", "cannot use the data folder '/proc/numerge'"},
         {{"--assets", "/proc"}, 2, "", "'/proc' holds no game assets"},
@@ -179,14 +183,16 @@ TEST_F(CliTest, AScriptIsReadWholeOrRefused) {
     CliResult tooLong = Run("state\n" + longWord + "\nstate\n");
     EXPECT_EQ(tooLong.status, 1);
     EXPECT_EQ(tooLong.OutLines().size(), 1u);
-    EXPECT_NE(tooLong.err.find("line 2: the line is longer than 65536 bytes"), std::string::npos) << tooLong.err;
+    EXPECT_NE(tooLong.err.find("line 2: the line is longer than 65536 bytes"), std::string::npos)
+        << tooLong.err;
     EXPECT_EQ(tooLong.err.find(longWord.substr(0, 100)), std::string::npos);  // not echoed
     // Exactly 64 KiB is still a line (a comment here).
     EXPECT_EQ(Run("#" + std::string(64 * 1024 - 1, 'x') + "\nstate\n").status, 0);
 
     CliResult folder = RunCli(Args({"--script", logs.Str()}), "", ErrFile());
     EXPECT_EQ(folder.status, 2);
-    EXPECT_NE(folder.err.find("cannot read the script '" + logs.Str() + "': it is a folder"), std::string::npos)
+    EXPECT_NE(folder.err.find("cannot read the script '" + logs.Str() + "': it is a folder"),
+              std::string::npos)
         << folder.err;
 
     // Standard input that cannot be read is no empty script either.
@@ -196,7 +202,8 @@ TEST_F(CliTest, AScriptIsReadWholeOrRefused) {
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(ReadFile(err).find("the script could not be read after line 0: Is a directory"), std::string::npos)
+    EXPECT_NE(ReadFile(err).find("the script could not be read after line 0: Is a directory"),
+              std::string::npos)
         << ReadFile(err);
 }
 

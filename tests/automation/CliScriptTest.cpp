@@ -26,7 +26,7 @@ CliRun RunScript(const std::string& script, const std::string& ads) {
                    ("numerge-cli-screens-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     fs::create_directories(dir);
     std::string command = std::string("'") + NUMERGE_CLI_PATH + "' --seed 7 --data-dir '" + dir.string() +
-                          "' --ads " + ads + " --script '" + NUMERGE_TESTS_DIR + "/screens/scripts/" +
+                          "' --ads " + ads + " --script '" + NUMERGE_TESTS_DIR + "/automation/scripts/" +
                           script + "' 2>/dev/null";
     CliRun run;
     FILE* out = ::popen(command.c_str(), "r");

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "FlowFixture.h"
+#include "flow/FlowFixture.h"
 #include "core/GlobalCtr.h"
 #include "core/PlayUIForm.h"
 #include "util/Messenger.h"
@@ -56,7 +56,7 @@ TEST_F(PlayScreenLifecycleTest, ClosedOnTheFailDialogTheNextCreationStartsARunOv
     for (int kind = 0; kind < core::kDaoJuCount; ++kind) Mgr()->SetDaoJuCount(kind, 2);
     Mgr()->SetIsFail(true);
     CloseAppAndStartAgain();
-    harness->Advance(1.0);  // the restart's cell animation (it does not hold the board busy)
+    harness->Advance(1.0);  // the restart's cell animation and its delayed save
 
     EXPECT_NE(Views(), lost);
     EXPECT_EQ(Mgr()->Level(), 1);

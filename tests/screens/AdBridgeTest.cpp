@@ -1,5 +1,6 @@
 // The ad bridge against a scripted SDK double: request parameters, grants by purpose, the flags, and
 // callbacks that arrive on other threads or more than once.
+#include "common/Boot.h"
 #include "screens/AdBridge.h"
 
 #include <gtest/gtest.h>
@@ -66,8 +67,9 @@ private:
 class AdBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::RegisterGameRecord();
-        persistence::DataManagerPool::Instance().OnInit();
+        numerge::testing::BootOptions options;
+        options.gameRecord = true;
+        harness = numerge::testing::BootHeadless(options).harness;
         platform::AdSdk::Install(std::make_unique<FakeSdk>(&sdk));
         for (const char* name :
              {"Reward", "BuyAdSuccess", "Revive", "RewardAdLoadFail", "RewardAdLoadSuccess"}) {
@@ -89,7 +91,7 @@ protected:
         return sdk.playListeners.back();
     }
 
-    platform::Harness harness;
+    std::unique_ptr<platform::Harness> harness;
     FakeSdk::State sdk;
     std::map<std::string, int> messages;
 };
@@ -271,7 +273,7 @@ TEST_F(AdBridgeTest, CallbacksFromOtherThreadsWaitForTheMainThreadAndKeepTheirOr
     EXPECT_TRUE(GameRecord().IsFail());
     EXPECT_TRUE(order.empty());
     // The frame loop drains the queue.
-    harness.Frame();
+    harness->Frame();
     EXPECT_EQ(order, (std::vector<std::string>{"Revive:0"}));
     ASSERT_EQ(ranOn.size(), 1u);
     EXPECT_EQ(ranOn[0], mainThread);

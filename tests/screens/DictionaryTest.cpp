@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Boot.h"
 #include "platform/framework/GameFramework.h"
 #include "platform/framework/LocalizationComponent.h"
 #include "platform/headless/Harness.h"
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 class DictionaryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        harness = std::make_unique<platform::Harness>();
+        harness = numerge::testing::BootHeadless().harness;
         loc = platform::GameFramework::GetModule<LocalizationComponent>();
         loc->SetLocalizationHelper(std::make_unique<JsonLocallizationHelper>());
     }

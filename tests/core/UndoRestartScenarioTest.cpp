@@ -139,7 +139,7 @@ TEST_F(UndoRestartScenario, RestartStartsTheRunOver) {
     EXPECT_EQ(Text("txt_level"), "level:1");
     EXPECT_EQ(Text("txt_golaScore"), "500");
     EXPECT_TRUE(LockShown());
-    EXPECT_FALSE(form->IsHandleNode());
+    EXPECT_TRUE(form->IsHandleNode());  // busy until the new run is recorded
     EXPECT_TRUE(form->NumberQueue().empty());
     int ones = 0;
     for (int k = 0; k < core::kDaoJuCount; ++k) ones += mgr->DaoJuCount(k);
@@ -150,13 +150,15 @@ TEST_F(UndoRestartScenario, RestartStartsTheRunOver) {
         for (const auto& [p, cell] : form->NodeMap()) changed += cell->Value() != old[p.x][p.y];
         return changed == 49;
     }},
-        saved{[&] { return *mgr->BoradData() == Shown() && (*mgr->NumberSolider())[4] != 0; }};
-    Watch({&filled, &reset, &saved}, t0, 2);
+        saved{[&] { return *mgr->BoradData() == Shown() && (*mgr->NumberSolider())[4] != 0; }},
+        idle{[&] { return !form->IsHandleNode(); }};
+    Watch({&filled, &reset, &saved, &idle}, t0, 2);
     EXPECT_NEAR(filled.at, 0.3, 2 * kTol);
     EXPECT_NEAR(reset.at, 0.3, 2 * kTol);  // shrunk over 0.3 s, then the new number
     EXPECT_NEAR(saved.at, 0.5, 2 * kTol);
+    EXPECT_NEAR(idle.at, 0.5, 2 * kTol);  // the board takes taps once the new run is recorded
     ASSERT_TRUE(Settle());
-    // A fresh level-1 board with no group, five new numbers; the clock ran all along.
+    // A fresh level-1 board with no group, five new numbers; the clock runs again.
     for (const auto& [p, cell] : form->NodeMap()) {
         EXPECT_GE(cell->Value(), 1);
         EXPECT_LE(cell->Value(), 7);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "FlowFixture.h"
+#include "flow/FlowFixture.h"
 
 extern char** environ;
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "automation/PlayInvariants.h"
+#include "common/Boot.h"
 #include "common/Probes.h"
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
@@ -100,19 +101,19 @@ protected:
         TestDialog::Opens().clear();
         TestDialog::Closes().clear();
         MakeAssets();
-        platform::HarnessOptions options;
+        numerge::testing::BootOptions options;
         options.assetsDir = m_assets.string();
-        harness = std::make_unique<platform::Harness>(options);
+        options.gameRecord = true;
+        options.playScreen = true;
+        numerge::testing::Booted booted = numerge::testing::BootHeadless(options);
+        harness = std::move(booted.harness);
+        mgr = booted.mgr;
         log = std::make_unique<platform::LogCapture>();
-        core::RegisterGameRecord();
-        persistence::DataManagerPool::Instance().OnInit();
-        mgr = persistence::DataManagerPool::Instance().GetModel<GlobalMgr>();
         ASSERT_NE(mgr, nullptr);
         for (const char* name : {"VictoryUI", "FailUI", "RestartSureUI"}) {
             std::string n = name;
             platform::UIManager::RegisterForm(n, [n] { return std::make_unique<TestDialog>(n); });
         }
-        core::RegisterPlayUIForm();
         platform::UIManager::SetLocalizer([](const std::string& key) { return key + "!"; });
         util::Messenger<core::GameStateEnum>::AddListener(
             "ChangeGameState",

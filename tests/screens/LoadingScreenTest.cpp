@@ -147,5 +147,50 @@ TEST_F(LoadingScreenTest, CallbacksFromAnotherThreadRunOnTheMainThreadInTheOrder
     EXPECT_TRUE(Interactable("btn_reward"));
 }
 
+// A network that does not answer in time: the wait ends as a failed load after the setting's
+// seconds (10 by default), or at once on Escape; a later ask sends a new request, and an answer that
+// comes after the wait was given up reaches nobody but keeps its video for the next ask.
+TEST_F(LoadingScreenTest, AWaitWithNoAnswerEndsAsAFailedLoadAfterItsTimeOrOnEscape) {
+    auto& counted = Count({"RewardAdLoadFail"});
+    platform::Config::Set("ads.load_delay", "1000");
+    struct Case {
+        const char* setting;  // null: the default
+        double seconds;
+    };
+    int fails = 0;
+    for (Case c : {Case{nullptr, 10}, Case{"3", 3}}) {
+        SCOPED_TRACE(c.seconds);
+        if (c.setting) platform::Config::Set(LoadingUIForm::kWaitSetting, c.setting);
+        ASSERT_TRUE(Tap("btn_reward"));
+        ASSERT_TRUE(IsOpen("LoadingUI"));
+        harness->Advance(c.seconds - 0.1);
+        EXPECT_TRUE(IsOpen("LoadingUI"));
+        harness->Advance(0.2);
+        EXPECT_FALSE(IsOpen("LoadingUI"));
+        EXPECT_EQ(counted["RewardAdLoadFail"], ++fails);
+        EXPECT_EQ(Listeners("RewardAdLoadSuccess"), 0u);
+        EXPECT_TRUE(Interactable("btn_reward") && Interactable("btn_continue"));
+    }
+    ASSERT_TRUE(Tap("btn_reward"));
+    ASSERT_TRUE(IsOpen("LoadingUI"));
+    harness->PressKey(platform::Key::Escape);
+    EXPECT_FALSE(IsOpen("LoadingUI"));
+    EXPECT_TRUE(IsOpen("VictoryUI"));  // Escape went no further than the loading screen
+    EXPECT_EQ(counted["RewardAdLoadFail"], ++fails);
+    EXPECT_EQ(Sim().RequestCount(platform::AdKind::RewardVideo), 3);  // each ask a new request
+
+    // An answer after the wait was given up: no message, the video kept and shown at the next ask.
+    platform::Config::Set("ads.load_delay", "4");
+    ASSERT_TRUE(Tap("btn_reward"));
+    harness->Advance(3.1);
+    ASSERT_FALSE(IsOpen("LoadingUI"));
+    auto& loaded = Count({"RewardAdLoadSuccess"});
+    ASSERT_TRUE(WaitFor([] { return AdBridge::I().RewardReady(); }, 2));
+    EXPECT_EQ(loaded["RewardAdLoadSuccess"], 0);
+    ASSERT_TRUE(Tap("btn_reward"));
+    EXPECT_TRUE(VideoShowing());
+    EXPECT_EQ(Sim().RequestCount(platform::AdKind::RewardVideo), 4);
+}
+
 }  // namespace
 }  // namespace numerge::screens::testing

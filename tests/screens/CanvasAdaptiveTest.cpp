@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "common/Boot.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/headless/Harness.h"
@@ -20,7 +21,7 @@ using Mode = AspectRatioFitter::AspectMode;
 
 class CanvasAdaptiveTest : public ::testing::Test {
 protected:
-    void SetUp() override { harness = std::make_unique<platform::Harness>(); }
+    void SetUp() override { harness = numerge::testing::BootHeadless().harness; }
     void TearDown() override { harness.reset(); }
     int InfoLines() const {
         int n = 0;

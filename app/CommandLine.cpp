@@ -1,0 +1,99 @@
+#include "CommandLine.h"
+
+#include <charconv>
+
+namespace numerge::app {
+
+CommandLine& CommandLine::Value(std::string name, std::string placeholder, std::string help, Setter set) {
+    m_options.push_back({std::move(name), {}, std::move(placeholder), std::move(help), std::move(set), {}});
+    return *this;
+}
+
+CommandLine& CommandLine::Flag(std::string name, std::string help, std::function<void()> set,
+                               std::string alias) {
+    m_options.push_back({std::move(name), std::move(alias), {}, std::move(help), {}, std::move(set)});
+    return *this;
+}
+
+const CommandLine::Option* CommandLine::Find(const std::string& name) const {
+    for (const Option& o : m_options)
+        if (o.name == name || (!o.alias.empty() && o.alias == name)) return &o;
+    return nullptr;
+}
+
+bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error) const {
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> inlineValue;
+        if (name.rfind("--", 0) == 0) {
+            if (size_t eq = name.find('='); eq != std::string::npos) {
+                inlineValue = name.substr(eq + 1);
+                name = name.substr(0, eq);
+            }
+        }
+        const Option* option = Find(name);
+        if (!option) {
+            error = "unknown option '" + args[i] + "'";
+            return false;
+        }
+        if (option->flag) {
+            if (inlineValue) {
+                error = "option '" + name + "' takes no value";
+                return false;
+            }
+            option->flag();
+            continue;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) {
+                error = "option '" + name + "' needs a value";
+                return false;
+            }
+            inlineValue = args[++i];
+        }
+        if (std::string bad = option->set(*inlineValue); !bad.empty()) {
+            error = std::move(bad);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string CommandLine::Help(size_t width) const {
+    std::string out;
+    for (const Option& o : m_options) {
+        std::string head = o.name + (o.placeholder.empty() ? "" : " " + o.placeholder);
+        head.resize(std::max(width, head.size() + 1), ' ');
+        out += "  " + head;
+        for (char c : o.help) {
+            out += c;
+            if (c == '\n') out += std::string(width + 2, ' ');
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::string ReadSeed(const std::string& option, const std::string& value, std::optional<uint32_t>& into) {
+    uint32_t seed = 0;
+    const char* end = value.data() + value.size();
+    auto [ptr, ec] = std::from_chars(value.data(), end, seed);
+    if (value.empty() || ec != std::errc() || ptr != end)
+        return option + " '" + value + "' is not a number from 0 to 4294967295";
+    into = seed;
+    return {};
+}
+
+std::string ReadFolder(const std::string& option, const std::string& value, std::string& into) {
+    if (value.empty()) return option + " needs a folder";
+    into = value;
+    return {};
+}
+
+std::string ReadFile(const std::string& option, const std::string& value, std::string& into) {
+    if (value.empty()) return option + " needs a file name";
+    into = value;
+    return {};
+}
+
+}  // namespace numerge::app
