@@ -35,21 +35,7 @@ script (standard input by default). The start-up chain runs until the first form
 first command is read.
 
 options:
-<<<<<<< HEAD
-  --data-dir DIR     folder standing in for the per-user preference path; the save file is
-                     DIR/LocalFile/dataFile/GlobalMgr.txt
-  --seed N           seed of the random source (0 to 4294967295)
-  --language NAME    display language instead of the device's (English, French, German, Japanese,
-                     Korean, ChineseSimplified, ChineseTraditional, or a locale such as fr_FR)
-  --ads MODE         how the simulated ad network answers: fill (default), nofill or unverified
-  --script FILE      read the commands from FILE
-  --assets DIR       take the game's assets from DIR (the folder holding Pellago/) instead of
-                     the installed ones
-  --help             show this text
-  --version          show the version
-=======
 )";
->>>>>>> main
 
 constexpr const char* kUsageTail = R"(
 commands:
@@ -109,6 +95,16 @@ CommandLine Options(CliOptions& o) {
                    o.script = v;
                    return std::string();
                })
+        .Value("--assets", "DIR",
+               "take the game's assets from DIR (the folder holding Pellago/) instead of\n"
+               "the installed ones",
+               [&o](const std::string& v) {
+                   std::error_code ec;
+                   if (v.empty() || !std::filesystem::is_directory(std::filesystem::path(v) / "Pellago", ec))
+                       return "'" + v + "' holds no game assets (no Pellago folder in it)";
+                   o.game.assetsDir = v;
+                   return std::string();
+               })
         .Flag(
             "--help", "show this text", [&o] { o.help = true; }, "-h")
         .Flag("--version", "show the version", [&o] { o.version = true; });
@@ -124,44 +120,6 @@ int BadOption(const std::string& message) {
 
 int main(int argc, char** argv) {
     CliOptions options;
-<<<<<<< HEAD
-    std::vector<std::string> args(argv + 1, argv + argc);
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return 0;
-        }
-        if (arg == "--version") {
-            std::cout << "numerge-cli " << NUMERGE_VERSION << std::endl;
-            return 0;
-        }
-        const bool takesValue = arg == "--data-dir" || arg == "--seed" || arg == "--language" ||
-                                arg == "--ads" || arg == "--script" || arg == "--assets";
-        if (!takesValue) return BadOption("unknown option '" + arg + "'");
-        if (i + 1 >= args.size()) return BadOption("option '" + arg + "' needs a value");
-        const std::string& value = args[++i];
-        if (arg == "--data-dir") {
-            if (value.empty()) return BadOption("--data-dir needs a folder");
-            options.game.dataDir = value;
-        } else if (arg == "--seed") {
-            uint32_t seed = 0;
-            if (!ParseSeed(value, seed))
-                return BadOption("--seed '" + value + "' is not a number from 0 to 4294967295");
-            options.game.seed = seed;
-        } else if (arg == "--language") {
-            options.game.language = value;
-        } else if (arg == "--ads") {
-            options.game.ads = value;
-        } else if (arg == "--assets") {
-            std::error_code ec;
-            if (value.empty() || !std::filesystem::is_directory(std::filesystem::path(value) / "Pellago", ec))
-                return BadOption("'" + value + "' holds no game assets (no Pellago folder in it)");
-            options.game.assetsDir = value;
-        } else {
-            options.script = value;
-        }
-=======
     const CommandLine commandLine = Options(options);
     std::string error;
     if (!commandLine.Parse(std::vector<std::string>(argv + 1, argv + argc), error)) return BadOption(error);
@@ -172,7 +130,6 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::cout << "numerge-cli " << NUMERGE_VERSION << std::endl;
         return 0;
->>>>>>> main
     }
     try {
         GameHost::Validate(options.game);
@@ -180,6 +137,9 @@ int main(int argc, char** argv) {
         return BadOption(e.what());
     }
 
+    // Standard input read through its own buffer, so that a read error shows as one instead of an
+    // early end of the script.
+    std::ios::sync_with_stdio(false);
     // In a build folder the assets are copied beside the program; installed, they are in the share
     // folder the install put them in.
     if (options.game.assetsDir.empty()) {
@@ -193,9 +153,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Standard input read through its own buffer, so that a read error shows as one instead of an
-    // early end of the script.
-    std::ios::sync_with_stdio(false);
     std::ifstream scriptFile;
     if (options.script) {
         std::error_code ec;
