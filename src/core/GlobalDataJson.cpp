@@ -45,26 +45,46 @@ void WriteQueue(JsonWriter& w, const std::optional<Queue>& queue) {
     throw SaveFormatError("the member \"" + member + "\" is not " + expected);
 }
 
-bool ToInt(const json& v, int& out) {
+// Members whose values were held at the end of their type's range, with the text they held.
+thread_local std::map<std::string, std::string>* t_beyondType = nullptr;
+
+void Note(const std::string& member, const std::string& found) {
+    if (t_beyondType) t_beyondType->emplace(member, found);
+}
+
+// A whole number (written as an integer or, like 1e30, in exponent form); beyond 32 bits it is held
+// at the nearest end.
+bool ToInt(const json& v, int& out, const char* member) {
+    long double whole = 0;
+    std::string found;
     if (v.is_number_unsigned()) {
-        const auto u = v.get<uint64_t>();
-        if (u > static_cast<uint64_t>(std::numeric_limits<int>::max())) return false;
-        out = static_cast<int>(u);
+        whole = static_cast<long double>(v.get<uint64_t>());
+        found = std::to_string(v.get<uint64_t>());
+    } else if (v.is_number_integer()) {
+        whole = static_cast<long double>(v.get<int64_t>());
+        found = std::to_string(v.get<int64_t>());
+    } else if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || std::trunc(d) != d) return false;
+        whole = d;
+        found = v.dump();
+    } else {
+        return false;
+    }
+    const long double low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
+    if (whole < low || whole > high) {
+        out = whole < low ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+        Note(member, found);
         return true;
     }
-    if (v.is_number_integer()) {
-        const auto i = v.get<int64_t>();
-        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return false;
-        out = static_cast<int>(i);
-        return true;
-    }
-    return false;
+    out = static_cast<int>(whole);
+    return true;
 }
 
 void ReadInt(const json& obj, const char* name, int& field) {
     const auto it = obj.find(name);
     if (it == obj.end()) return;
-    if (!ToInt(*it, field)) Bad(name, "a 32-bit integer");
+    if (!ToInt(*it, field, name)) Bad(name, "a whole number");
 }
 
 void ReadBool(const json& obj, const char* name, bool& field) {
@@ -75,10 +95,10 @@ void ReadBool(const json& obj, const char* name, bool& field) {
 }
 
 template <size_t N>
-bool ToIntRow(const json& v, std::array<int, N>& out) {
+bool ToIntRow(const json& v, std::array<int, N>& out, const char* member) {
     if (!v.is_array() || v.size() != N) return false;
     for (size_t i = 0; i < N; ++i)
-        if (!ToInt(v[i], out[i])) return false;
+        if (!ToInt(v[i], out[i], member)) return false;
     return true;
 }
 
@@ -91,7 +111,7 @@ void ReadBoard(const json& obj, const char* name, std::optional<Board>& field) {
     }
     Board board{};
     bool ok = it->is_array() && it->size() == board.size();
-    for (size_t r = 0; ok && r < board.size(); ++r) ok = ToIntRow((*it)[r], board[r]);
+    for (size_t r = 0; ok && r < board.size(); ++r) ok = ToIntRow((*it)[r], board[r], name);
     if (!ok) Bad(name, "null or an array of 7 rows of 7 integers");
     field = board;
 }
@@ -104,7 +124,7 @@ void ReadQueue(const json& obj, const char* name, std::optional<Queue>& field) {
         return;
     }
     Queue queue{};
-    if (!ToIntRow(*it, queue)) Bad(name, "null or an array of 5 integers");
+    if (!ToIntRow(*it, queue, name)) Bad(name, "null or an array of 5 integers");
     field = queue;
 }
 
@@ -118,8 +138,11 @@ void ReadFloat(const json& obj, const char* name, float& field) {
     }
     if (!it->is_number()) Bad(name, "a number");
     const double d = it->get<double>();
-    const auto f = static_cast<float>(d);
-    if (std::isinf(f) && !std::isinf(d)) Bad(name, "a number within single-precision range");
+    auto f = static_cast<float>(d);
+    if (std::isinf(f) && !std::isinf(d)) {
+        f = d < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+        Note(name, it->dump());
+    }
     field = f;
 }
 
@@ -156,11 +179,36 @@ std::string WriteGlobalDataJson(const GlobalData& d) {
     return w.Text();
 }
 
-std::optional<GlobalData> ReadGlobalDataJson(const std::string& text) {
+namespace {
+
+// The members of the record; whatever else an object holds is skipped unread.
+bool IsMember(const std::string& name) {
+    static const char* const kMembers[] = {
+        "score",         "maxMergeNum",       "topScore",     "boradData",    "lastBoradData",
+        "numberSolider", "lastNumberSolider", "isFail",       "level",        "fillNumSoliderDaoJu",
+        "daluanDaoJu",   "killSomeNumDaoJu",  "addFiveDaoJu", "killRowDaoJu", "killColDaoJu",
+        "lastStepDaoJu", "canLastStep",       "isFirstGame",  "timer",        "currentGolaScore"};
+    for (const char* m : kMembers)
+        if (name == m) return true;
+    return false;
+}
+
+}  // namespace
+
+std::optional<GlobalData> ReadGlobalDataJson(const std::string& text,
+                                             std::map<std::string, std::string>* beyondType) {
     json root;
     try {
-        root = json::parse(text, [](int depth, json::parse_event_t, json&) {
-            if (depth > kMaxDepth) throw SaveFormatError("the text nests deeper than a game record");
+        // An unknown member of the record is dropped as it is read (however deep it nests); the
+        // record's own members nest three levels at most, so anything deeper is not a save.
+        bool inUnknown = false;
+        root = json::parse(text, [&inUnknown](int depth, json::parse_event_t event, json& parsed) {
+            if (depth == 1 && event == json::parse_event_t::key) {
+                inUnknown = !(parsed.is_string() && IsMember(parsed.get_ref<const std::string&>()));
+                return !inUnknown;
+            }
+            if (depth > kMaxDepth && !inUnknown)
+                throw SaveFormatError("the text nests deeper than a game record");
             return true;
         });
     } catch (const json::exception& e) {
@@ -169,6 +217,10 @@ std::optional<GlobalData> ReadGlobalDataJson(const std::string& text) {
     if (root.is_null()) return std::nullopt;
     if (!root.is_object()) throw SaveFormatError("the text is not a JSON object");
 
+    struct NotesScope {
+        explicit NotesScope(std::map<std::string, std::string>* n) { t_beyondType = n; }
+        ~NotesScope() { t_beyondType = nullptr; }
+    } scope(beyondType);
     GlobalData d;
     ReadInt(root, "score", d.score);
     ReadInt(root, "maxMergeNum", d.maxMergeNum);

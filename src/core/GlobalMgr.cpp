@@ -4,9 +4,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "core/GlobalDataJson.h"
+#include "core/StoredRange.h"
 #include "persistence/DamagedFile.h"
 #include "persistence/DataManagerHelper.h"
 #include "persistence/DataManagerPool.h"
@@ -77,7 +81,6 @@ std::string UnreadableReason(const std::string& path, const fs::file_status& st)
     // Far beyond any real save: not worth reading into memory, let alone parsing.
     if (size > GlobalMgr::kMaxSaveFileBytes)
         return "it holds " + std::to_string(size) + " bytes, far more than any save";
-    if (size == 0) return "it is empty";
     std::ifstream probe(path, std::ios::binary);
     if (!probe) return std::string("it cannot be opened: ") + std::strerror(errno);
     return "";
@@ -119,15 +122,21 @@ void GlobalMgr::OnSave() {
     SaveLocalData(persistence::DesTool::EncryptString(core::WriteGlobalDataJson(m_globalData)));
 }
 
-void GlobalMgr::UpdateDataCallBack(const std::string& str) {
-    if (str.empty()) {
-        // A save file that holds no text (a mark at most) is as damaged as one that cannot be read.
-        if (m_restoringFromFile)
-            KeepSaveFileAside(DataManagerHelper::GetFilePath(DataKey(), AutoSyn), "it holds no text");
-        return;  // no stored text: the record stays as it is (a new one at start-up)
-    }
+void GlobalMgr::UpdateDataCallBack(const std::string& stored) {
+    // Editors and copies may leave a line break after the hex text; it is no part of it.
+    std::string_view str(stored);
+    while (!str.empty() &&
+           (str.back() == '\n' || str.back() == '\r' || str.back() == ' ' || str.back() == '\t'))
+        str.remove_suffix(1);
+    // An empty save (a mark at most) holds nothing to lose: the record stays as it is (a new one at
+    // start-up).
+    if (str.empty()) return;
     try {
-        const auto record = core::ReadGlobalDataJson(persistence::DesTool::DecryptString(str));
+        std::map<std::string, std::string> beyondType;
+        auto record =
+            core::ReadGlobalDataJson(persistence::DesTool::DecryptString(std::string(str)), &beyondType);
+        if (record)
+            for (const std::string& line : BringIntoRange(*record, beyondType)) platform::Log::Warning(line);
         m_globalData = record.value_or(GlobalData{});  // "null" stands for no record
     } catch (const std::exception& e) {
         if (m_restoringFromFile) {

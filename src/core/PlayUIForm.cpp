@@ -87,6 +87,7 @@ void PlayUIForm::FindWidgets() {
     for (int kind = 0; kind < kDaoJuCount; ++kind)
         m_daoJuTexts[static_cast<size_t>(kind)] = Find(kDaoJuWidgets[kind].text);
     img_lockLastStep = Find("img_lockLastStep");
+    btn_lastStep_label = TryFind("btn_lastStep_label");
     guideMask = Find("guideMask");
     for (int s = 0; s < 5; ++s) m_steps[static_cast<size_t>(s)] = Find("step" + std::to_string(s + 1));
     guide_clock = Find("guide_clock");
@@ -116,6 +117,7 @@ void PlayUIForm::OnInit(void* userData) {
     (void)userData;
     FindWidgets();
     BindButtons();
+    SetUndoLocked(img_lockLastStep->ActiveSelf());
     GlobalMgr& mgr = Mgr();
 
     m_nubmerNodesList.clear();
@@ -185,6 +187,11 @@ void PlayUIForm::OnCover() {
 void PlayUIForm::OnReveal() {
     if (!Mgr().IsFirstGame()) isStartTimer = true;
     RepaintTiles();
+}
+
+void PlayUIForm::SetUndoLocked(bool locked) {
+    img_lockLastStep->SetActive(locked);
+    if (platform::Node* label = btn_lastStep_label.Get()) label->SetActive(!locked);
 }
 
 void PlayUIForm::RepaintTiles() {

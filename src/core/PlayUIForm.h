@@ -59,6 +59,10 @@ public:
     CellPtr InitNode(BoardPos pos, int nodeValue);
     // Paints every cell and queue tile again in the current palette.
     void RepaintTiles();
+    // The lock over the undo button; the button's own label is hidden beneath it.
+    void SetUndoLocked(bool locked);
+    // "level:{0}" in the player's language.
+    static std::string LevelText(int level);
 
     // Number queue.
     void InitNumberSolider();
@@ -172,6 +176,7 @@ private:
     platform::NodeRef guide_score;
     platform::NodeRef txt_increamScore;
     platform::NodeRef img_lockLastStep;
+    platform::NodeRef btn_lastStep_label;
 
     // Board.
     int boradRow = kBoardRows;

@@ -10,6 +10,7 @@
 #include "platform/Engine.h"
 #include "platform/Scheduler.h"
 #include "platform/Tween.h"
+#include "platform/UIForm.h"
 
 namespace numerge::core {
 
@@ -19,10 +20,14 @@ std::string PadTwo(int v) {
     while (s.size() < 2) s.insert(s.begin(), '0');
     return s;
 }
-std::string LevelText(int level) {
-    return "level:" + std::to_string(level);
-}
 }  // namespace
+
+std::string PlayUIForm::LevelText(int level) {
+    std::string text = platform::UIManager::Localize("PlayUI.Level");
+    const size_t at = text.find("{0}");
+    if (at == std::string::npos) return "level:" + std::to_string(level);  // a dictionary without it
+    return text.replace(at, 3, std::to_string(level));
+}
 
 bool PlayUIForm::CanPlayerPlay() const {
     // Whatever lies over the screen (a dialog, the loading screen, an ad) or a window in the

@@ -12,6 +12,7 @@
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
 #include "core/RandomHelper.h"
+#include "core/StoredRange.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
@@ -29,7 +30,7 @@ void PlayUIForm::ClickNode(const CellPtr& node) {
     if (isHandleNode || m_nubmerNodesList.empty()) return;
     isHandleNode = true;
     GlobalCtr::I().SaveLastData();
-    img_lockLastStep->SetActive(false);
+    SetUndoLocked(false);
 
     if (isUseKillSomeNum) {
         isUseKillSomeNum = false;
@@ -50,7 +51,7 @@ void PlayUIForm::ClickNode(const CellPtr& node) {
         isUseAddFive = false;
         for (const CellPtr& cell : SearchNodeByValue(node->Value())) {
             platform::DoScale(cell->GetNode(), 0.0f, 0.3f)->OnComplete(Alive([cell] {
-                cell->SetValue(cell->Value() + 5);
+                cell->SetValue(SaturatedAdd(cell->Value(), 5));
                 platform::DoScale(cell->GetNode(), 1.0f, 0.3f);
             }));
         }
@@ -62,7 +63,7 @@ void PlayUIForm::ClickNode(const CellPtr& node) {
     platform::DoScale(node->GetNode(), 0.7f, 0.05f)
         ->SetEase(platform::Ease::Linear)
         ->OnComplete(Alive([this, node, added] {
-            node->SetValue(node->Value() + added);
+            node->SetValue(SaturatedAdd(node->Value(), added));
             if (node->Value() <= 0) {
                 const BoardPos pos = node->Pos();
                 RemoveCell(node);
@@ -126,10 +127,10 @@ bool PlayUIForm::SearchSameNode(const CellPtr& node) {
 
     ++m_continueNumber;
     S->AppendCallback(Alive([this, node, v, sameNum] {
-        const int points = sameNum * v;
+        const int points = SaturatedMul(sameNum, v);
         IncreamScore(points);
         txt_increamScore->SetText("+" + std::to_string(points));
-        node->SetValue(v + 1);
+        node->SetValue(SaturatedAdd(v, 1));
         if (node->Value() > Mgr().MaxMergeNum()) Mgr().SetMaxMergeNum(node->Value());
     }));
     S->AppendInterval(0.2f);
@@ -218,7 +219,7 @@ int PlayUIForm::GetRandomNodeValue() const {
 }
 
 void PlayUIForm::IncreamScore(int score) {
-    Mgr().SetScore(Mgr().Score() + score);
+    Mgr().SetScore(SaturatedAdd(Mgr().Score(), score));
     RefreshScorePanel();
 }
 

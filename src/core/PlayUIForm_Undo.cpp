@@ -53,7 +53,7 @@ void PlayUIForm::DaoJu_LastStep() {
         CreateNumberNode(lastQueue[i]);
     }
     mgr.SetCanLastStep(false);
-    img_lockLastStep->SetActive(true);
+    SetUndoLocked(true);
     isHandleNode = false;
 }
 
@@ -77,7 +77,7 @@ void PlayUIForm::Restart() {
     txt_timer->SetText("03:00");
     mgr.SetScore(0);
     txt_currentScore->SetText("0");
-    txt_level->SetText("level:1");
+    txt_level->SetText(LevelText(1));
 
     const Board grid = GlobalCtr::I().GenerateBoradData();
     for (const auto& [pos, cell] : nodeMap) {
@@ -98,7 +98,7 @@ void PlayUIForm::Restart() {
     ReturnQueueToPool();
     platform::Scheduler::Invoke(*this, "FillNumberSolider", 0.3f, [this] { FillNumberSolider(); });
     ChangeTask();
-    img_lockLastStep->SetActive(true);
+    SetUndoLocked(true);
 }
 
 void PlayUIForm::Revive() {

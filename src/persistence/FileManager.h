@@ -60,7 +60,8 @@ public:
     // rename over the target, fsync of the folder. The folder must exist. On failure the temporary
     // file is removed and the target is left untouched.
     static void WriteFileAtomic(const std::string& path, const void* data, size_t size);
-    // Deletes temporary files of WriteFileAtomic for `path` left behind by an interrupted process.
+    // Deletes temporary files of WriteFileAtomic for `path` left behind by an interrupted process
+    // (never one whose writing process still runs).
     static void RemoveStaleTemporaries(const std::string& path);
 
 private:

@@ -28,6 +28,10 @@ inline std::string DecodeText(std::string_view bytes) {
     return DecodeText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates, nothing
+// above U+10FFFF.
+bool IsUtf8(std::string_view text);
+
 // UTF-8 to UTF-16 code units (ill-formed sequences become U+FFFD).
 std::u16string Utf8ToUtf16(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include "persistence/DamagedFile.h"
 #include "persistence/FileManager.h"
 #include "persistence/GamePath.h"
+#include "persistence/TextEncoding.h"
 #include "persistence/UserData.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -125,6 +126,14 @@ std::optional<UserDataPrefs::Value> UserDataPrefs::GetVariable(const std::string
 void UserDataPrefs::SetVariable(const std::string& key, const Value& var) {
     auto& dic = S().m_UserDataDic;
     if (!dic || key.empty() || std::holds_alternative<std::monostate>(var)) return;
+    // The file is UTF-8 JSON: a text that is not UTF-8 could be written but never read back, and would
+    // make the whole file unreadable.
+    const std::string* str = std::get_if<std::string>(&var);
+    if (!IsUtf8(key) || (str && !IsUtf8(*str))) {
+        platform::Log::Warning(std::string("The preference ") + (IsUtf8(key) ? "'" + key + "'" : "key") +
+                               " is not stored: its " + (IsUtf8(key) ? "text" : "key") + " is not UTF-8");
+        return;
+    }
     UserVariable* entry = dic->Find(key);
     if (const float* f = std::get_if<float>(&var)) {
         if (entry)
@@ -136,7 +145,7 @@ void UserDataPrefs::SetVariable(const std::string& key, const Value& var) {
             entry->IntVar = *i;
         else
             dic->Put(UserVariable::BuildVariable(key, *i));
-    } else if (const std::string* str = std::get_if<std::string>(&var)) {
+    } else if (str) {
         if (entry)
             entry->StrVar = *str;
         else

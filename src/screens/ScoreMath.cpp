@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "util/BigNumExtension.h"
+
 namespace numerge::screens {
 
 int PriceForLevel(int level) {
@@ -11,6 +13,14 @@ int PriceForLevel(int level) {
     if (exponent >= 31) return INT_MAX;
     int64_t price = (int64_t{1} << exponent) * 100;
     return price > INT_MAX ? INT_MAX : static_cast<int>(price);
+}
+
+std::string AmountText(int value, size_t maxDigits) {
+    std::string full = std::to_string(value);
+    if (full.size() - (value < 0 ? 1 : 0) <= maxDigits) return full;
+    if (util::BigNumExtension::deg() == 0)
+        util::BigNumExtension::SetBigNumSymbol({{3, "K"}, {6, "M"}, {9, "B"}});
+    return util::BigNumExtension::BigToString(util::BigInt(value) * 100);
 }
 
 int AddSaturated(int a, int b) {

@@ -13,6 +13,11 @@
 namespace numerge::screens {
 
 namespace {
+// Digits the amount's box shows in full; longer amounts are shortened (K, M, B).
+constexpr size_t kPriceDigits = 6;
+}  // namespace
+
+namespace {
 
 // In prop-id order (the values of DaoJuEnum).
 constexpr const char* kCountTexts[7] = {"txt_fillNumberSolider", "txt_daluan",  "txt_killSomeNum",
@@ -49,7 +54,7 @@ void ShopUIForm::OnOpen(void* userData) {
     ShowScore();
     m_price = PriceForLevel(mgr.Level());
     ShowCounts();
-    for (auto* t : m_priceTexts) t->SetText(std::to_string(m_price));
+    for (auto* t : m_priceTexts) t->SetText(AmountText(m_price, kPriceDigits));
     m_listeners.Add("BuyAdSuccess", util::Action<>::Bind(this, &ShopUIForm::OnBuyAdSuccess));
 }
 

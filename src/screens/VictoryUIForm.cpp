@@ -1,8 +1,10 @@
 #include "screens/VictoryUIForm.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/GlobalCtr.h"
+#include "core/StoredRange.h"
 #include "platform/Log.h"
 #include "screens/AdBridge.h"
 #include "screens/GameRecord.h"
@@ -11,6 +13,11 @@
 #include "util/Messenger.h"
 
 namespace numerge::screens {
+
+namespace {
+// Digits the amount's box shows in full; longer amounts are shortened (K, M, B).
+constexpr size_t kRewardDigits = 6;
+}  // namespace
 
 void VictoryUIForm::OnInit(void* userData) {
     (void)userData;
@@ -36,10 +43,10 @@ void VictoryUIForm::OnOpen(void* userData) {
     txt_score->SetText(std::to_string(mgr.Score()));
     txt_gola->SetText(std::to_string(goal));
     txt_residue->SetText(std::to_string(carried));
-    mgr.SetLevel(mgr.Level() + 1);
+    mgr.SetLevel(std::min(mgr.Level(), core::kMaxLevel - 1) + 1);  // the goal must fit
     mgr.SetScore(carried);
     m_rewardScore = PriceForLevel(mgr.Level());
-    txt_rewardScore->SetText(std::to_string(m_rewardScore));
+    txt_rewardScore->SetText(AmountText(m_rewardScore, kRewardDigits));
     if (mgr.Level() >= 3 && ctr.AdTimer < 0) {
         ctr.AdTimer = 60;
         AdBridge::I().Call("interstitialFull_load");

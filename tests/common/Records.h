@@ -14,7 +14,7 @@ inline core::GlobalData PlayedRecord() {
     for (int r = 0; r < core::kBoardRows; ++r)
         for (int c = 0; c < core::kBoardCols; ++c) b[r][c] = 1 + (r * 7 + c) % 6;
     d.boradData = b;
-    b[0][0] = -3;
+    b[0][0] = 7;  // the undo board differs from the board
     d.lastBoradData = b;
     d.numberSolider = core::Queue{1, 4, -1, 3, 0};
     d.lastNumberSolider = core::Queue{4, -1, 3, 5, 1};

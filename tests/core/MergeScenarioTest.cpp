@@ -253,6 +253,37 @@ TEST_F(MergeScenario, NonPositiveCellsAreRemovedAndRefilled) {
     }
 }
 
+// Values a long run (or a save) can hold at the top of int: every sum a move forms stays there
+// instead of turning negative.
+TEST_F(MergeScenario, SumsAtTheTopOfIntStayThere) {
+    constexpr int kMax = 2147483647;
+    struct Case {
+        const char* what;
+        int centre, sides, head, score;
+        int centreAfter, scoreAfter;
+    } cases[] = {
+        {"a merge of the highest cells", kMax - 2, kMax - 1, 1, 5, kMax, kMax},
+        {"a merge on the highest score", 3, 4, 1, kMax - 5, 5, kMax},
+        {"a number added to the highest cell", kMax, 0, 5, 0, kMax, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Reboot();
+        PlayRecord s;
+        s.board[3][2] = k.centre;
+        if (k.sides) s.board[3][1] = s.board[3][3] = k.sides;
+        s.queue = {k.head, 1, 1, 0, 0};
+        s.score = k.score;
+        Open(s);
+        TapCell({3, 2});
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(Cell({3, 2}), k.centreAfter);
+        EXPECT_EQ(mgr->Score(), k.scoreAfter);
+        EXPECT_EQ(mgr->TopScore(), k.scoreAfter);
+        EXPECT_EQ(Text("txt_currentScore"), std::to_string(k.scoreAfter));
+    }
+}
+
 TEST_F(MergeScenario, PairEndsTheStepAndAnEmptyQueueFails) {
     PlayRecord s;
     s.board[3][2] = 3;

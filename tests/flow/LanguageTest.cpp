@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FlowFixture.h"
+#include "core/PlayUIForm.h"
 #include "flow/AppStartup.h"
 #include "flow/AssetUtility.h"
 #include "flow/ProcedurePreload.h"
@@ -185,6 +186,52 @@ TEST(AssetNamesTest, DataTableAndSceneAssetNames) {
     EXPECT_EQ(AssetUtility::GetDictionaryAsset("English", "Default", false),
               "Assets/Pellago/Localization/English/Dictionaries/Default.json");
     EXPECT_EQ(AssetUtility::GetSceneAsset("GamePlay"), "Assets/Pellago/Scenes/GamePlay.scene");
+}
+
+}  // namespace
+}  // namespace numerge::flow::testing
+
+namespace numerge::flow::testing {
+namespace {
+
+TEST_F(LanguageTest, ThePlayScreenSpeaksTheLanguageAndTheUndoLockHidesTheUndoLabel) {
+    const struct {
+        const char* language;
+        const char* level;
+        const char* undo;
+    } cases[] = {{"English", "level:1", "Undo"},
+                 {"French", "Niveau 1", "Annuler"},
+                 {"German", "Level 1", "Rückgängig"},
+                 {"ChineseTraditional", "第1關", "撤銷"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        TempDir fresh("fresh");  // a first start in each language
+        GameOptions o;
+        o.language = c.language;
+        o.seed = 5;
+        o.dataDir = fresh.Str();
+        Boot(o);
+        ASSERT_TRUE(ToFirstForm());
+        for (const char* step : {"FirstClick", "SecondClick", "ThirdClick"}) {
+            ASSERT_TRUE(harness->Press(step)) << step;
+            harness->Advance(1.2);
+        }
+        ASSERT_TRUE(harness->Press("StartGame"));
+        ASSERT_TRUE(harness->Press("StartGame"));
+        for (const char* step : {"NextStep2", "NextStep3", "NextStep4", "NextStep5", "HideGuideMask"})
+            ASSERT_TRUE(harness->Press(step)) << step;
+        EXPECT_EQ(harness->Text("txt_level"), c.level);
+        EXPECT_FALSE(harness->IsVisible("btn_lastStep_label"));
+        EXPECT_TRUE(harness->IsVisible("img_lockLastStep"));
+        auto* play = dynamic_cast<core::PlayUIForm*>(platform::UIManager::GetUIForm("PlayUI"));
+        ASSERT_NE(play, nullptr);
+        harness->Advance(1.0);
+        ASSERT_NE(harness->Tap(play->CellAnchor({3, 3})), nullptr);  // a tap allows one undo: the lock lifts
+        ASSERT_TRUE(harness->AdvanceUntil([play] { return !play->IsHandleNode(); }, 10.0));
+        EXPECT_FALSE(harness->IsVisible("img_lockLastStep"));
+        EXPECT_EQ(harness->Text("btn_lastStep_label"), c.undo);
+        Stop();
+    }
 }
 
 }  // namespace

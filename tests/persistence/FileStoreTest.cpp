@@ -2,6 +2,7 @@
 // folder operations, plus the XXTEA-enciphered byte files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -220,8 +221,12 @@ TEST_F(FileStoreTest, WholeFileWriteReplacesTheFileAndLeavesNoTemporary) {
     EXPECT_THROW(files.SaveFile(P("w/dir.txt"), "x", true), std::system_error);
     EXPECT_TRUE(fs::is_directory(P("w/dir.txt/inside")));
     EXPECT_EQ(Entries(P("w")), (std::vector<std::string>{"dir.txt", "f.txt"}));
-    // Temporaries of an interrupted write are cleared for their file only.
-    WriteRaw(P("w/f.txt.tmp-1-0"), "half");
+    // Temporaries of an interrupted write (of a process that has ended) are cleared for their file only.
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    WriteRaw(P("w/f.txt.tmp-" + std::to_string(ended) + "-0"), "half");
     WriteRaw(P("w/other.txt.tmp-1-0"), "other's");
     FileManager::RemoveStaleTemporaries(P("w/f.txt"));
     EXPECT_EQ(Entries(P("w")), (std::vector<std::string>{"dir.txt", "f.txt", "other.txt.tmp-1-0"}));

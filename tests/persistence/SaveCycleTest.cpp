@@ -1,8 +1,12 @@
 // The data-manager pool and the game record's save file: restore at start-up, the save cycle, and
 // what start-up does with a save it cannot read.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 
@@ -254,8 +258,6 @@ TEST_F(SaveCycleTest, DamagedSaveIsKeptAsideAndTheGameStartsFromANewRecord) {
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"empty file", ""},
-        {"only the mark", kBom},
         {"cut at an odd digit", kBom + good.substr(0, good.size() - 3)},
         {"cut inside a block", kBom + good.substr(0, good.size() - 6)},
         {"cut at a block boundary", kBom + good.substr(0, good.size() - 16)},
@@ -298,6 +300,95 @@ TEST_F(SaveCycleTest, DamagedSaveIsKeptAsideAndTheGameStartsFromANewRecord) {
     }
 }
 
+// A save with values out of range is still the player's save: every member is brought into range
+// with a warning naming it, the rest is read as it stands, and nothing is kept aside or logged as an
+// error. Texts around a good save that are no damage restore it whole.
+TEST_F(SaveCycleTest, AbsurdValuesAreBroughtIntoRangeAndNamed) {
+    using Json = nlohmann::ordered_json;
+    const int kMax = 2147483647;
+    const Json played = Json::parse(WriteGlobalDataJson(PlayedRecord()));
+    const struct {
+        const char* member;
+        Json value;
+        std::function<void(GlobalData&)> expect;  // the record read, from PlayedRecord()
+    } cases[] = {
+        {"score", -5, [](GlobalData& d) { d.score = 0; }},
+        {"score", 99999999999LL, [&](GlobalData& d) { d.score = kMax; }},
+        {"topScore", 1e30, [&](GlobalData& d) { d.topScore = kMax; }},
+        {"maxMergeNum", -2147483649LL, [](GlobalData& d) { d.maxMergeNum = 0; }},
+        {"level", 0, [](GlobalData& d) { d.level = 1; }},
+        {"level", kMax, [](GlobalData& d) { d.level = 3067834; }},  // 700 x 3067834 - 200 still fits
+        {"killRowDaoJu", -1, [](GlobalData& d) { d.killRowDaoJu = 0; }},
+        {"lastStepDaoJu", 1e12, [&](GlobalData& d) { d.lastStepDaoJu = kMax; }},
+        {"currentGolaScore", -1900, [](GlobalData& d) { d.currentGolaScore = 0; }},
+        {"timer", "NaN", [](GlobalData& d) { d.timer = 0; }},
+        {"timer", "Infinity", [](GlobalData& d) { d.timer = 180; }},
+        {"timer", "-Infinity", [](GlobalData& d) { d.timer = 0; }},
+        {"timer", 1e30, [](GlobalData& d) { d.timer = 180; }},
+        {"timer", 1e300, [](GlobalData& d) { d.timer = 180; }},
+        {"timer", -0.5, [](GlobalData& d) { d.timer = 0; }},
+        // At level 3 the queue holds 5 at most and -13 at least; empty slots come last.
+        {"numberSolider", Json::array({0, 3, -999, 99, 1}),
+         [](GlobalData& d) {
+             d.numberSolider = core::Queue{3, -13, 5, 1, 0};
+         }},
+        {"lastNumberSolider", Json::array({kMax, 0, 0, 0, -kMax}),
+         [](GlobalData& d) {
+             d.lastNumberSolider = core::Queue{5, -13, 0, 0, 0};
+         }},
+        {"boradData", nullptr,
+         [](GlobalData& d) {
+             (*d.boradData)[2][3] = 1;
+             (*d.boradData)[6][6] = 1;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + " = " + c.value.dump());
+        Json saved = played;
+        if (std::string(c.member) == "boradData") {
+            saved["boradData"][2][3] = 0;
+            saved["boradData"][6][6] = -2147483648LL;
+        } else {
+            saved[c.member] = c.value;
+        }
+        fs::remove_all(DataFolder());
+        WriteSaveOf(saved.dump());
+        LogCapture log;
+        GlobalData expected = PlayedRecord();
+        c.expect(expected);
+        EXPECT_EQ(StartGame().Data(), expected);
+        const auto warnings = log.Texts(LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(std::string("\"") + c.member + "\""), std::string::npos) << warnings[0];
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        EXPECT_EQ(DataFiles(), std::vector<std::string>{"GlobalMgr.txt"});
+    }
+
+    const std::string good = kBom + DesTool::EncryptString(played.dump());
+    Json deep = played;
+    deep["fromALaterVersion"] = Json::parse(std::string(5000, '[') + "7" + std::string(5000, ']'));
+    const struct {
+        const char* what;
+        std::string bytes;
+        GlobalData record;
+    } whole[] = {
+        {"a line break after the hex text", good + "\n", PlayedRecord()},
+        {"a Windows line break after it", good + "\r\n", PlayedRecord()},
+        {"an unknown member nested deep", kBom + DesTool::EncryptString(deep.dump()), PlayedRecord()},
+        {"an empty file", "", GlobalData{}},
+        {"only the mark", kBom, GlobalData{}},
+    };
+    for (const auto& c : whole) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(DataFolder());
+        WriteRaw(SavePath(), c.bytes);
+        LogCapture log;
+        EXPECT_EQ(StartGame().Data(), c.record);
+        EXPECT_EQ(log.Lines().size(), 0u);
+        EXPECT_EQ(DataFiles(), std::vector<std::string>{"GlobalMgr.txt"});
+    }
+}
+
 TEST_F(SaveCycleTest, EveryDamagedSaveGetsItsOwnKeptCopy) {
     WriteRaw(SavePath(), "first damage");
     StartGame();
@@ -321,9 +412,19 @@ TEST_F(SaveCycleTest, TemporaryLeftByAnInterruptedSaveIsCleared) {
     GlobalMgr& mgr = StartGame();
     mgr.SetLevel(5);
     Pool().SaveData();
-    WriteRaw(SavePath() + ".tmp-99999-3", "half a sa");
+    // One left by a process that has ended, one by this process (an earlier start of it), and one
+    // that another running copy of the game is writing at this moment.
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    WriteRaw(SavePath() + ".tmp-" + std::to_string(ended) + "-3", "half a sa");
+    WriteRaw(SavePath() + ".tmp-" + std::to_string(getpid()) + "-0", "half a sa");
+    const std::string running = SavePath() + ".tmp-" + std::to_string(getppid()) + "-1";
+    WriteRaw(running, "being written");
     EXPECT_EQ(StartGame().Level(), 5);
-    EXPECT_EQ(DataFiles(), std::vector<std::string>{"GlobalMgr.txt"});
+    EXPECT_EQ(DataFiles(),
+              (std::vector<std::string>{"GlobalMgr.txt", fs::path(running).filename().string()}));
 }
 
 }  // namespace

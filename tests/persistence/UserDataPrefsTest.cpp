@@ -138,6 +138,44 @@ TEST_F(UserDataPrefsTest, EmptyOrNullFileLoadsNothing) {
 }
 
 // A file that cannot be read is kept aside so the next save cannot overwrite what was in it.
+// What the store writes it can read back: a text that is not UTF-8 is refused, and the store with
+// everything else in it survives a restart.
+TEST_F(UserDataPrefsTest, TextThatIsNotUtf8IsRefusedAndTheFileStaysReadable) {
+    Prefs::Init();
+    Prefs::SetString("name", "Zoë 名前");
+    Prefs::SetString("old", "kept");
+    const std::string bad[] = {
+        "\xFF",              // never a UTF-8 byte
+        "caf\xE9",           // Latin-1
+        "\xC0\xAF",          // overlong "/"
+        "\xED\xA0\x80",      // a surrogate
+        "\xF4\x90\x80\x80",  // above U+10FFFF
+        "\xE2\x82",          // cut short
+    };
+    for (const std::string& text : bad) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        LogCapture log;
+        Prefs::SetString("old", text);
+        Prefs::SetString("new", text);
+        Prefs::SetInt(text, 3);  // nor as a key
+        EXPECT_EQ(Prefs::GetString("old"), "kept");
+        EXPECT_FALSE(Prefs::HasKey("new"));
+        EXPECT_FALSE(Prefs::HasKey(text));
+        const auto warnings = log.Texts(LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), 3u);
+        EXPECT_NE(warnings[0].find("'old'"), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("not UTF-8"), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[2].find("key is not UTF-8"), std::string::npos) << warnings[2];
+    }
+    Prefs::OnSave();
+    LogCapture log;
+    Restart();
+    EXPECT_EQ(Prefs::GetString("name"), "Zoë 名前");
+    EXPECT_EQ(Prefs::GetString("old"), "kept");
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(Entries(Root() + "UserData"), std::vector<std::string>{"UserData.txt"});
+}
+
 TEST_F(UserDataPrefsTest, DamagedFileIsKeptAsideAndNamed) {
     for (const char* text : {"{\"UserDataList\":[{\"Key\":\"a\",\"IntVar\":\"x\"}]}", "{\"UserDataList\":5}",
                              "[1]", "{cut", ""}) {

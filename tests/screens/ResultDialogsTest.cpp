@@ -53,8 +53,8 @@ TEST_F(ResultDialogsTest, TheRewardOnOfferFollowsTheNewLevelAndHoldsAtIntMax) {
     const struct {
         int level;  // the level just finished
         const char* reward;
-    } cases[] = {{1, "100"}, {2, "200"},         {4, "200"},         {5, "400"},
-                 {8, "800"}, {74, "2147483647"}, {200, "2147483647"}};
+    } cases[] = {{1, "100"},     {2, "200"},    {4, "200"},    {5, "400"},    {8, "800"},
+                 {38, "819200"}, {50, "13.1M"}, {74, "2.14B"}, {200, "2.14B"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         Ctr().AdTimer = 60;  // no interstitial in the way

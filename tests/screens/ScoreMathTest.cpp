@@ -28,5 +28,24 @@ TEST(ScoreMath, AddSaturatedHoldsAtTheIntLimits) {
     EXPECT_EQ(AddSaturated(INT_MAX, -1), INT_MAX - 1);
 }
 
+TEST(ScoreMath, AmountTextShortensOnlyWhatTheBoxCannotHold) {
+    const struct {
+        int value;
+        size_t digits;
+        const char* text;
+    } cases[] = {
+        {0, 6, "0"},
+        {999999, 6, "999999"},
+        {1000000, 6, "1.00M"},
+        {1638400, 6, "1.63M"},
+        {13107200, 6, "13.1M"},
+        {INT_MAX, 6, "2.14B"},
+        {INT_MAX, 10, "2147483647"},
+        {-1234567, 6, "-1.23M"},
+        {123456, 3, "123K"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AmountText(c.value, c.digits), c.text) << c.value;
+}
+
 }  // namespace
 }  // namespace numerge::screens

@@ -36,8 +36,8 @@ TEST_F(ShopTest, ThePriceDoublesEveryThirdLevelAndHoldsAtTheLargestInt) {
     const struct {
         int level;
         const char* price;
-    } cases[] = {{2, "100"}, {3, "200"},         {5, "200"},        {6, "400"},
-                 {9, "800"}, {72, "1677721600"}, {75, "2147483647"}};
+    } cases[] = {{2, "100"},     {3, "200"},    {5, "200"},    {6, "400"},    {9, "800"},
+                 {39, "819200"}, {42, "1.63M"}, {51, "13.1M"}, {72, "1.67B"}, {75, "2.14B"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         OpenShop(c.level, 5);

@@ -352,7 +352,9 @@ void Renderer::ListText(const Node& node, const Xform& x, const TextWidget& text
     if (k < 1e-3f) return;
     const int pixelSize = static_cast<int>(std::lround(text.fontSize * m_viewport.scale));
     const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * m_viewport.scale)) : 0;
-    const TextCache::Entry* e = m_text.Get(text.text, pixelSize, text.bold, wrap, text.align, text.color);
+    const int boxHeight = size.y > 0 ? static_cast<int>(std::lround(size.y * m_viewport.scale)) : 0;
+    const TextCache::Entry* e =
+        m_text.Get(text.text, pixelSize, text.bold, wrap, text.align, text.color, boxHeight);
     if (!e || !e->texture) return;
     const float w = static_cast<float>(e->width) * k;
     const float h = static_cast<float>(e->height) * k;
@@ -544,7 +546,9 @@ void Renderer::DrawText(const Xform& x, Vec2 size, const TextWidget& text) {
     // scaling animation does not render a new texture every frame.
     const int pixelSize = static_cast<int>(std::lround(text.fontSize * m_viewport.scale));
     const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * m_viewport.scale)) : 0;
-    const TextCache::Entry* e = m_text.Get(text.text, pixelSize, text.bold, wrap, text.align, text.color);
+    const int boxHeight = size.y > 0 ? static_cast<int>(std::lround(size.y * m_viewport.scale)) : 0;
+    const TextCache::Entry* e =
+        m_text.Get(text.text, pixelSize, text.bold, wrap, text.align, text.color, boxHeight);
     if (!e || !e->texture) return;
     ++m_stats.texts;
     const float w = static_cast<float>(e->width) * k;

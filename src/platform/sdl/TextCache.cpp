@@ -35,6 +35,7 @@ size_t TextCache::KeyHash::operator()(const Key& k) const {
     auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
     mix(static_cast<size_t>(k.pixelSize));
     mix(static_cast<size_t>(k.wrapWidth));
+    mix(static_cast<size_t>(k.boxHeight));
     mix(static_cast<size_t>(k.bold) * 2 + static_cast<size_t>(k.align) * 4);
     mix(k.rgb);
     return h;
@@ -114,21 +115,40 @@ TTF_Font* TextCache::FontAt(int pixelSize, bool bold) {
     return font;
 }
 
+FittedText TextCache::Fit(std::string_view text, int pixelSize, bool bold, int boxWidth, int boxHeight) {
+    pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
+    if (!HasFont()) return {};
+    auto width = [&](std::string_view line, int size) {
+        TTF_Font* font = FontAt(size, bold);
+        if (!font) return 0;
+        m_measure.assign(line);
+        int w = 0, h = 0;
+        return TTF_SizeUTF8(font, m_measure.c_str(), &w, &h) == 0 ? w : 0;
+    };
+    auto lineHeight = [&](int size) {
+        TTF_Font* font = FontAt(size, bold);
+        return font ? TTF_FontLineSkip(font) : size;
+    };
+    FittedText fit = FitText(text, pixelSize, boxWidth, boxHeight, width, lineHeight);
+    fit.pixelSize = std::max(fit.pixelSize, kMinPixelSize);
+    return fit;
+}
+
 TextCache::Entry TextCache::Render(std::string_view text, const Key& key) {
     Entry e;
-    const int wrapWidth = key.wrapWidth;
-    TTF_Font* font = FontAt(key.pixelSize, key.bold);
+    const FittedText fit = Fit(text, key.pixelSize, key.bold, key.wrapWidth, key.boxHeight);
+    TTF_Font* font = FontAt(fit.pixelSize, key.bold);
     if (!font) return e;
-    m_scratch.assign(text);
+    m_scratch = fit.Joined();
     SDL_Surface* surface = nullptr;
     const SDL_Color ink{static_cast<Uint8>(key.rgb >> 16), static_cast<Uint8>(key.rgb >> 8),
                         static_cast<Uint8>(key.rgb), 255};
-    if (wrapWidth > 0 || text.find('\n') != std::string_view::npos) {
+    if (fit.lines.size() > 1) {
+        // The lines are broken already; the font library only stacks them.
         TTF_SetFontWrappedAlign(font, WrappedAlign(key.align));
-        surface = TTF_RenderUTF8_Blended_Wrapped(font, m_scratch.c_str(), ink,
-                                                 static_cast<Uint32>(std::max(wrapWidth, 0)));
+        surface = TTF_RenderUTF8_Blended_Wrapped(font, m_scratch.c_str(), ink, 0);
     } else {
-        surface = TTF_RenderUTF8_Blended(font, m_scratch.c_str(), ink);
+        surface = TTF_RenderUTF8_Blended(font, m_scratch.empty() ? " " : m_scratch.c_str(), ink);
     }
     if (surface && (surface->w > kMaxTextureSide || surface->h > kMaxTextureSide)) {
         SDL_FreeSurface(surface);
@@ -156,13 +176,14 @@ TextCache::Entry TextCache::Render(std::string_view text, const Key& key) {
 }
 
 const TextCache::Entry* TextCache::Get(std::string_view text, int pixelSize, bool bold, int wrapWidth,
-                                       TextAlign align, Color color) {
+                                       TextAlign align, Color color, int boxHeight) {
     if (text.empty() || !HasFont()) return nullptr;
     pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
     wrapWidth = std::clamp(wrapWidth, 0, kMaxTextureSide);
+    boxHeight = std::clamp(boxHeight, 0, kMaxTextureSide);
     const uint32_t rgb =
         (static_cast<uint32_t>(color.r) << 16) | (static_cast<uint32_t>(color.g) << 8) | color.b;
-    Key key{text, pixelSize, bold, wrapWidth, align, rgb};
+    Key key{text, pixelSize, bold, wrapWidth, boxHeight, align, rgb};
     auto found = m_entries.find(key);
     if (found != m_entries.end()) {
         if (found->second != m_lru.begin()) m_lru.splice(m_lru.begin(), m_lru, found->second);
@@ -172,7 +193,7 @@ const TextCache::Entry* TextCache::Get(std::string_view text, int pixelSize, boo
     m_lru.emplace_front();
     Slot& slot = m_lru.front();
     slot.text.assign(text);
-    slot.key = Key{slot.text, pixelSize, bold, wrapWidth, align, rgb};
+    slot.key = Key{slot.text, pixelSize, bold, wrapWidth, boxHeight, align, rgb};
     slot.entry = Render(text, slot.key);
     m_bytes += Bytes(slot.entry);
     m_entries.emplace(slot.key, m_lru.begin());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Node.h"
+#include "platform/TextFit.h"
 
 namespace numerge::platform::sdl {
 
@@ -38,10 +39,13 @@ public:
     bool HasFont() const { return !m_fontPath.empty(); }
     const std::string& FontPath() const { return m_fontPath; }
 
-    // The rendered string; wrapWidth > 0 wraps lines at that many pixels. Null without a font or for
-    // an empty string.
+    // The rendered string fitted to its box: wrapWidth > 0 breaks lines between words to stay
+    // within that many pixels, boxHeight > 0 keeps the lines within that height, and a text that
+    // does not fit so is drawn smaller. Null without a font or for an empty string.
     const Entry* Get(std::string_view text, int pixelSize, bool bold, int wrapWidth, TextAlign align,
-                     Color color);
+                     Color color, int boxHeight = 0);
+    // How a text is fitted to a box of that many pixels (0: no limit on that side).
+    FittedText Fit(std::string_view text, int pixelSize, bool bold, int boxWidth, int boxHeight);
 
     size_t Size() const { return m_entries.size(); }
     size_t TextureBytes() const { return m_bytes; }
@@ -58,6 +62,7 @@ private:
         int pixelSize = 0;
         bool bold = false;
         int wrapWidth = 0;
+        int boxHeight = 0;
         TextAlign align = TextAlign::Center;
         uint32_t rgb = 0;
         bool operator==(const Key&) const = default;
@@ -86,6 +91,7 @@ private:
     Lru m_lru;  // most recently used first
     std::unordered_map<Key, Lru::iterator, KeyHash> m_entries;
     std::string m_scratch;  // null-terminated copy of a string being rendered
+    std::string m_measure;  // null-terminated copy of a line being measured
     uint64_t m_texturesMade = 0;
     bool m_ttfStarted = false;
     bool m_warnedRender = false;
