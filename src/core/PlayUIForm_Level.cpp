@@ -46,6 +46,11 @@ void PlayUIForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
         isStartTimer = false;
         m_isTimeOver = true;
         CheckCompleteGola();
+    } else if (platform::Engine::TimeScale() > 0) {
+        // The clock shows whole seconds: the next frame that matters is when it shows the next one.
+        const double toNext = mgr.Timer() - (std::ceil(mgr.Timer()) - 1.0);
+        platform::Engine::WakeWithin(
+            static_cast<int64_t>(std::ceil(toNext * 1e6 / platform::Engine::TimeScale())) + 1000);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "flow/MyGameEntry.h"
 #include "persistence/DataManagerPool.h"
 #include "platform/Engine.h"
+#include "platform/Node.h"
 
 namespace numerge::flow {
 
@@ -63,6 +64,11 @@ void GamePlay::OnUpdate(platform::ProcedureOwner& procedureOwner, float elapseSe
         timer = 0;
         ++m_autosaves;
         persistence::DataManagerPool::Instance().SaveData();
+        m_savedVersion = platform::SceneGraph::Version();
+    } else if (platform::SceneGraph::Version() != m_savedVersion) {
+        // Something changed since the last autosave: a sleeping window loop wakes for the next one.
+        // (An idle game would save the same bytes, so it is not woken for that.)
+        platform::Engine::WakeWithin(kAutosaveMicros - m_timerMicros + 1);
     }
     if (survivalGame && !survivalGame->GameOver()) survivalGame->Update(elapseSeconds, realElapseSeconds);
 }

@@ -36,6 +36,7 @@ private:
     // exactly and the save comes on the first frame past 5 s.
     int64_t m_timerMicros = 0;
     int m_autosaves = 0;
+    uint64_t m_savedVersion = 0;  // scene graph version at the last autosave
 };
 
 }  // namespace numerge::flow

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -35,7 +37,30 @@ bool FileThere(const std::string& path) {
     return !ec && fs::exists(st) && !fs::is_directory(st);
 }
 
+// True when the file at `path` holds exactly these bytes (a read of a small file, no write).
+bool HoldsAlready(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool same =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == bytes.size();
+    std::vector<uint8_t> held(same ? bytes.size() + 1 : 0);
+    size_t got = 0;
+    while (same) {
+        const ssize_t n = ::read(fd, held.data() + got, held.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+        if (got > bytes.size()) same = false;  // grew meanwhile
+    }
+    ::close(fd);
+    return same && got == bytes.size() && std::equal(bytes.begin(), bytes.end(), held.begin());
+}
+
+// The saves come every few seconds with mostly the same content: a file that already holds the
+// bytes is left as it is (no write, no flushes to the disk).
 void WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
+    if (HoldsAlready(path, bytes)) return;
     FileManager::WriteFileAtomic(path, bytes.data(), bytes.size());
 }
 

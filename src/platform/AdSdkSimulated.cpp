@@ -208,6 +208,12 @@ struct SimulatedAdNetwork::Impl {
         RefreshOverlay(now);
         KeepBannerOnTop();
         Flush();
+        // The next event, and the countdown of a video on show, each need a frame at their time.
+        for (const Event& e : events) Engine::WakeWithin(e.due - now);
+        if (showing && showing->kind == AdKind::RewardVideo && !showing->completed) {
+            const int64_t left = showing->endsAt - now;
+            Engine::WakeWithin(left > 0 ? (left - 1) % 1000000 + 1 : 0);
+        }
     }
 
     bool CheckSlot(const AdSlot& slot, AdKind kind,
@@ -599,8 +605,10 @@ std::vector<std::pair<std::string, const Node*>> SimulatedAdNetwork::OverlaysOnS
     std::vector<std::pair<std::string, const Node*>> out;
     if (const Node* banner = m_impl->bannerNode.Get(); banner && banner->ActiveInHierarchy())
         out.emplace_back("banner", banner);
-    if (const UIFormLogic* form = m_impl->OverlayForm(); form && form->Root() && form->Root()->ActiveInHierarchy())
-        out.emplace_back(m_impl->showing->kind == AdKind::RewardVideo ? "video" : "interstitial", form->Root());
+    if (const UIFormLogic* form = m_impl->OverlayForm();
+        form && form->Root() && form->Root()->ActiveInHierarchy())
+        out.emplace_back(m_impl->showing->kind == AdKind::RewardVideo ? "video" : "interstitial",
+                         form->Root());
     return out;
 }
 

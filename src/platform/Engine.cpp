@@ -1,9 +1,11 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/Guard.h"
 #include "platform/Log.h"
@@ -58,6 +60,7 @@ struct EngineState {
     std::map<std::string, int> sounds;
     std::function<void(const std::string&)> soundPlayer;
     std::function<void()> draw;
+    int64_t wakeAt = -1;  // real time of the next frame the game asked for
     NodeRef lastTap;
     std::vector<std::function<void()>> resets;
 };
@@ -66,6 +69,11 @@ EngineState& S() {
     static EngineState* state = new EngineState;
     return *state;
 }
+
+// Set from any thread by Engine::Wake.
+std::atomic<bool> g_woken{false};
+std::mutex g_wakeHookMutex;
+std::function<void()> g_wakeHook;
 
 template <class V>
 void MarkRemoved(V& list, int id) {
@@ -120,6 +128,8 @@ void Engine::RunFrame(int64_t realDeltaMicros) {
     EngineState& s = S();
     if (realDeltaMicros < 0) realDeltaMicros = 0;
     ++s.frames;
+    g_woken = false;
+    s.wakeAt = -1;
     int64_t gameDelta = 0;
     if (!s.suspended && s.timeScale > 0) {
         if (s.timeScale == 1) {
@@ -150,6 +160,38 @@ void Engine::RunFrame(int64_t realDeltaMicros) {
         auto draw = s.draw;
         Guarded("Draw", draw);
     }
+}
+
+void Engine::WakeWithin(int64_t realMicros) {
+    EngineState& s = S();
+    const int64_t at = s.realTime + std::max<int64_t>(0, realMicros);
+    if (s.wakeAt < 0 || at < s.wakeAt) s.wakeAt = at;
+}
+
+void Engine::Wake() {
+    g_woken = true;
+    std::lock_guard lock(g_wakeHookMutex);
+    if (g_wakeHook) g_wakeHook();
+}
+
+void Engine::SetWakeHook(std::function<void()> hook) {
+    std::lock_guard lock(g_wakeHookMutex);
+    g_wakeHook = std::move(hook);
+}
+
+int64_t Engine::IdleMicros() {
+    EngineState& s = S();
+    if (g_woken || !s.input.empty() || TweenEngine::ActiveCount() > 0) return 0;
+    int64_t wait = s.wakeAt < 0 ? -1 : std::max<int64_t>(0, s.wakeAt - s.realTime);
+    // Delayed calls and routines wait in game time, which stands still while suspended or paused.
+    if (!s.suspended && s.timeScale > 0) {
+        const int64_t game = Scheduler::NextDueMicros(s.gameTime);
+        if (game >= 0) {
+            const auto real = static_cast<int64_t>(std::ceil(static_cast<double>(game) / s.timeScale));
+            if (wait < 0 || real < wait) wait = real;
+        }
+    }
+    return wait;
 }
 
 int64_t Engine::GameTimeMicros() {
@@ -298,6 +340,8 @@ void Engine::Reset() {
     Scheduler::Clear();
     SceneGraph::FlushDestroyed();
     s.gameTime = s.realTime = s.gameDelta = s.realDelta = 0;
+    s.wakeAt = -1;
+    g_woken = false;
     s.scaledRemainder = 0;
     s.frames = 0;
     s.timeScale = 1;

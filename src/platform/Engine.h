@@ -74,6 +74,19 @@ public:
     // Draw hook, called last in each frame by the backend's renderer (may be empty).
     static void SetDrawHook(std::function<void()> draw);
 
+    // Sleeping between frames. A window loop runs frames only when something can change: input, a
+    // tween, a delayed call or routine falling due, or a deadline the game asks for with WakeWithin
+    // (the level clock's next second, an ad's next event). During a frame: the game needs another
+    // frame within that much real time.
+    static void WakeWithin(int64_t realMicros);
+    // Any thread: the game needs a frame as soon as possible (work was posted to the main thread).
+    static void Wake();
+    // Told on Wake (from the calling thread): the backend breaks its wait.
+    static void SetWakeHook(std::function<void()> hook);
+    // After a frame: real microseconds until the next frame is needed when no input comes; 0 for
+    // the next frame at once, -1 when nothing is due at all.
+    static int64_t IdleMicros();
+
     // Forgets everything (clocks, queues, listeners, updaters, tweens, calls, scene): a new process
     // for tests and replays. Game singletons register their own reset with ProcessReset.
     static void Reset();

@@ -140,6 +140,34 @@ size_t Scheduler::RunningRoutineCount(const Owner& owner) {
     return n;
 }
 
+int64_t Scheduler::NextDueMicros(int64_t gameNowMicros) {
+    // A routine waiting on a condition is looked at this often while nothing else happens.
+    constexpr int64_t kConditionPoll = 50000;
+    SchedState& s = State();
+    int64_t next = -1;
+    auto take = [&next](int64_t in) {
+        in = std::max<int64_t>(0, in);
+        if (next < 0 || in < next) next = in;
+    };
+    for (const auto& c : s.calls)
+        if (!c.cancelled && !c.life.expired()) take(c.due - gameNowMicros);
+    for (const auto& r : s.routines) {
+        if (r.stopped || r.life.expired()) continue;
+        if (r.step >= r.routine.Steps().size()) {
+            take(0);  // ends next frame
+            continue;
+        }
+        const Routine::Step& step = r.routine.Steps()[r.step];
+        if (step.kind == Routine::Step::WaitSeconds)
+            take(r.waitArmed ? r.waitUntil - gameNowMicros : 0);
+        else if (step.kind == Routine::Step::WaitCondition)
+            take(kConditionPoll);
+        else
+            take(0);
+    }
+    return next;
+}
+
 void Scheduler::RunDueCalls(int64_t gameNowMicros) {
     SchedState& s = State();
     uint64_t frame = Engine::FrameCount();

@@ -64,6 +64,9 @@ public:
     static void RunDueCalls(int64_t gameNowMicros);
     static void ResumeRoutines(int64_t gameNowMicros);
     static void Clear();
+    // Game microseconds from `gameNow` until a delayed call or routine needs a frame (0: the next
+    // frame; a routine waiting on a condition is polled every few frames' worth); -1: none waits.
+    static int64_t NextDueMicros(int64_t gameNowMicros);
 };
 
 }  // namespace numerge::platform

@@ -1,12 +1,16 @@
 #include "screens/MainThreadQueue.h"
 
+#include "platform/Engine.h"
 #include "platform/Guard.h"
 
 namespace numerge::screens {
 
 void MainThreadQueue::Post(std::string what, std::function<void()> call) {
-    std::lock_guard lock(m_mutex);
-    m_items.emplace_back(std::move(what), std::move(call));
+    {
+        std::lock_guard lock(m_mutex);
+        m_items.emplace_back(std::move(what), std::move(call));
+    }
+    platform::Engine::Wake();  // a sleeping window loop runs the next frame for it
 }
 
 size_t MainThreadQueue::Pending() const {

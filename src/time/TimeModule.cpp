@@ -1,6 +1,7 @@
 // The timer service: clocks, life on the frame loop, deadlines and periodic callbacks.
 #include "time/TimeModule.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -310,6 +311,24 @@ void TimeModule::Step(float elapseSeconds, float realElapseSeconds) {
 
     StepLoopTimers(elapseSeconds, realElapseSeconds);
     StepFrameTimers(elapseSeconds, realElapseSeconds);
+    AskForNextFrame(GetTime(s.now));
+}
+
+// A window loop that sleeps between frames wakes for the next thing the service has to do.
+void TimeModule::AskForNextFrame(double t) {
+    constexpr int64_t kPoll = 50000;  // timers stepped every frame: the idle pace of old
+    if (!m_everyMillisecondHandles.empty() || !m_loopTimers.empty() || !m_AddLoopTimerData.empty() ||
+        !m_dicFrameTimer.empty()) {
+        platform::Engine::WakeWithin(kPoll);
+        return;
+    }
+    auto inMs = [](double ms) {
+        platform::Engine::WakeWithin(static_cast<int64_t>(std::ceil(std::max(0.0, ms) * 1000.0)));
+    };
+    if (!m_everySecondHandles.empty() || !m_dicEverySecondTimer.empty() || !m_everyMinuteHandles.empty() ||
+        !m_dicEveryMinuteTimer.empty())
+        inMs(1000.0 - (t - m_lastTime));
+    for (const auto& [id, end] : m_completeTimes) inMs(end - t);
 }
 
 void TimeModule::StepDeadLines(double t) {

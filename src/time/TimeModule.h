@@ -193,6 +193,8 @@ private:
     int m_updaterId = -1;
     int m_focusListenerId = -1;
 
+    void AskForNextFrame(double t);
+
     double m_lastTime = 0;
     double m_lastMillisecond = 0;
     double m_lastMinute = 0;

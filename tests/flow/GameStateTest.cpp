@@ -1,6 +1,10 @@
 // The game-state machine and the GamePlay procedure, on stand-in forms: which form each state opens
 // and closes, the "ChangeGameState" and "GuideOver" messages, the five-second autosave, the ad
 // cool-down and the save at shutdown.
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,11 @@ namespace {
 using core::GameStateEnum;
 
 std::vector<std::string> g_steps;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // Stands in for a form: notes its openings and closings.
 class StandIn : public platform::UIFormLogic {
@@ -150,6 +159,28 @@ TEST_F(GameStateTest, AutosaveComesOnTheFirstFramePastFiveSecondsAndDropsTheExce
     int before = play->AutosaveCount();
     for (int i = 0; i < 301; ++i) harness->Frame();
     EXPECT_EQ(play->AutosaveCount(), before + 1);
+}
+
+TEST_F(GameStateTest, AutosavesLeaveTheFileAloneWhileItHoldsTheSameBytes) {
+    BootWithStandIns(false);
+    GamePlay* play = Play();
+    auto inode = [this] {
+        struct stat st {};
+        EXPECT_EQ(::stat(SaveFile().c_str(), &st), 0);
+        return st.st_ino;
+    };
+    harness->Advance(5.1);
+    ASSERT_EQ(play->AutosaveCount(), 1);
+    const auto first = inode();
+    harness->Advance(20.5);  // four more autosaves of the same record
+    EXPECT_EQ(play->AutosaveCount(), 5);
+    EXPECT_EQ(inode(), first) << "an unchanged record is not written again";
+    const std::string held = ReadFile(SaveFile());
+    Mgr()->SetScore(Mgr()->Score() + 7);
+    harness->Advance(5.1);
+    EXPECT_EQ(play->AutosaveCount(), 6);
+    EXPECT_NE(inode(), first) << "a changed record replaces the file";
+    EXPECT_NE(ReadFile(SaveFile()), held);
 }
 
 TEST_F(GameStateTest, AdTimerCountsDownInEveryStateAndSettlesAtMinusTen) {

@@ -1,6 +1,7 @@
 // The frame loop: integer clocks, time scale, suspension, the order of a frame and the guard.
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PlatformFixture.h"
@@ -126,6 +127,50 @@ TEST_F(FrameLoopTest, RoutinesWaitInGameTimeAndForConditions) {
     harness->Frame();
     EXPECT_EQ(at.size(), 2u);
     EXPECT_EQ(Scheduler::RunningRoutineCount(owner), 0u);
+}
+
+// How long a window loop may sleep after a frame: until the next delayed call or routine step (in
+// game time, so scaled and stopped with it), a deadline asked for, or at once for a running tween, a
+// wake from another thread or queued input; forever when nothing waits.
+TEST_F(FrameLoopTest, TheIdleWaitLastsUntilTheNextThingThatIsDue) {
+    harness->Frame();
+    EXPECT_EQ(Engine::IdleMicros(), -1);
+    Owner owner;
+    Scheduler::Invoke(owner, "later", 2.0f, [] {});
+    harness->Frame();
+    EXPECT_NEAR(static_cast<double>(Engine::IdleMicros()), 2e6 - 1e6 / 60, 2);
+    Engine::SetTimeScale(0.5);
+    EXPECT_NEAR(static_cast<double>(Engine::IdleMicros()), 2 * (2e6 - 1e6 / 60), 4);
+    Engine::SetTimeScale(1);
+    Engine::SetSuspended(true);
+    EXPECT_EQ(Engine::IdleMicros(), -1) << "game time stands still while suspended";
+    Engine::SetSuspended(false);
+    Engine::RunFrame(0);
+    Engine::WakeWithin(300'000);
+    EXPECT_EQ(Engine::IdleMicros(), 300'000);
+    Engine::RunFrame(0);  // a request lasts one frame
+    EXPECT_NEAR(static_cast<double>(Engine::IdleMicros()), 2e6 - 1e6 / 60, 2);
+    Scheduler::CancelAllInvokes(owner);
+    Scheduler::StartRoutine(owner, Routine().Wait(0.25f).Then([] {}));
+    EXPECT_NEAR(static_cast<double>(Engine::IdleMicros()), 250'000, 2);
+    harness->Frame();
+    EXPECT_NEAR(static_cast<double>(Engine::IdleMicros()), 250'000 - 1e6 / 60, 2);
+    Scheduler::StopRoutines(owner);
+    harness->Frame();
+    EXPECT_EQ(Engine::IdleMicros(), -1);
+    Node n("n");
+    DoScale(&n, 2, 1.0f);
+    EXPECT_EQ(Engine::IdleMicros(), 0) << "a tween runs";
+    harness->Advance(1.1);
+    EXPECT_EQ(Engine::IdleMicros(), -1);
+    int wakes = 0;
+    Engine::SetWakeHook([&] { ++wakes; });
+    std::thread([] { Engine::Wake(); }).join();
+    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(Engine::IdleMicros(), 0);
+    Engine::SetWakeHook({});
+    harness->Frame();
+    EXPECT_EQ(Engine::IdleMicros(), -1);
 }
 
 TEST_F(FrameLoopTest, ShutdownListenersRunOnceInOrder) {

@@ -34,6 +34,7 @@ size_t EventComponent::Count(FrameworkEvent id) const {
 
 void EventComponent::Fire(FrameworkEventArgs args) {
     m_queue.push_back(std::move(args));
+    Engine::WakeWithin(0);  // delivered next frame
 }
 
 void EventComponent::FireNow(const FrameworkEventArgs& args) {

@@ -5,11 +5,12 @@
 namespace numerge::platform::sdl {
 
 int64_t FramePacer::BeginFrame(int64_t now) {
-    int64_t delta = m_started ? now - m_last : 0;
+    int64_t delta = m_started ? std::max<int64_t>(0, now - m_last) : 0;
+    if (m_mode == Mode::Busy) delta = std::min(delta, kMaxFrame);
     m_started = true;
     m_last = now;
     m_input = false;
-    return std::clamp<int64_t>(delta, 0, kMaxFrame);
+    return delta;
 }
 
 int64_t FramePacer::Interval() const {
@@ -18,16 +19,18 @@ int64_t FramePacer::Interval() const {
         case Mode::Busy:
             return kBusyInterval;
         case Mode::Idle:
-            return kIdleInterval;
+            return m_idle < 0 ? -1 : std::max(m_idle, kBusyInterval);
         case Mode::Suspended:
-            return kSuspendedInterval;
+            return m_idle < 0 ? -1 : std::max(m_idle, kSuspendedInterval);
     }
     return kBusyInterval;
 }
 
 int64_t FramePacer::WaitMicros(int64_t now) const {
     if (!m_started) return 0;
-    return std::max<int64_t>(0, m_last + Interval() - now);
+    const int64_t interval = Interval();
+    if (interval < 0) return -1;
+    return std::max<int64_t>(0, m_last + interval - now);
 }
 
 }  // namespace numerge::platform::sdl

@@ -1,9 +1,11 @@
 #pragma once
 // When the window runs its next frame. While something moves (a tween runs, the scene changed) frames
-// come at 60 Hz; an idle game steps at 20 Hz and draws only when its picture changes (the play
-// screen's clock, once a second); a minimised game steps at 10 Hz. Input brings the next frame
-// forward to at most one 60 Hz interval after the last. The real time a frame covers is clamped, so
-// a stall (a dragged window, a debugger) does not make the animations jump.
+// come at 60 Hz; otherwise the loop sleeps until the next thing the game said it needs (the level
+// clock's next second, a delayed call, an ad's event), or until input, and not at all when nothing is
+// due (an idle start screen). A minimised game runs at most 10 frames a second. Input brings the next
+// frame forward to at most one 60 Hz interval after the last. The real time a busy frame covers is
+// clamped, so a stall (a dragged window, a debugger) does not make the animations jump; a frame after
+// a sleep covers the whole sleep, so clocks keep real time.
 #include <cstdint>
 
 namespace numerge::platform::sdl {
@@ -11,27 +13,36 @@ namespace numerge::platform::sdl {
 class FramePacer {
 public:
     static constexpr int64_t kBusyInterval = 16667;
-    static constexpr int64_t kIdleInterval = 50000;
     static constexpr int64_t kSuspendedInterval = 100000;
-    static constexpr int64_t kMaxFrame = 100000;  // the longest real time one frame may cover
+    static constexpr int64_t kMaxFrame = 100000;  // the longest real time one busy frame may cover
 
     enum class Mode { Busy, Idle, Suspended };
 
-    // Starts a frame at `now`: the real time it covers (clamped to kMaxFrame, never negative).
+    // Starts a frame at `now`: the real time it covers (never negative; clamped to kMaxFrame after a
+    // busy frame).
     int64_t BeginFrame(int64_t nowMicros);
-    // What the frame found: the pace of the frames that follow.
-    void EndFrame(Mode mode) { m_mode = mode; }
+    // What the frame found: the pace of the frames that follow. `idleMicros`: when not busy, how long
+    // until the game needs its next frame (-1: not until input).
+    void EndFrame(Mode mode, int64_t idleMicros = -1) {
+        m_mode = mode;
+        m_idle = idleMicros;
+    }
     // Input arrived: the next frame is due one busy interval after the last one.
     void InputArrived() { m_input = true; }
-    // Microseconds to wait from `now` until the next frame is due (0 when it is due).
+    // Microseconds to wait from `now` until the next frame is due (0 when it is due, -1 when no frame
+    // is due until input).
     int64_t WaitMicros(int64_t nowMicros) const;
     Mode CurrentMode() const { return m_mode; }
+    // The last frame's start (valid once a frame ran).
+    int64_t LastFrame() const { return m_last; }
+    bool Started() const { return m_started; }
 
 private:
     int64_t Interval() const;
     bool m_started = false;
     bool m_input = false;
     int64_t m_last = 0;
+    int64_t m_idle = -1;
     Mode m_mode = Mode::Busy;
 };
 

@@ -20,6 +20,17 @@ int64_t GameWindow::NowMicros() {
 GameWindow::GameWindow(std::unique_ptr<Display> display, bool sound) : m_screen(std::move(display)) {
     m_eventsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
     m_wantSound = sound;
+    // The pointer's moves matter to nothing in the game: they do not wake the loop.
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+    m_wakeEvent = SDL_RegisterEvents(1);
+    if (m_wakeEvent != static_cast<Uint32>(-1)) {
+        const Uint32 type = m_wakeEvent;
+        Engine::SetWakeHook([type] {
+            SDL_Event e{};
+            e.type = type;
+            SDL_PushEvent(&e);
+        });
+    }
     Engine::SetSoundPlayer([this](const std::string& name) { m_audio.Play(name); });
     Engine::SetDrawHook([this] {
         if (!m_drawing || m_input.Suspended()) return;  // nobody sees a minimised window
@@ -30,6 +41,7 @@ GameWindow::GameWindow(std::unique_ptr<Display> display, bool sound) : m_screen(
 
 GameWindow::~GameWindow() {
     Engine::RemoveListener(m_keyListener);
+    Engine::SetWakeHook({});
     Engine::SetDrawHook({});
     Engine::SetSoundPlayer({});
     Engine::SetSuspended(false);
@@ -71,24 +83,46 @@ void GameWindow::RunFrame(int64_t now) {
     const int64_t delta = m_pacer.BeginFrame(now);
     m_drew = false;
     Engine::RunFrame(delta);
+    m_audio.Update(now);
     ++m_frames;
     FramePacer::Mode mode = FramePacer::Mode::Idle;
     if (m_input.Suspended())
         mode = FramePacer::Mode::Suspended;
     else if (m_drew || TweenEngine::ActiveCount() > 0)  // something moves or just changed
         mode = FramePacer::Mode::Busy;
-    m_pacer.EndFrame(mode);
+    int64_t idle = Engine::IdleMicros();
+    const int64_t sound = m_audio.WaitMicros(now);
+    if (sound >= 0 && (idle < 0 || sound < idle)) idle = sound;
+    m_pacer.EndFrame(mode, idle);
+}
+
+void GameWindow::Deliver(const SDL_Event& event) {
+    // The time slept before input belongs to the frames before it (the level clock ran then): a
+    // frame covering it runs first, then the input's own frame.
+    if (event.type == m_wakeEvent) {
+        m_pacer.InputArrived();  // work was posted for the main thread
+        return;
+    }
+    if (m_pacer.Started() && m_pacer.CurrentMode() != FramePacer::Mode::Busy) {
+        const int64_t now = NowMicros();
+        if (now - m_pacer.LastFrame() > FramePacer::kBusyInterval) RunFrame(now);
+    }
+    HandleEvent(event);
 }
 
 bool GameWindow::Step() {
     if (m_closed) return false;
     SDL_Event event;
     const int64_t wait = m_pacer.WaitMicros(NowMicros());
-    if (wait > 0) {
-        const int ms = static_cast<int>(std::clamp<int64_t>((wait + 999) / 1000, 1, 1000));
-        if (SDL_WaitEventTimeout(&event, ms)) HandleEvent(event);
+    bool got = false;
+    if (wait < 0) {
+        got = SDL_WaitEvent(&event) != 0;  // nothing is due: sleep until something happens
+    } else if (wait > 0) {
+        const int ms = static_cast<int>(std::clamp<int64_t>((wait + 999) / 1000, 1, 3'600'000));
+        got = SDL_WaitEventTimeout(&event, ms) != 0;
     }
-    while (!m_closed && SDL_PollEvent(&event)) HandleEvent(event);
+    if (got) Deliver(event);
+    while (!m_closed && SDL_PollEvent(&event)) Deliver(event);
     if (m_closed) return false;
     const int64_t now = NowMicros();
     if (m_pacer.WaitMicros(now) == 0) RunFrame(now);

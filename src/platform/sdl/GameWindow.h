@@ -56,6 +56,7 @@ public:
 
 private:
     void RunFrame(int64_t now);
+    void Deliver(const SDL_Event& event);
     void OnKey(Key key);
 
     Screen m_screen;
@@ -70,6 +71,7 @@ private:
     bool m_drawing = true;
     bool m_eventsStarted = false;
     bool m_wantSound = false;
+    Uint32 m_wakeEvent = static_cast<Uint32>(-1);
 };
 
 }  // namespace numerge::platform::sdl

@@ -48,37 +48,43 @@ TEST(ViewportTest, PointsInTheLetterboxOrOutsideAndEmptyWindowsMapToNothing) {
     }
 }
 
-TEST(FramePacerTest, FramesComeAt60HzWhileBusy20HzIdleAnd10HzSuspended) {
+TEST(FramePacerTest, BusyFramesComeAt60HzAndIdleOnesWhenTheGameNeedsThem) {
     FramePacer p;
     EXPECT_EQ(p.WaitMicros(1'000'000), 0);  // the first frame is due at once
     EXPECT_EQ(p.BeginFrame(1'000'000), 0);  // and covers no time
     struct Case {
         FramePacer::Mode mode;
-        int64_t interval;
+        int64_t idle;      // what the game needs next
+        int64_t interval;  // the frame after
     };
     int64_t now = 1'000'000;
-    for (const Case& c : {Case{FramePacer::Mode::Busy, FramePacer::kBusyInterval},
-                          Case{FramePacer::Mode::Idle, FramePacer::kIdleInterval},
-                          Case{FramePacer::Mode::Suspended, FramePacer::kSuspendedInterval}}) {
-        p.EndFrame(c.mode);
+    for (const Case& c : {Case{FramePacer::Mode::Busy, -1, FramePacer::kBusyInterval},
+                          Case{FramePacer::Mode::Idle, 700'000, 700'000},
+                          Case{FramePacer::Mode::Idle, 0, FramePacer::kBusyInterval},
+                          Case{FramePacer::Mode::Suspended, 20'000, FramePacer::kSuspendedInterval},
+                          Case{FramePacer::Mode::Suspended, 2'000'000, 2'000'000}}) {
+        p.EndFrame(c.mode, c.idle);
         EXPECT_EQ(p.WaitMicros(now), c.interval);
         EXPECT_EQ(p.WaitMicros(now + c.interval / 2), c.interval - c.interval / 2);
         EXPECT_EQ(p.WaitMicros(now + c.interval + 5), 0);
-        EXPECT_EQ(p.BeginFrame(now + c.interval), c.interval);
+        EXPECT_EQ(p.BeginFrame(now + c.interval), c.interval) << "a frame after a sleep covers all of it";
         now += c.interval;
     }
+    p.EndFrame(FramePacer::Mode::Idle, -1);
+    EXPECT_EQ(p.WaitMicros(now + 3'600'000'000LL), -1) << "nothing due: no frame until input";
 }
 
-TEST(FramePacerTest, InputBringsTheNextFrameForwardAndLongFramesAreClamped) {
+TEST(FramePacerTest, InputBringsTheNextFrameForwardAndLongBusyFramesAreClamped) {
     FramePacer p;
     p.BeginFrame(0);
-    p.EndFrame(FramePacer::Mode::Idle);
+    p.EndFrame(FramePacer::Mode::Idle, -1);
     p.InputArrived();
     EXPECT_EQ(p.WaitMicros(1000), FramePacer::kBusyInterval - 1000);
     EXPECT_EQ(p.BeginFrame(20'000), 20'000);
-    EXPECT_EQ(p.WaitMicros(20'000), FramePacer::kIdleInterval);  // the input was served
-    EXPECT_EQ(p.BeginFrame(5'020'000), FramePacer::kMaxFrame);   // a five-second stall
-    EXPECT_EQ(p.BeginFrame(4'000'000), 0);                       // a clock that went back
+    EXPECT_EQ(p.WaitMicros(20'000), -1);  // the input was served
+    p.EndFrame(FramePacer::Mode::Busy);
+    EXPECT_EQ(p.BeginFrame(5'020'000), FramePacer::kMaxFrame);  // a five-second stall
+    EXPECT_EQ(p.BeginFrame(4'000'000), 0);                      // a clock that went back
 }
 
 }  // namespace

@@ -31,6 +31,47 @@ TEST_F(AudioTest, TheMergeSoundPlaysUnlessMutedAndUnknownSoundsAreReportedOnce) 
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Sound 'no_such_sound' could not be loaded"));
 }
 
+TEST_F(AudioTest, TheDeviceRunsOnlyWhileASoundPlaysAndWakesForTheNextOne) {
+    UseBuildAssets();
+    LogCapture log;
+    Audio audio;
+    ASSERT_TRUE(audio.Open());
+    EXPECT_EQ(audio.State(), Audio::Device::Closed);  // nothing to play yet: no device thread
+    EXPECT_EQ(audio.WaitMicros(0), -1);
+    const uint64_t soundFrames = 44100 * 16 / 100;  // merge.wav lasts 0.16 s
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const uint64_t before = audio.MixedFrames();
+        ASSERT_TRUE(audio.Play("merge"));
+        EXPECT_EQ(audio.State(), Audio::Device::Playing);
+        EXPECT_GT(audio.WaitMicros(0), 0);
+        // The dummy driver plays in real time; the frame loop looks in now and then.
+        int64_t now = 0;
+        for (int i = 0; i < 300 && audio.State() == Audio::Device::Playing; ++i) {
+            SDL_Delay(10);
+            now += 10000;
+            audio.Update(now);
+        }
+        ASSERT_EQ(audio.State(), Audio::Device::Paused) << "paused once the sound ended";
+        EXPECT_GE(audio.MixedFrames() - before, soundFrames);
+        const uint64_t mixed = audio.MixedFrames();
+        SDL_Delay(60);
+        EXPECT_EQ(audio.MixedFrames(), mixed) << "a paused device mixes nothing";
+        EXPECT_EQ(audio.WaitMicros(now), Audio::kLingerMicros);
+        audio.Update(now + Audio::kLingerMicros - 1);
+        EXPECT_EQ(audio.State(), Audio::Device::Paused);
+        audio.Update(now + Audio::kLingerMicros);
+        EXPECT_EQ(audio.State(), Audio::Device::Closed) << "closed after the linger";
+        EXPECT_EQ(audio.WaitMicros(now), -1);
+    }
+    // A sound cut short by muting lets the device pause at once.
+    ASSERT_TRUE(audio.Play("merge"));
+    audio.SetMuted(true);
+    audio.Update(0);
+    EXPECT_EQ(audio.State(), Audio::Device::Paused);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+}
+
 TEST_F(AudioTest, WithoutAnAudioDeviceTheGameGoesOnSilently) {
     const char* before = std::getenv("SDL_AUDIODRIVER");
     const std::string saved = before ? before : "";
@@ -40,12 +81,16 @@ TEST_F(AudioTest, WithoutAnAudioDeviceTheGameGoesOnSilently) {
         Audio audio;
         EXPECT_FALSE(audio.Open());
         EXPECT_FALSE(audio.Play("merge"));
+        EXPECT_FALSE(audio.Play("merge"));
+        audio.Update(0);
+        EXPECT_EQ(audio.State(), Audio::Device::Closed);
     }
     if (before)
         setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
     else
         unsetenv("SDL_AUDIODRIVER");
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "No sound"));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
 }
 
 // A GameWindow on an offscreen display, driven frame by frame through the harness.
