@@ -52,6 +52,9 @@ commands:
                      buttons, each with its "rect" [x, y, width, height] on the 1080 x 1920 screen,
                      and their shown "texts" by node name), the record, board, queue, the play
                      screen's texts, the busy flag, the error count and the ad "overlays" on screen
+  hint               print the suggested tap as {"hint":[ROW,COL],"score":N} (N: what that tap's
+                     own merge scores before any refill); {"hint":null,"score":0} when no tap scores
+                     now or later, while a move runs or with an empty queue
   quit               stop (the game saves as when it is closed)
 Blank lines and lines starting with # are skipped, and so is a byte-order mark before the first
 line. A line may hold at most 64 KiB. The end of the script quits too.

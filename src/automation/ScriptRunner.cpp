@@ -234,6 +234,12 @@ ScriptRunner::Outcome ScriptRunner::RunLine(const std::string& rawLine) {
             m_out << StateJson() << std::endl;  // flushed: another program may wait for the line
             return Outcome::Continue;
         }
+        if (command == "hint") {
+            if (!wantArgs(0, "")) return Outcome::Failed;
+            core::PlayUIForm* play = OpenPlayScreen();
+            m_out << HintJson(play ? play->FindHint() : core::Hint{}) << std::endl;
+            return Outcome::Continue;
+        }
         if (command == "quit") {
             if (!wantArgs(0, "")) return Outcome::Failed;
             return Outcome::Quit;
@@ -241,7 +247,8 @@ ScriptRunner::Outcome ScriptRunner::RunLine(const std::string& rawLine) {
     } catch (const std::exception& e) {
         return Fail(command + ": " + e.what());
     }
-    return Fail("unknown command '" + command + "' (advance, tap, click, press, focus, save, state or quit)");
+    return Fail("unknown command '" + command +
+                "' (advance, tap, click, press, focus, save, state, hint or quit)");
 }
 
 int ScriptRunner::Run(std::istream& in) {
@@ -272,6 +279,13 @@ int ScriptRunner::Run(std::istream& in) {
         }
     }
     return m_failedLater ? 1 : 0;
+}
+
+std::string ScriptRunner::HintJson(const core::Hint& hint) {
+    Json out = Json::object();
+    out["hint"] = hint.tap ? Json::array({hint.tap->x, hint.tap->y}) : Json(nullptr);
+    out["score"] = hint.tap ? hint.score : 0;
+    return out.dump();
 }
 
 std::string ScriptRunner::StateJson() {

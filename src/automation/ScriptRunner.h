@@ -10,12 +10,19 @@
 //   save              save every data manager now; a save that cannot be written is an error
 //                     line, and the script then ends with status 1
 //   state             print one line of JSON (see StateJson), flushed at once
+//   hint              print the play screen's hint as {"hint":[ROW,COL],"score":N}: the suggested
+//                     tap and what its own merge scores before any refill; {"hint":null,"score":0}
+//                     when nothing scores, a move runs, the queue is empty or no play screen is open
 //   quit              stop reading
 // Blank lines and lines starting with '#' are skipped; a byte-order mark before the first line is
 // skipped too. A line longer than 64 KiB, or a script that cannot be read, stops with status 1.
 #include <functional>
 #include <iosfwd>
 #include <string>
+
+namespace numerge::core {
+struct Hint;
+}
 
 namespace numerge::automation {
 
@@ -52,6 +59,8 @@ public:
     //  - errors: the error lines logged so far;
     //  - overlays: the ad overlays on screen ("banner", "interstitial", "video"), each with its rect.
     static std::string StateJson();
+    // One line of JSON for a hint: {"hint":[row,col],"score":N} or {"hint":null,"score":0}.
+    static std::string HintJson(const core::Hint& hint);
 
 private:
     Outcome Fail(const std::string& message);

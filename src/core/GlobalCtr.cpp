@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/RandomHelper.h"
+#include "core/Solver.h"
 #include "persistence/DataManagerPool.h"
 #include "platform/Engine.h"
 
@@ -50,44 +51,8 @@ Board& GlobalCtr::LastBoradData() {
     return *last;
 }
 
-// Board generation: row-major, each cell drawn from the leading e entries of a candidate list L that
-// lives for the whole board; values that would complete a group of three are pushed to L's end.
 Board GlobalCtr::GenerateBoradData() const {
-    const int level = globalMgr->Level();
-    Board result{};
-    bool marked[kBoardRows][kBoardCols] = {};
-
-    std::vector<int> L;
-    for (int v = 3 * level - 2; v <= 3 * level + 4; ++v) L.push_back(v);
-    auto push = [&L](int v) {
-        auto it = std::find(L.begin(), L.end(), v);
-        if (it != L.end()) L.erase(it);
-        L.push_back(v);
-    };
-
-    for (int i = 0; i < boradRow; ++i) {
-        for (int j = 0; j < boradCol; ++j) {
-            int e = 7;
-            if (i > 0 && marked[i - 1][j]) {
-                push(result[i - 1][j]);
-                --e;
-            }
-            if (j > 0 && marked[i][j - 1]) {
-                push(result[i][j - 1]);
-                --e;
-            }
-            if (i > 0 && j > 0 && result[i - 1][j] == result[i][j - 1]) {
-                push(result[i - 1][j]);
-                --e;
-            }
-            int k = RandomHelper::Random(0, e - 1);
-            int value = L[static_cast<size_t>(k)];
-            result[i][j] = value;
-            if (i > 0 && value == result[i - 1][j]) marked[i][j] = marked[i - 1][j] = true;
-            if (j > 0 && value == result[i][j - 1]) marked[i][j] = marked[i][j - 1] = true;
-        }
-    }
-    return result;
+    return GenerateBoard(globalMgr->Level(), [](int lo, int hi) { return RandomHelper::Random(lo, hi); });
 }
 
 void GlobalCtr::SaveLastData() {

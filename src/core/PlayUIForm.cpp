@@ -10,6 +10,7 @@
 #include "persistence/DataManagerPool.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Scheduler.h"
 #include "util/Messenger.h"
 
 namespace numerge::core {
@@ -87,6 +88,7 @@ void PlayUIForm::FindWidgets() {
     for (int kind = 0; kind < kDaoJuCount; ++kind)
         m_daoJuTexts[static_cast<size_t>(kind)] = Find(kDaoJuWidgets[kind].text);
     img_lockLastStep = Find("img_lockLastStep");
+    img_hint = Find("img_hint");
     btn_lastStep_label = TryFind("btn_lastStep_label");
     guideMask = Find("guideMask");
     for (int s = 0; s < 5; ++s) m_steps[static_cast<size_t>(s)] = Find("step" + std::to_string(s + 1));
@@ -106,6 +108,7 @@ void PlayUIForm::BindButtons() {
     }
     Bind("btn_restart", "ClickRestart", [this] { ClickRestart(); });
     Bind("btn_back", "BackMenuUI", [this] { BackMenuUI(); });
+    Bind("btn_hint", "ShowHint", [this] { ShowHint(); });
     Bind("btn_nextStep2", "NextStep2", [this] { NextStep2(); });
     Bind("btn_nextStep3", "NextStep3", [this] { NextStep3(); });
     Bind("btn_nextStep4", "NextStep4", [this] { NextStep4(); });
@@ -156,6 +159,7 @@ void PlayUIForm::OnOpen(void* userData) {
 
 void PlayUIForm::OnClose(bool isShutdown) {
     (void)isShutdown;
+    HideHint();
     RemoveListeners();
 }
 
@@ -203,6 +207,39 @@ void PlayUIForm::RepaintTiles() {
 
 void PlayUIForm::OnApplicationFocus(bool hasFocus) {
     if (!hasFocus) persistence::DataManagerPool::Instance().SaveData();
+}
+
+Hint PlayUIForm::FindHint(const SolverOptions& options) const {
+    if (isHandleNode || m_nubmerNodesList.empty()) return Hint{};
+    SolverPosition position;
+    position.level = Mgr().Level();
+    for (int r = 0; r < boradRow; ++r)
+        for (int c = 0; c < boradCol; ++c) {
+            auto it = nodeMap.find(BoardPos{r, c});
+            if (it == nodeMap.end() || !it->second) return Hint{};  // not at rest
+            position.board[r][c] = it->second->Value();
+        }
+    for (const TilePtr& tile : m_nubmerNodesList) position.queue.push_back(tile->Value());
+    return Solve(position, options);
+}
+
+Hint PlayUIForm::ShowHint() {
+    Hint hint = FindHint();
+    HideHint();
+    if (!hint.tap) return hint;
+    img_hint->SetWorldPosition(m_nodePosArray[hint.tap->x][hint.tap->y]);
+    img_hint->SetActive(true);
+    platform::Scheduler::Invoke(*this, "HideHint", kHintSeconds, [this] { HideHint(); });
+    return hint;
+}
+
+void PlayUIForm::HideHint() {
+    platform::Scheduler::CancelInvoke(*this, "HideHint");
+    if (img_hint) img_hint->SetActive(false);
+}
+
+bool PlayUIForm::IsHintShown() const {
+    return img_hint && img_hint->ActiveSelf();
 }
 
 // The guide: each step sends the previous highlight beneath the overlay and raises the next one.

@@ -20,6 +20,7 @@
 #include "core/GlobalData.h"
 #include "core/NodeLogic.h"
 #include "core/NumberNode.h"
+#include "core/Solver.h"
 #include "platform/Node.h"
 #include "platform/Types.h"
 #include "platform/UIForm.h"
@@ -114,6 +115,15 @@ public:
     void DaoJu_KillRow();
     void DaoJu_KillCol();
 
+    // Hints: the solver's suggestion for the board at rest over the known queue (no tap while a move
+    // runs or the queue is empty). ShowHint, the hint button, also highlights the suggested cell for
+    // kHintSeconds. Neither changes the game record or draws from the game's random source.
+    Hint FindHint(const SolverOptions& options = {}) const;
+    Hint ShowHint();
+    void HideHint();
+    bool IsHintShown() const;
+    static constexpr float kHintSeconds = 2.0f;
+
     // The first-game guide.
     void NextStep2();
     void NextStep3();
@@ -176,6 +186,7 @@ private:
     platform::NodeRef guide_score;
     platform::NodeRef txt_increamScore;
     platform::NodeRef img_lockLastStep;
+    platform::NodeRef img_hint;
     platform::NodeRef btn_lastStep_label;
 
     // Board.

@@ -4,9 +4,9 @@
 // dequeued cell that found members (last found slides first), then A (points) at +0, B (refill)
 // at +0.2 and C (next scan) at +0.3 after the stages.
 #include <algorithm>
-#include <deque>
-#include <set>
+#include <array>
 #include <string>
+#include <vector>
 
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
@@ -29,6 +29,7 @@ void PlayUIForm::RemoveCell(const CellPtr& cell) {
 void PlayUIForm::ClickNode(const CellPtr& node) {
     if (isHandleNode || m_nubmerNodesList.empty()) return;
     isHandleNode = true;
+    HideHint();  // the board is about to change under it
     GlobalCtr::I().SaveLastData();
     SetUndoLocked(false);
 
@@ -85,44 +86,53 @@ void PlayUIForm::ClickNode(const CellPtr& node) {
 }
 
 bool PlayUIForm::SearchSameNode(const CellPtr& node) {
+    // The group first, without a tween: most cells looked at form none.
+    struct Join {
+        CellPtr cell;
+        BoardPos to;  // the neighbour it moves onto
+        bool first;   // the first one joining onto that neighbour
+    };
     const int v = node->Value();
     int sameNum = 1;
     EmptyNodeRecord record{};
-    platform::SequencePtr S = platform::NewSequence();
-    std::set<BoardPos> visited{node->Pos()};
-    std::deque<CellPtr> fifo{node};
-
-    while (!fifo.empty()) {
-        CellPtr cur = fifo.front();
-        fifo.pop_front();
+    std::array<std::array<bool, kBoardCols>, kBoardRows> visited{};
+    auto seen = [&visited](BoardPos p) -> bool& {  // cells stand on the board
+        return visited[static_cast<size_t>(p.x)][static_cast<size_t>(p.y)];
+    };
+    seen(node->Pos()) = true;
+    std::vector<Join> joins;
+    std::vector<CellPtr> fifo{node};
+    for (size_t head = 0; head < fifo.size(); ++head) {
+        const CellPtr cur = fifo[head];
         bool first = true;
         for (const std::optional<BoardPos>& d : cur->dir()) {
             if (!d) continue;
             auto found = nodeMap.find(*d);
             if (found == nodeMap.end()) continue;
-            CellPtr nb = found->second;
-            if (nb->Value() != v || visited.count(nb->Pos()) != 0) continue;
+            const CellPtr& nb = found->second;
+            if (nb->Value() != v || seen(nb->Pos())) continue;
             RecordRemoval(record, nb->Pos());
             ++sameNum;
-            visited.insert(nb->Pos());
+            seen(nb->Pos()) = true;
             fifo.push_back(nb);
-            const BoardPos to = cur->Pos();
-            platform::TweenPtr move = platform::DoMove(nb->GetNode(), m_nodePosArray[to.x][to.y], 0.3f);
-            move->OnComplete(Alive([this, nb] {
-                platform::Engine::PlaySound("merge");
-                RemoveCell(nb);
-            }));
-            if (first)
-                S->Prepend(move);
-            else
-                S->Insert(0.0f, move);
+            joins.push_back({nb, cur->Pos(), first});
             first = false;
         }
     }
+    if (sameNum < 3) return false;
 
-    if (sameNum < 3) {
-        S->Kill();
-        return false;
+    // The same tweens, made in the same order, as the search has always made them.
+    platform::SequencePtr S = platform::NewSequence();
+    for (const Join& j : joins) {
+        platform::TweenPtr move = platform::DoMove(j.cell->GetNode(), m_nodePosArray[j.to.x][j.to.y], 0.3f);
+        move->OnComplete(Alive([this, nb = j.cell] {
+            platform::Engine::PlaySound("merge");
+            RemoveCell(nb);
+        }));
+        if (j.first)
+            S->Prepend(move);
+        else
+            S->Insert(0.0f, move);
     }
 
     ++m_continueNumber;

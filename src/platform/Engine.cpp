@@ -52,6 +52,8 @@ struct EngineState {
     bool shutDown = false;
     int nextId = 1;
     std::vector<std::shared_ptr<UpdaterEntry>> updaters;
+    std::vector<std::shared_ptr<UpdaterEntry>> updaterBatch;  // RunUpdaters' snapshot, reused
+    bool runningUpdaters = false;
     std::vector<InputEvent> input;
     std::vector<std::shared_ptr<Listener<std::function<void(bool)>>>> focusListeners;
     std::vector<std::shared_ptr<Listener<std::function<void(Key)>>>> keyListeners;
@@ -84,12 +86,20 @@ void MarkRemoved(V& list, int id) {
 }
 
 void RunUpdaters(UpdatePhase phase, float dt, float realDt) {
-    // A snapshot: updaters added now start next frame; removed ones stop at once.
-    auto batch = S().updaters;
+    // A snapshot: updaters added now start next frame; removed ones stop at once. The snapshot's
+    // storage is kept from frame to frame (a frame run from inside an updater takes its own).
+    EngineState& s = S();
+    std::vector<std::shared_ptr<UpdaterEntry>> nested;
+    auto& batch = s.runningUpdaters ? nested : s.updaterBatch;
+    batch.assign(s.updaters.begin(), s.updaters.end());
+    const bool outer = !s.runningUpdaters;
+    s.runningUpdaters = true;
     for (auto& u : batch) {
         if (u->phase != phase || u->removed || !u->fn) continue;
         Guarded("Update", [&] { u->fn(dt, realDt); });
     }
+    if (outer) s.runningUpdaters = false;
+    batch.clear();
 }
 
 void DeliverInput() {

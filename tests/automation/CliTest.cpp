@@ -343,3 +343,41 @@ TEST_F(CliTest, ANewPlayerPlaysLosesFocusCrashesAndResumesWhereTheyWere) {
 
 }  // namespace
 }  // namespace numerge::flow::testing
+
+namespace numerge::flow::testing {
+namespace {
+
+TEST_F(CliTest, HintSuggestsAScoringTapAndAnswersNullWhileAMoveRuns) {
+    const std::string start =
+        "press FirstClick\nadvance 1.2\npress SecondClick\nadvance 1.2\npress ThirdClick\nadvance 1.2\n"
+        "press StartGame\npress StartGame\nadvance 1\npress NextStep2\npress NextStep3\npress NextStep4\n"
+        "press NextStep5\npress HideGuideMask\n";
+    auto run = [&](const std::string& rest) {
+        TempDir folder("cli-hint");
+        CliResult r = RunCli({"--data-dir", folder.Str(), "--seed", "1", "--language", "English"}, start + rest,
+                             ErrFile());
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.OutLines();
+    };
+    const Json first = Json::parse(run("hint\n").at(0));
+    ASSERT_EQ(first.size(), 2u) << first.dump();
+    ASSERT_TRUE(first["hint"].is_array()) << first.dump();
+    const int row = first["hint"][0], col = first["hint"][1], score = first["score"];
+    EXPECT_GT(score, 0);
+
+    // The same game again: asking changes nothing; tapping the hint scores at least what it said.
+    const std::vector<std::string> lines = run("state\nhint\nstate\ntap " + std::to_string(row) + " " +
+                                               std::to_string(col) + "\nhint\nadvance 5\nstate\nhint\n");
+    ASSERT_EQ(lines.size(), 6u);
+    const Json before = Json::parse(lines[0]);
+    EXPECT_EQ(Json::parse(lines[1]), first);
+    EXPECT_EQ(Json::parse(lines[2]), before);
+    EXPECT_EQ(Json::parse(lines[3]), Json::parse(R"({"hint":null,"score":0})"));  // the move runs
+    const Json after = Json::parse(lines[4]);
+    EXPECT_GE(after["record"]["score"].get<int>(), before["record"]["score"].get<int>() + score);
+    EXPECT_FALSE(after["isHandleNode"].get<bool>());
+    EXPECT_TRUE(Json::parse(lines[5]).contains("hint"));
+}
+
+}  // namespace
+}  // namespace numerge::flow::testing

@@ -2,6 +2,8 @@
 
 #include <SDL_image.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -32,20 +34,50 @@ Display::~Display() {
     if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-// Chooses the renderer before the video system starts (it reads the framebuffer hint then).
-static bool SoftwareRendering() {
+// A graphics device the GL driver may drive in hardware (a DRM render node, or the proprietary
+// driver's device). Without one, GL would run on the CPU (llvmpipe), slower than the software
+// renderer and many times its memory.
+static bool GraphicsDevicePresent() {
+    for (const char* dev : {"/dev/dri/renderD128", "/dev/dri/renderD129", "/dev/dri/card0", "/dev/nvidiactl"})
+        if (access(dev, R_OK | W_OK) == 0) return true;
+    return false;
+}
+
+// Chooses the renderer before the window is made: what SDL_RENDER_DRIVER asks for, else the GPU
+// when there is a graphics device, else the software one. True for the software renderer.
+static bool SoftwareRendering(bool& asked) {
     const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (wanted && *wanted && SDL_strcasecmp(wanted, "software") != 0) return false;
+    asked = wanted && *wanted;
+    if (asked ? SDL_strcasecmp(wanted, "software") != 0 : GraphicsDevicePresent()) return false;
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     // The window's pixels go to the display directly (shared memory on X11), not through GL.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     return true;
 }
 
+bool IsSoftwareGl(const char* glRenderer) {
+    if (!glRenderer) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (SDL_strcasestr(glRenderer, name)) return true;
+    return false;
+}
+
+// The GL renderer string of an SDL renderer drawing through GL (its context is current), or null.
+static const char* GlRendererName(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_strncasecmp(info.name, "opengl", 6) != 0)
+        return nullptr;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    return getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+}
+
 std::unique_ptr<Display> Display::OpenWindow(const WindowOptions& options, std::string& error) {
     std::unique_ptr<Display> d(new Display);
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
-    SoftwareRendering();
+    bool askedRenderer = false;
+    bool software = SoftwareRendering(askedRenderer);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display to open the window on (") + SDL_GetError() + ")";
         return nullptr;
@@ -79,13 +111,29 @@ std::unique_ptr<Display> Display::OpenWindow(const WindowOptions& options, std::
             SDL_FreeSurface(icon);
         }
     }
-    // The software renderer unless SDL_RENDER_DRIVER asks for another: the game draws only what
-    // changed, a full picture costs a few milliseconds, and a GPU driver (or a software GL stack
-    // where there is no GPU) would cost far more memory and threads than the game itself.
-    const bool software = SoftwareRendering();
-    d->m_renderer =
-        SDL_CreateRenderer(d->m_window, -1, software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC);
-    if (!d->m_renderer) d->m_renderer = SDL_CreateRenderer(d->m_window, -1, SDL_RENDERER_SOFTWARE);
+    // The GPU where there is one (unless SDL_RENDER_DRIVER asks for another renderer); else the
+    // software renderer, which repaints only what changed: a GL stack running on the CPU would cost
+    // far more time, memory and threads than the game itself.
+    std::string why = askedRenderer ? "asked for by SDL_RENDER_DRIVER" : software ? "no graphics device" : "";
+    d->m_renderer = SDL_CreateRenderer(
+        d->m_window, -1,
+        software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (d->m_renderer && !software && !askedRenderer) {
+        const char* gl = GlRendererName(d->m_renderer);
+        if (IsSoftwareGl(gl)) {
+            why = std::string("the GL driver (") + gl + ") runs on the CPU";
+            SDL_DestroyRenderer(d->m_renderer);
+            d->m_renderer = nullptr;
+        } else if (gl) {
+            why = std::string("GL on ") + gl;
+        }
+    }
+    if (!d->m_renderer) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        d->m_renderer = SDL_CreateRenderer(d->m_window, -1, SDL_RENDERER_SOFTWARE);
+        if (why.empty()) why = "no accelerated renderer";
+    }
     if (!d->m_renderer) {
         error = std::string("no renderer for the window (") + SDL_GetError() + ")";
         return nullptr;
@@ -93,7 +141,8 @@ std::unique_ptr<Display> Display::OpenWindow(const WindowOptions& options, std::
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(d->m_renderer, &info) == 0)
         Log::Info(std::string("Window ") + std::to_string(w) + "x" + std::to_string(h) + " on " +
-                  (driver ? driver : "?") + ", renderer " + info.name);
+                  (driver ? driver : "?") + ", renderer " + info.name +
+                  (why.empty() ? "" : " (" + why + ")"));
     SDL_ShowWindow(d->m_window);
     return d;
 }

@@ -17,6 +17,9 @@ struct WindowOptions {
     std::string iconPath;  // PNG; empty or unreadable: the system's default icon
 };
 
+// True for the GL renderer strings of drivers that draw on the CPU (llvmpipe, softpipe, swrast).
+bool IsSoftwareGl(const char* glRenderer);
+
 class Display {
 public:
     ~Display();

@@ -1,5 +1,6 @@
 #include "platform/sdl/Screen.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/Engine.h"
@@ -27,6 +28,9 @@ void Screen::UpdateSize() {
     Viewport v = Viewport::Fit(w, h);
     if (v.pixelWidth != m_viewport.pixelWidth || v.pixelHeight != m_viewport.pixelHeight) m_redraw = true;
     m_viewport = v;
+    // Strings in the cache take at most half the bytes of the window's picture (1 MB at least).
+    const size_t picture = static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)) * 4;
+    m_text->SetByteBudget(std::max<size_t>(picture / 2, 1u << 20));
     if (w > 0 && h > 0) Engine::SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
 }
 

@@ -206,6 +206,11 @@ size_t TextCache::Bytes(const Entry& e) {
     return e.texture ? static_cast<size_t>(e.width) * static_cast<size_t>(e.height) * 4 : 0;
 }
 
+void TextCache::SetByteBudget(size_t bytes) {
+    m_byteBudget = bytes;
+    while (m_bytes > m_byteBudget && !m_lru.empty()) DropOldest();
+}
+
 void TextCache::DropOldest() {
     Slot& old = m_lru.back();
     m_entries.erase(old.key);

@@ -48,6 +48,9 @@ public:
     FittedText Fit(std::string_view text, int pixelSize, bool bold, int boxWidth, int boxHeight);
 
     size_t Size() const { return m_entries.size(); }
+    // A new budget of texture bytes; the least recently used strings go until the cache fits it.
+    void SetByteBudget(size_t bytes);
+    size_t ByteBudget() const { return m_byteBudget; }
     size_t TextureBytes() const { return m_bytes; }
     // Textures made since start: a steady frame adds none.
     uint64_t TexturesMade() const { return m_texturesMade; }

@@ -329,6 +329,22 @@ TEST_F(RendererTest, AClockTickingForHoursKeepsTheTextCacheWithinItsBudget) {
     EXPECT_EQ(cache.TexturesMade(), made);
 }
 
+TEST_F(RendererTest, TheTextCacheIsSizedToTheWindowAndShrinksWithIt) {
+    MakeScreen(1080, 1920);
+    TextCache& cache = screen->Text();
+    EXPECT_EQ(cache.ByteBudget(), 1080u * 1920 * 2);
+    const Color ink = Hex("#222222");
+    for (int i = 0; i < 120; ++i)
+        ASSERT_NE(cache.Get("string " + std::to_string(i), 90, true, 0, TextAlign::Center, ink), nullptr);
+    const size_t full = cache.TextureBytes();
+    cache.SetByteBudget(full / 4);
+    EXPECT_LE(cache.TextureBytes(), full / 4);
+    EXPECT_GT(cache.TextureBytes(), 0u);
+    const uint64_t made = cache.TexturesMade();
+    cache.Get("string 119", 90, true, 0, TextAlign::Center, ink);  // the newest stays
+    EXPECT_EQ(cache.TexturesMade(), made);
+}
+
 TEST_F(RendererTest, DrawsOnlyWhenTheSceneChangedOrARedrawIsAsked) {
     MakeScreen(540, 960);
     WriteLayout("Page", R"({"size": [1080, 1920], "image": {"color": "#FFFFFF"},

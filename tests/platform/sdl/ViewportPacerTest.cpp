@@ -1,6 +1,7 @@
 // Fitting the design into windows of every shape, and the pace of the window's frames.
 #include <gtest/gtest.h>
 
+#include "platform/sdl/Display.h"
 #include "platform/sdl/FramePacer.h"
 #include "platform/sdl/Viewport.h"
 
@@ -85,6 +86,17 @@ TEST(FramePacerTest, InputBringsTheNextFrameForwardAndLongBusyFramesAreClamped) 
     p.EndFrame(FramePacer::Mode::Busy);
     EXPECT_EQ(p.BeginFrame(5'020'000), FramePacer::kMaxFrame);  // a five-second stall
     EXPECT_EQ(p.BeginFrame(4'000'000), 0);                      // a clock that went back
+}
+
+// The GPU is taken only when its GL driver draws in hardware.
+TEST(RendererChoiceTest, GlDriversThatDrawOnTheCpuAreRecognised) {
+    for (const char* cpu :
+         {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Mesa X11 swrast", "Software Rasterizer"})
+        EXPECT_TRUE(IsSoftwareGl(cpu)) << cpu;
+    for (const char* gpu : {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)",
+                            "Mesa Intel(R) UHD Graphics 620", "NVIDIA GeForce GTX 1060/PCIe/SSE2"})
+        EXPECT_FALSE(IsSoftwareGl(gpu)) << gpu;
+    EXPECT_FALSE(IsSoftwareGl(nullptr));
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+// The solver: how long a hint takes on a mid-game board at the default budget, and how the tap it
+// chooses scores against the greedy choice (best immediate merge) over 1,000 seeded positions,
+// both played out with the same refills (what the game would really have drawn).
+#include <benchmark/benchmark.h>
+
+#include "core/Solver.h"
+
+namespace {
+
+using namespace numerge::core;
+
+// A position some way into a level: the game's starting board and queue for the seed, then a few
+// greedy taps (any tap when nothing merges), the queue topped up to five.
+SolverPosition MidGame(uint32_t seed, int level, int taps) {
+    SeededRefill draw(seed);
+    SolverPosition p;
+    p.level = level;
+    p.board = GenerateBoard(level, [&draw](int lo, int hi) { return draw.Random(lo, hi); });
+    for (int i = 0; i < kQueueLength; ++i) p.queue.push_back(draw.QueueValue(level));
+    for (int i = 0; i < taps; ++i) {
+        const BoardPos tap = GreedyTap(p).value_or(BoardPos{draw.Random(0, 6), draw.Random(0, 6)});
+        p = PlayTap(p, tap, draw).after;
+        while (p.queue.size() < static_cast<size_t>(kQueueLength)) p.queue.push_back(draw.QueueValue(level));
+    }
+    return p;
+}
+
+void BM_HintMidGame(benchmark::State& state) {
+    const SolverPosition p = MidGame(2024, 3, 12);
+    Hint hint;
+    for (auto _ : state) {
+        hint = Solve(p);
+        benchmark::DoNotOptimize(hint);
+    }
+    state.counters["depth"] = hint.depth;
+    state.counters["taps_played"] = static_cast<double>(hint.nodes);
+}
+BENCHMARK(BM_HintMidGame)->Unit(benchmark::kMillisecond);
+
+// Over the positions: the chain score of the solver's tap and of the greedy tap, each met with the
+// refills the position's own seed draws, and then played on greedily for the rest of the known
+// queue (so a tap that sets up a later merge is credited with it).
+void BM_SolverAgainstGreedy(benchmark::State& state) {
+    constexpr int kPositions = 1000;
+    double solverTotal = 0, greedyTotal = 0, solverFirst = 0, greedyFirst = 0;
+    int better = 0, worse = 0;
+    for (auto _ : state) {
+        solverTotal = greedyTotal = solverFirst = greedyFirst = 0;
+        better = worse = 0;
+        for (int i = 0; i < kPositions; ++i) {
+            const uint32_t seed = 10000u + static_cast<uint32_t>(i);
+            const SolverPosition p = MidGame(seed, 1 + i % 5, 4 + i % 9);
+            const Hint hint = Solve(p);
+            const BoardPos greedyTap = GreedyTap(p).value_or(BoardPos{0, 0});
+            const BoardPos solverTap = hint.tap.value_or(greedyTap);
+            auto playOut = [&](BoardPos first, double& firstScore) {
+                SeededRefill truth(seed * 7919u);
+                TapOutcome o = PlayTap(p, first, truth);
+                firstScore += o.score;
+                double total = o.score;
+                SolverPosition q = o.after;
+                for (size_t k = 1; k < p.queue.size() && !q.queue.empty(); ++k) {
+                    const std::optional<BoardPos> next = GreedyTap(q);
+                    if (!next) break;
+                    o = PlayTap(q, *next, truth);
+                    total += o.score;
+                    q = o.after;
+                }
+                return total;
+            };
+            const double s = playOut(solverTap, solverFirst);
+            const double g = playOut(greedyTap, greedyFirst);
+            solverTotal += s;
+            greedyTotal += g;
+            better += s > g;
+            worse += s < g;
+        }
+    }
+    state.counters["solver_tap_score"] = solverFirst / kPositions;
+    state.counters["greedy_tap_score"] = greedyFirst / kPositions;
+    state.counters["solver_line_score"] = solverTotal / kPositions;
+    state.counters["greedy_line_score"] = greedyTotal / kPositions;
+    state.counters["solver_better_pct"] = 100.0 * better / kPositions;
+    state.counters["solver_worse_pct"] = 100.0 * worse / kPositions;
+}
+BENCHMARK(BM_SolverAgainstGreedy)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,357 @@
+#include "core/Solver.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <limits>
+
+namespace numerge::core {
+
+namespace {
+
+// A place whose cell was removed and not yet refilled.
+constexpr int kEmpty = INT_MIN;
+// What losing the run (a step settling with the queue empty) costs a line of play in the search:
+// more than any score a few taps can make, so the search keeps the run alive when it can.
+constexpr double kLostPenalty = 1e6;
+
+using Record = std::array<BoardPos, kBoardCols>;  // per column: cells removed, largest row removed
+
+void NoteRemoval(Record& record, BoardPos removed) {
+    BoardPos& entry = record[static_cast<size_t>(removed.y)];
+    entry.x += 1;
+    if (removed.x > entry.y) entry.y = removed.x;
+}
+
+// The cells above the gaps fall (each gap on the way lengthens the fall), then new cells enter at
+// the top rows, column by column, top row first — the order in which the game draws them.
+void Refill(Board& b, const Record& record, int level, RefillSource& refill) {
+    for (int c = 0; c < kBoardCols; ++c) {
+        const int n = record[static_cast<size_t>(c)].x;
+        const int m = record[static_cast<size_t>(c)].y;
+        int shift = 1;
+        for (int r = m - 1; r >= 0; --r) {
+            if (b[r][c] == kEmpty) {
+                ++shift;
+                continue;
+            }
+            b[r + shift][c] = b[r][c];
+        }
+        for (int j = 0; j < n; ++j) b[j][c] = refill.CellValue(level);
+    }
+}
+
+// The group of the cell at `start` as the game's breadth-first search finds it (neighbours down,
+// right, up, left), the start excluded, in the order found.
+void FindGroup(const Board& b, BoardPos start, std::vector<BoardPos>& found) {
+    static constexpr int kDr[4] = {1, 0, -1, 0};
+    static constexpr int kDc[4] = {0, 1, 0, -1};
+    found.clear();
+    const int v = b[start.x][start.y];
+    uint64_t visited = uint64_t{1} << (start.x * kBoardCols + start.y);
+    BoardPos fifo[kBoardRows * kBoardCols];
+    int head = 0, tail = 0;
+    fifo[tail++] = start;
+    while (head < tail) {
+        const BoardPos cur = fifo[head++];
+        for (int d = 0; d < 4; ++d) {
+            const int r = cur.x + kDr[d], c = cur.y + kDc[d];
+            if (r < 0 || r >= kBoardRows || c < 0 || c >= kBoardCols) continue;
+            const uint64_t bit = uint64_t{1} << (r * kBoardCols + c);
+            if (b[r][c] != v || (visited & bit) != 0) continue;
+            visited |= bit;
+            fifo[tail++] = BoardPos{r, c};
+            found.push_back(BoardPos{r, c});
+        }
+    }
+}
+
+// Size of the group a value would have at `pos` (the cell itself counted).
+int GroupSizeWith(Board b, BoardPos pos, int value) {
+    b[pos.x][pos.y] = value;
+    std::vector<BoardPos> found;
+    FindGroup(b, pos, found);
+    return 1 + static_cast<int>(found.size());
+}
+
+// The merge of the group at `at`, when it has three or more cells: scores, raises the survivor,
+// refills and adds a queue entry. False (and nothing changed) for a smaller group.
+bool MergeAt(SolverPosition& p, BoardPos at, RefillSource& refill, TapOutcome& out,
+             std::vector<BoardPos>& scratch) {
+    FindGroup(p.board, at, scratch);
+    if (scratch.size() < 2) return false;
+    const int v = p.board[at.x][at.y];
+    MergeEvent merge;
+    merge.survivor = at;
+    merge.removed = scratch;
+    merge.value = v;
+    merge.points = static_cast<int>(scratch.size() + 1) * v;
+    merge.number = static_cast<int>(out.merges.size()) + 1;
+    out.score += merge.points;
+    p.board[at.x][at.y] = v + 1;
+    out.maxValue = std::max(out.maxValue, v + 1);
+    Record record{};
+    for (const BoardPos& cell : scratch) {
+        NoteRemoval(record, cell);
+        p.board[cell.x][cell.y] = kEmpty;
+    }
+    Refill(p.board, record, p.level, refill);
+    if (p.queue.size() < static_cast<size_t>(kQueueLength)) p.queue.push_back(refill.QueueValue(p.level));
+    out.merges.push_back(std::move(merge));
+    return true;
+}
+
+// The chain: scan row by row for the first group that merges, until a scan finds none.
+void Chain(SolverPosition& p, RefillSource& refill, TapOutcome& out, std::vector<BoardPos>& scratch) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (int r = 0; r < kBoardRows && !merged; ++r)
+            for (int c = 0; c < kBoardCols && !merged; ++c)
+                merged = MergeAt(p, BoardPos{r, c}, refill, out, scratch);
+    }
+}
+
+}  // namespace
+
+std::array<int, 10> QueueValueTable(int level) {
+    return {-1, 4, -1, 3, 3, 1, 1, 1, 5, -(3 * level + 4)};
+}
+
+int SeededRefill::Random(int minValue, int maxValue) {
+    std::uniform_int_distribution<int> dist(minValue, maxValue);
+    return dist(m_generator);
+}
+
+int SeededRefill::CellValue(int level) {
+    return Random(LowestCellValue(level), HighestCellValue(level));
+}
+
+int SeededRefill::QueueValue(int level) {
+    return QueueValueTable(level)[static_cast<size_t>(Random(0, 9))];
+}
+
+Board GenerateBoard(int level, const std::function<int(int, int)>& random) {
+    Board result{};
+    bool marked[kBoardRows][kBoardCols] = {};
+
+    std::vector<int> L;
+    for (int v = LowestCellValue(level); v <= HighestCellValue(level); ++v) L.push_back(v);
+    auto push = [&L](int v) {
+        auto it = std::find(L.begin(), L.end(), v);
+        if (it != L.end()) L.erase(it);
+        L.push_back(v);
+    };
+
+    for (int i = 0; i < kBoardRows; ++i) {
+        for (int j = 0; j < kBoardCols; ++j) {
+            int e = 7;
+            if (i > 0 && marked[i - 1][j]) {
+                push(result[i - 1][j]);
+                --e;
+            }
+            if (j > 0 && marked[i][j - 1]) {
+                push(result[i][j - 1]);
+                --e;
+            }
+            if (i > 0 && j > 0 && result[i - 1][j] == result[i][j - 1]) {
+                push(result[i - 1][j]);
+                --e;
+            }
+            int k = random(0, e - 1);
+            int value = L[static_cast<size_t>(k)];
+            result[i][j] = value;
+            if (i > 0 && value == result[i - 1][j]) marked[i][j] = marked[i - 1][j] = true;
+            if (j > 0 && value == result[i][j - 1]) marked[i][j] = marked[i][j - 1] = true;
+        }
+    }
+    return result;
+}
+
+TapOutcome PlayTap(const SolverPosition& position, BoardPos tap, RefillSource& refill) {
+    TapOutcome out;
+    out.after = position;
+    if (position.queue.empty()) return out;
+    out.accepted = true;
+    SolverPosition& p = out.after;
+    out.added = p.queue.front();
+    p.queue.erase(p.queue.begin());
+    int& cell = p.board[tap.x][tap.y];
+    cell += out.added;
+    std::vector<BoardPos> scratch;
+    scratch.reserve(kBoardRows * kBoardCols);
+    if (cell <= 0) {
+        // Removed: its column refills at once, then the board is scanned.
+        out.cellRemoved = true;
+        cell = kEmpty;
+        Record record{};
+        record[static_cast<size_t>(tap.y)] = BoardPos{1, tap.x};
+        Refill(p.board, record, p.level, refill);
+        Chain(p, refill, out, scratch);
+        return out;
+    }
+    // A tap that merges nothing ends the step without a scan.
+    if (!MergeAt(p, tap, refill, out, scratch)) return out;
+    out.scoreBeforeRefill = out.merges.front().points;
+    Chain(p, refill, out, scratch);
+    return out;
+}
+
+std::optional<BoardPos> GreedyTap(const SolverPosition& position) {
+    if (position.queue.empty()) return std::nullopt;
+    const int head = position.queue.front();
+    std::optional<BoardPos> best;
+    int bestScore = 0;
+    for (int r = 0; r < kBoardRows; ++r)
+        for (int c = 0; c < kBoardCols; ++c) {
+            const int v = position.board[r][c] + head;
+            if (v <= 0) continue;
+            const int size = GroupSizeWith(position.board, BoardPos{r, c}, v);
+            if (size >= 3 && size * v > bestScore) {
+                bestScore = size * v;
+                best = BoardPos{r, c};
+            }
+        }
+    return best;
+}
+
+namespace {
+
+struct Line {
+    double value = 0;  // score, less the penalty of a lost run
+    double score = 0;
+};
+
+class Search {
+public:
+    explicit Search(const SolverOptions& options)
+        : m_options(options), m_start(std::chrono::steady_clock::now()) {}
+
+    // Throws OutOfBudget once the budget is spent; depth 1 is always finished.
+    struct OutOfBudget {};
+
+    // The taps worth playing out below the root: those that merge or remove their cell now, those
+    // that make a pair to build on, and one that does neither (all such taps only use up the head).
+    std::vector<BoardPos> Candidates(const SolverPosition& p) const {
+        std::vector<BoardPos> taps;
+        const int head = p.queue.front();
+        bool plainTaken = false;
+        for (int r = 0; r < kBoardRows; ++r)
+            for (int c = 0; c < kBoardCols; ++c) {
+                const int v = p.board[r][c] + head;
+                bool useful = v <= 0;
+                if (!useful) {
+                    useful =
+                        (r > 0 && p.board[r - 1][c] == v) || (r + 1 < kBoardRows && p.board[r + 1][c] == v) ||
+                        (c > 0 && p.board[r][c - 1] == v) || (c + 1 < kBoardCols && p.board[r][c + 1] == v);
+                }
+                if (!useful) {
+                    if (plainTaken) continue;
+                    plainTaken = true;
+                }
+                taps.push_back(BoardPos{r, c});
+            }
+        return taps;
+    }
+
+    Line Play(const SolverPosition& p, BoardPos tap, SeededRefill& refill, int depthLeft, bool bounded) {
+        if (bounded) Spend();
+        const TapOutcome o = PlayTap(p, tap, refill);
+        Line line{static_cast<double>(o.score), static_cast<double>(o.score)};
+        if (o.RunLost()) {
+            line.value -= kLostPenalty;
+            return line;
+        }
+        if (depthLeft > 1 && !o.after.queue.empty()) {
+            const Line best = Best(o.after, refill, depthLeft - 1, bounded);
+            line.value += best.value;
+            line.score += best.score;
+        }
+        return line;
+    }
+
+    Line Best(const SolverPosition& p, const SeededRefill& refill, int depthLeft, bool bounded) {
+        Line best{-std::numeric_limits<double>::infinity(), 0};
+        for (const BoardPos& tap : Candidates(p)) {
+            SeededRefill sample = refill;  // every sibling meets the same refills
+            const Line line = Play(p, tap, sample, depthLeft, bounded);
+            if (line.value > best.value) best = line;
+        }
+        return best;
+    }
+
+    void Spend() {
+        ++m_nodes;
+        if (m_options.nodeBudget > 0 && m_nodes > m_options.nodeBudget) throw OutOfBudget{};
+        if (m_options.timeBudget.count() > 0 && (m_nodes & 31) == 0 &&
+            std::chrono::steady_clock::now() - m_start > m_options.timeBudget)
+            throw OutOfBudget{};
+    }
+
+    long Nodes() const { return m_nodes; }
+
+private:
+    const SolverOptions& m_options;
+    std::chrono::steady_clock::time_point m_start;
+    long m_nodes = 0;
+};
+
+}  // namespace
+
+Hint Solve(const SolverPosition& position, const SolverOptions& options) {
+    Hint hint;
+    if (position.queue.empty()) return hint;
+    const int samples = std::max(1, options.samples);
+    const int deepest =
+        std::max(1, std::min(options.maxDepth, static_cast<int>(std::min<size_t>(position.queue.size(), 5))));
+    Search search(options);
+
+    struct Root {
+        BoardPos tap;
+        double value = 0;
+        double score = 0;
+    };
+    std::vector<Root> best;
+    for (int depth = 1; depth <= deepest; ++depth) {
+        std::vector<Root> roots;
+        for (int r = 0; r < kBoardRows; ++r)
+            for (int c = 0; c < kBoardCols; ++c) roots.push_back(Root{BoardPos{r, c}});
+        try {
+            for (int s = 0; s < samples; ++s) {
+                const SeededRefill refill(options.seed + static_cast<uint32_t>(s) * 2654435761u);
+                for (Root& root : roots) {
+                    SeededRefill sample = refill;
+                    const Line line = search.Play(position, root.tap, sample, depth, depth > 1);
+                    root.value += line.value / samples;
+                    root.score += line.score / samples;
+                }
+            }
+        } catch (const Search::OutOfBudget&) {
+            break;
+        }
+        best = std::move(roots);
+        hint.depth = depth;
+    }
+    hint.nodes = search.Nodes();
+
+    // The best line; among equal ones the tap whose own merge scores most, then row-major first.
+    const Root* chosen = nullptr;
+    int chosenOwn = 0;
+    bool anyScores = false;
+    for (const Root& root : best) {
+        if (root.score > 0) anyScores = true;
+        SeededRefill none(options.seed);
+        const int own = PlayTap(position, root.tap, none).scoreBeforeRefill;
+        if (!chosen || root.value > chosen->value + 1e-9 ||
+            (root.value > chosen->value - 1e-9 && own > chosenOwn)) {
+            chosen = &root;
+            chosenOwn = own;
+        }
+    }
+    if (!anyScores || !chosen) return hint;
+    hint.tap = chosen->tap;
+    hint.score = chosenOwn;
+    hint.expected = chosen->score;
+    return hint;
+}
+
+}  // namespace numerge::core
