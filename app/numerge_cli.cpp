@@ -16,6 +16,7 @@
 #include "automation/ScriptRunner.h"
 #include "flow/GameHost.h"
 #include "platform/Assets.h"
+#include "platform/DataFolderLock.h"
 #include "platform/Log.h"
 #include "platform/headless/Harness.h"
 
@@ -77,7 +78,10 @@ CommandLine Options(CliOptions& o) {
     CommandLine line;
     line.Value("--data-dir", "DIR",
                "folder standing in for the per-user preference path; the save file is\n"
-               "DIR/LocalFile/dataFile/GlobalMgr.txt",
+               "DIR/LocalFile/dataFile/GlobalMgr.txt. Without it, the window game's folder:\n"
+               "$XDG_DATA_HOME/Pellago/Numerge, else ~/.local/share/Pellago/Numerge. One copy\n"
+               "of the game (numerge or numerge-cli) plays a folder at a time; a second one is\n"
+               "refused with exit status 1",
                [&o](const std::string& v) { return ReadFolder("--data-dir", v, o.game.dataDir); })
         .Value("--seed", "N", "seed of the random source (0 to 4294967295)",
                [&o](const std::string& v) { return ReadSeed("--seed", v, o.game.seed); })
@@ -166,15 +170,29 @@ int main(int argc, char** argv) {
     }
     std::istream& in = options.script ? static_cast<std::istream&>(scriptFile) : std::cin;
 
-    // The data folder must be usable before anything is read from it or written to it.
-    const std::string dataDir =
-        options.game.dataDir.empty() ? numerge::platform::AppPaths::PreferencePath() : options.game.dataDir;
+    // The data folder must be usable before anything is read from it or written to it. Without
+    // --data-dir: the window game's folder.
+    const std::string dataDir = options.game.dataDir.empty()
+                                    ? numerge::platform::AppPaths::DefaultDataFolder()
+                                    : options.game.dataDir;
+    if (dataDir.empty()) {
+        std::cerr << "numerge-cli: there is no per-user data folder (XDG_DATA_HOME and HOME are unset, empty "
+                     "or not absolute); give one with --data-dir DIR"
+                  << std::endl;
+        return 1;
+    }
     {
         std::error_code ec;
         std::filesystem::create_directories(dataDir, ec);
         if (ec || !std::filesystem::is_directory(dataDir) || ::access(dataDir.c_str(), W_OK) != 0)
             return BadOption("cannot use the data folder '" + dataDir + "'" +
                              (ec ? ": " + ec.message() : ""));
+    }
+    // One copy of the game per data folder, held until the process ends.
+    numerge::platform::DataFolderLock lock;
+    if (std::string why; !lock.Acquire(dataDir, why)) {
+        std::cerr << "numerge-cli: " << why << std::endl;
+        return 1;
     }
 
     try {

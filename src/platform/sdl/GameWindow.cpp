@@ -1,5 +1,7 @@
 #include "platform/sdl/GameWindow.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -17,8 +19,32 @@ int64_t GameWindow::NowMicros() {
     return static_cast<int64_t>(t / frequency * 1000000 + t % frequency * 1000000 / frequency);
 }
 
+namespace {
+
+void HangUp(int) {
+    ::raise(SIGTERM);
+}
+
+// A hang-up (the terminal or the session went away) ends the game as SIGTERM does: SDL turns that
+// into a quit event, and the game saves as its window closes. A hang-up that is ignored (nohup) stays
+// ignored.
+void EndOnHangUp() {
+    struct sigaction term {};
+    struct sigaction hup {};
+    if (::sigaction(SIGTERM, nullptr, &term) != 0 || term.sa_handler == SIG_DFL || term.sa_handler == SIG_IGN)
+        return;
+    if (::sigaction(SIGHUP, nullptr, &hup) != 0 || hup.sa_handler != SIG_DFL) return;
+    struct sigaction on {};
+    on.sa_handler = HangUp;
+    sigemptyset(&on.sa_mask);
+    ::sigaction(SIGHUP, &on, nullptr);
+}
+
+}  // namespace
+
 GameWindow::GameWindow(std::unique_ptr<Display> display, bool sound) : m_screen(std::move(display)) {
     m_eventsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    if (m_eventsStarted) EndOnHangUp();
     m_wantSound = sound;
     // The pointer's moves matter to nothing in the game: they do not wake the loop.
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
