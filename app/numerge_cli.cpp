@@ -46,6 +46,8 @@ commands:
                      whatever lies there: a button, a dialog's backdrop, an ad
   press NAME         tap the button whose node is named NAME, or whose handler is the method NAME
                      (StartGame, UseDaLuan, HideGuideMask, Buy(2)), on the topmost open form that has it
+  key NAME           press a key: Left Right Up Down Return Space Tab Escape 1..7 P R H Q W A S D F1
+                     F11 M, with Ctrl+ or Shift+ before it (Ctrl+Q quits as closing the window does)
   focus lost|gained  the application loses or gains focus
   save               save the game now (a save that cannot be written is an error: the script goes
                      on, the reason goes to standard error, and the exit status is 1)

@@ -63,10 +63,17 @@ GameWindow::GameWindow(std::unique_ptr<Display> display, bool sound) : m_screen(
         if (m_screen.DrawIfChanged()) m_drew = true;
     });
     m_keyListener = Engine::AddKeyListener([this](Key key) { OnKey(key); });
+    // The sound switch lives in the engine (M here, the game's menu); the audio follows it.
+    m_muteListener = Engine::AddMuteListener([this](bool muted) {
+        m_audio.SetMuted(muted);
+        if (m_onMute) m_onMute(muted);
+        Log::Info(muted ? "Sound off" : "Sound on");
+    });
 }
 
 GameWindow::~GameWindow() {
     Engine::RemoveListener(m_keyListener);
+    Engine::RemoveListener(m_muteListener);
     Engine::SetWakeHook({});
     Engine::SetDrawHook({});
     Engine::SetSoundPlayer({});
@@ -84,14 +91,17 @@ void GameWindow::OnKey(Key key) {
         m_screen.GetDisplay().ToggleFullscreen();
         m_screen.UpdateSize();
     } else if (key == Key::M) {
-        SetMuted(!m_audio.Muted());
-        if (m_onMute) m_onMute(m_audio.Muted());
-        Log::Info(m_audio.Muted() ? "Sound off" : "Sound on");
+        Engine::SetSoundMuted(!Engine::SoundMuted());
     }
 }
 
 void GameWindow::SetMuted(bool muted) {
+    // Quietly: the choice at start is not a change to remember.
+    auto onMute = std::move(m_onMute);
+    m_onMute = {};
     m_audio.SetMuted(muted);
+    Engine::SetSoundMuted(muted);
+    m_onMute = std::move(onMute);
 }
 
 void GameWindow::HandleEvent(const SDL_Event& event) {
@@ -152,6 +162,7 @@ bool GameWindow::Step() {
     if (m_closed) return false;
     const int64_t now = NowMicros();
     if (m_pacer.WaitMicros(now) == 0) RunFrame(now);
+    if (Engine::QuitRequested()) m_closed = true;  // Ctrl+Q: saved and ended as a closed window
     return !m_closed;
 }
 

@@ -65,6 +65,7 @@ private:
     FramePacer m_pacer;
     std::function<void(bool)> m_onMute;
     int m_keyListener = -1;
+    int m_muteListener = -1;
     uint64_t m_frames = 0;
     bool m_closed = false;
     bool m_drew = false;
