@@ -141,6 +141,7 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
     wo.height = options.height;
     wo.fullscreen = options.fullscreen;
     wo.iconPath = Assets::PathOf("Assets/Pellago/Icons/numerge.png");
+    wo.hidden = true;  // shown where the player left it, once the game has told where that was
     std::string error;
     auto display = Display::OpenWindow(wo, error);
     if (!display) {
@@ -153,6 +154,14 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
         game.Shutdown();
         return rc;
     }
+    Display& shown = window.GetScreen().GetDisplay();
+    if (options.width <= 0 && !options.fullscreen) {
+        if (auto last = game.LoadWindow()) {
+            shown.Restore({last->x, last->y, last->width, last->height, last->fullscreen});
+            window.GetScreen().UpdateSize();
+        }
+    }
+    shown.Show();
     window.SetMuted(options.mute || game.LoadMuted());
     window.OnMuteChanged([&game](bool muted) { game.SaveMuted(muted); });
     int rc = 0;
@@ -164,6 +173,8 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
     if (!window.StartUp(kFirstFormRealLimit))
         err << "numerge: the game showed nothing within " << kFirstFormRealLimit / 1000000 << " s\n";
     window.Run();
+    const WindowPlace place = shown.Place();
+    game.SaveWindow({place.x, place.y, place.width, place.height, place.fullscreen});
     game.Shutdown();
     return rc;
 }
@@ -206,7 +217,8 @@ CommandLine DesktopCommandLine(DesktopOptions& o) {
                [&o](const std::string& v) { return ReadFile("--screenshot", v, o.screenshot); })
         .Value("--script", "FILE", "play a numerge-cli script first (advance, tap, press, focus, ...)",
                [&o](const std::string& v) { return ReadFile("--script", v, o.script); })
-        .Value("--set", "KEY=VALUE", "set a configuration value (a key the game does not read gets a warning)",
+        .Value("--set", "KEY=VALUE",
+               "set a configuration value (a key the game does not read gets a warning)",
                [&o](const std::string& v) {
                    const size_t eq = v.find('=');
                    if (eq == std::string::npos || eq == 0) return "--set needs KEY=VALUE, not '" + v + "'";
