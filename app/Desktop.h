@@ -24,6 +24,8 @@ struct DesktopOptions {
     bool mute = false;                                          // --mute (for this run)
     std::string screenshot;                                     // --screenshot FILE
     std::string script;                                         // --script FILE
+    std::string record;                                         // --record FILE
+    std::string replay;                                         // --replay FILE
     std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE
     bool help = false;
     bool version = false;
@@ -47,6 +49,9 @@ public:
     virtual int RunScript(std::istream& in, const Frame& frame, std::ostream& out, std::ostream& err) = 0;
     // The shutdown save and the end of the game. Called once, also after a failed run.
     virtual void Shutdown() = 0;
+    // A replay being played (--replay): runs its next frame; false when it has none left.
+    virtual bool ReplayStep() { return false; }
+    virtual bool Replaying() const { return false; }
     // The player's sound setting, kept between runs.
     virtual bool LoadMuted() { return false; }
     virtual void SaveMuted(bool muted) { (void)muted; }

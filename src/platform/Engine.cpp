@@ -25,13 +25,6 @@ struct UpdaterEntry {
     bool removed = false;
 };
 
-struct InputEvent {
-    enum Kind { Tap, KeyPress, FocusChange } kind;
-    Vec2 point;
-    Key key = Key::Other;
-    bool focus = false;
-};
-
 template <class F>
 struct Listener {
     int id;
@@ -63,6 +56,7 @@ struct EngineState {
     std::function<void(const std::string&)> soundPlayer;
     std::function<void()> draw;
     int64_t wakeAt = -1;  // real time of the next frame the game asked for
+    std::function<void(const FrameInputs&)> frameObserver;
     NodeRef lastTap;
     std::vector<std::function<void()>> resets;
 };
@@ -157,6 +151,10 @@ void Engine::RunFrame(int64_t realDeltaMicros) {
     float dt = DeltaTime();
     float realDt = UnscaledDeltaTime();
 
+    if (s.frameObserver)
+        Guarded("Frame observer", [&] {
+            s.frameObserver(FrameInputs{s.frames, realDeltaMicros, s.suspended, s.screen, &s.input});
+        });
     DeliverInput();
     RunUpdaters(UpdatePhase::Procedure, dt, realDt);
     RunUpdaters(UpdatePhase::StateMachines, dt, realDt);
@@ -258,6 +256,15 @@ void Engine::PostKey(Key key) {
 }
 void Engine::PostFocus(bool hasFocus) {
     S().input.push_back({InputEvent::FocusChange, {}, Key::Other, hasFocus});
+}
+void Engine::PostInput(const InputEvent& event) {
+    S().input.push_back(event);
+}
+void Engine::DiscardInput() {
+    S().input.clear();
+}
+void Engine::SetFrameObserver(std::function<void(const FrameInputs&)> observer) {
+    S().frameObserver = std::move(observer);
 }
 
 bool Engine::HasFocus() {
@@ -361,6 +368,7 @@ void Engine::Reset() {
     for (auto& u : s.updaters) u->removed = true;
     s.updaters.clear();
     s.input.clear();
+    s.frameObserver = nullptr;
     for (auto& l : s.focusListeners) l->removed = true;
     for (auto& l : s.keyListeners) l->removed = true;
     for (auto& l : s.shutdownListeners) l->removed = true;
