@@ -13,6 +13,7 @@
 
 #include "platform/Assets.h"
 #include "platform/Config.h"
+#include "platform/DataFolderLock.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/UIForm.h"
@@ -218,7 +219,7 @@ CommandLine DesktopCommandLine(DesktopOptions& o) {
                "play a recorded run back at normal speed (F: eight times faster, and back),\n"
                "in a fresh temporary data folder unless --data-dir is given",
                [&o](const std::string& v) { return ReadFile("--replay", v, o.replay); })
-        .Value("--set", "KEY=VALUE", "set a configuration value",
+        .Value("--set", "KEY=VALUE", "set a configuration value (a key the game does not read gets a warning)",
                [&o](const std::string& v) {
                    const size_t eq = v.find('=');
                    if (eq == std::string::npos || eq == 0) return "--set needs KEY=VALUE, not '" + v + "'";
@@ -268,11 +269,7 @@ std::string FindAssetsRoot() {
 }
 
 std::string DefaultDataDir() {
-    char* path = SDL_GetPrefPath("Pellago", "Numerge");
-    if (!path) return {};
-    std::string p = StripSlash(path);
-    SDL_free(path);
-    return p;
+    return AppPaths::DefaultDataFolder();
 }
 
 int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& out, std::ostream& err) {
@@ -284,7 +281,18 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
         out << "numerge " << NUMERGE_VERSION << "\n";
         return 0;
     }
-    for (const auto& [key, value] : options.settings) Config::Set(key, value);
+    for (const auto& [key, value] : options.settings) {
+        if (!Config::IsKnownKey(key))
+            err << "numerge: warning: '" << key << "' is not a setting of the game; --set " << key
+                << "=... changes nothing\n";
+        Config::Set(key, value);
+    }
+    try {
+        game.CheckOptions(options);
+    } catch (const std::invalid_argument& e) {
+        err << "numerge: " << e.what() << "\n";
+        return 2;
+    }
 
     std::string assets;
     if (!options.assetsDir.empty()) {
@@ -334,13 +342,20 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
                           : options.dataDir.empty() ? DefaultDataDir()
                                                     : StripSlash(options.dataDir);
     if (dataDir.empty()) {
-        err << "numerge: there is no per-user data folder; give one with --data-dir DIR\n";
+        err << "numerge: there is no per-user data folder (XDG_DATA_HOME and HOME are unset, empty or "
+               "not absolute); give one with --data-dir DIR\n";
         return 1;
     }
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (!std::filesystem::is_directory(dataDir, ec)) {
         err << "numerge: the data folder '" << dataDir << "' cannot be made\n";
+        return 1;
+    }
+    // One copy of the game per data folder, held until the process ends.
+    DataFolderLock lock;
+    if (std::string why; !lock.Acquire(dataDir, why)) {
+        err << "numerge: " << why << "\n";
         return 1;
     }
     AppPaths::SetPreferencePath(dataDir);

@@ -52,6 +52,9 @@ public:
     // A replay being played (--replay): runs its next frame; false when it has none left.
     virtual bool ReplayStep() { return false; }
     virtual bool Replaying() const { return false; }
+    // Checks the options and settings before anything is made or read (the data folder, the save):
+    // throws std::invalid_argument naming what is wrong.
+    virtual void CheckOptions(const DesktopOptions& options) { (void)options; }
     // The player's sound setting, kept between runs.
     virtual bool LoadMuted() { return false; }
     virtual void SaveMuted(bool muted) { (void)muted; }
@@ -60,7 +63,7 @@ public:
 // Where the assets are: beside the binary ("assets/"), in the installed share folder next to it
 // ("../share/numerge/assets"), or in the install prefix. Empty when none holds "Pellago/".
 std::string FindAssetsRoot();
-// The per-user data folder (SDL's preference path); empty when the system has none.
+// The per-user data folder (AppPaths::DefaultDataFolder); empty when the system has none.
 std::string DefaultDataDir();
 
 // Runs the whole program for parsed options: the exit code (0 fine, 1 failure, 2 bad arguments).

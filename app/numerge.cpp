@@ -19,15 +19,26 @@ using numerge::app::DesktopOptions;
 
 constexpr const char* kMutedSetting = "Sound.Muted";
 
+numerge::flow::GameOptions GameOptionsOf(const DesktopOptions& o) {
+    numerge::flow::GameOptions options;
+    options.dataDir = o.dataDir;
+    options.assetsDir = o.assetsDir;
+    options.seed = o.seed;
+    options.language = o.language;
+    options.ads = o.ads;
+    return options;
+}
+
 class Game : public DesktopGame {
 public:
+    void CheckOptions(const DesktopOptions& o) override {
+        numerge::flow::GameHost::Validate(GameOptionsOf(o));
+    }
+
     void Boot(const DesktopOptions& o, const std::string& dataDir, const std::string& assetsDir) override {
-        numerge::flow::GameOptions options;
+        numerge::flow::GameOptions options = GameOptionsOf(o);
         options.dataDir = dataDir;
         options.assetsDir = assetsDir;
-        options.seed = o.seed;
-        options.language = o.language;
-        options.ads = o.ads;
         numerge::platform::ReplayHeader header;
         try {
             if (!o.replay.empty()) {

@@ -19,6 +19,7 @@
 #include "automation/ScriptRunner.h"
 #include "flow/GameHost.h"
 #include "platform/Assets.h"
+#include "platform/DataFolderLock.h"
 #include "platform/Log.h"
 #include "platform/Replay.h"
 #include "platform/headless/Harness.h"
@@ -49,6 +50,8 @@ commands:
                      whatever lies there: a button, a dialog's backdrop, an ad
   press NAME         tap the button whose node is named NAME, or whose handler is the method NAME
                      (StartGame, UseDaLuan, HideGuideMask, Buy(2)), on the topmost open form that has it
+  key NAME           press a key: Left Right Up Down Return Space Tab Escape 1..7 P R H Q W A S D F1
+                     F11 M, with Ctrl+ or Shift+ before it (Ctrl+Q quits as closing the window does)
   focus lost|gained  the application loses or gains focus
   save               save the game now (a save that cannot be written is an error: the script goes
                      on, the reason goes to standard error, and the exit status is 1)
@@ -83,7 +86,10 @@ CommandLine Options(CliOptions& o) {
     CommandLine line;
     line.Value("--data-dir", "DIR",
                "folder standing in for the per-user preference path; the save file is\n"
-               "DIR/LocalFile/dataFile/GlobalMgr.txt",
+               "DIR/LocalFile/dataFile/GlobalMgr.txt. Without it, the window game's folder:\n"
+               "$XDG_DATA_HOME/Pellago/Numerge, else ~/.local/share/Pellago/Numerge. One copy\n"
+               "of the game (numerge or numerge-cli) plays a folder at a time; a second one is\n"
+               "refused with exit status 1",
                [&o](const std::string& v) { return ReadFolder("--data-dir", v, o.game.dataDir); })
         .Value("--seed", "N", "seed of the random source (0 to 4294967295)",
                [&o](const std::string& v) { return ReadSeed("--seed", v, o.game.seed); })
@@ -192,15 +198,29 @@ int main(int argc, char** argv) {
     }
     std::istream& in = options.script ? static_cast<std::istream&>(scriptFile) : std::cin;
 
-    // The data folder must be usable before anything is read from it or written to it.
-    const std::string dataDir =
-        options.game.dataDir.empty() ? numerge::platform::AppPaths::PreferencePath() : options.game.dataDir;
+    // The data folder must be usable before anything is read from it or written to it. Without
+    // --data-dir: the window game's folder.
+    const std::string dataDir = options.game.dataDir.empty()
+                                    ? numerge::platform::AppPaths::DefaultDataFolder()
+                                    : options.game.dataDir;
+    if (dataDir.empty()) {
+        std::cerr << "numerge-cli: there is no per-user data folder (XDG_DATA_HOME and HOME are unset, empty "
+                     "or not absolute); give one with --data-dir DIR"
+                  << std::endl;
+        return 1;
+    }
     {
         std::error_code ec;
         std::filesystem::create_directories(dataDir, ec);
         if (ec || !std::filesystem::is_directory(dataDir) || ::access(dataDir.c_str(), W_OK) != 0)
             return BadOption("cannot use the data folder '" + dataDir + "'" +
                              (ec ? ": " + ec.message() : ""));
+    }
+    // One copy of the game per data folder, held until the process ends.
+    numerge::platform::DataFolderLock lock;
+    if (std::string why; !lock.Acquire(dataDir, why)) {
+        std::cerr << "numerge-cli: " << why << std::endl;
+        return 1;
     }
 
     std::unique_ptr<numerge::platform::ReplayRecorder> recorder;

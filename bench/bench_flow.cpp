@@ -1,5 +1,6 @@
 // The start-up flow: numerge-cli from launch to its first state line (a new player: an empty data
-// folder, the whole start-up chain, the tutorial form), and the frame that carries the five-second
+// folder, the whole start-up chain, the tutorial form; a returning player: a save read and
+// deciphered, the start screen), and the frame that carries the five-second
 // autosave compared with an ordinary frame of play.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -10,6 +11,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -39,10 +42,13 @@ fs::path TempFolder(const std::string& tag) {
     return p;
 }
 
-void BM_CliColdStartToFirstState(benchmark::State& state) {
+// numerge-cli from launch to its first state line on the data folder `data` (its save, if any, is
+// copied afresh for each run); the script is written to its standard input.
+void CliToFirstState(benchmark::State& state, const fs::path& seed, const char* script) {
     signal(SIGPIPE, SIG_IGN);
     for (auto _ : state) {
         fs::path data = TempFolder("cli");
+        if (!seed.empty()) fs::copy(seed, data, fs::copy_options::recursive);
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) {
             state.SkipWithError("pipe failed");
@@ -69,8 +75,8 @@ void BM_CliColdStartToFirstState(benchmark::State& state) {
         }
         close(in[0]);
         close(out[1]);
-        const char command[] = "state\n";
-        if (write(in[1], command, sizeof command - 1) != static_cast<ssize_t>(sizeof command - 1))
+        const size_t n = std::strlen(script);
+        if (write(in[1], script, n) != static_cast<ssize_t>(n))
             state.SkipWithError("cannot write to numerge-cli");
         FILE* reader = fdopen(out[0], "r");
         size_t length = 0;
@@ -90,7 +96,32 @@ void BM_CliColdStartToFirstState(benchmark::State& state) {
             state.SkipWithError("no state line");
     }
 }
+void BM_CliColdStartToFirstState(benchmark::State& state) {
+    CliToFirstState(state, {}, "state\n");
+}
+
+// A returning player: the save of a finished tutorial and a game begun, read (and deciphered) at start.
+void BM_CliReturningStartToFirstState(benchmark::State& state) {
+    static const fs::path seed = [] {
+        fs::path dir = TempFolder("returning");
+        const std::string command = std::string(NUMERGE_CLI_PATH) + " --data-dir " + dir.string() +
+                                    " --seed 7 --language English > /dev/null 2>&1 <<'END'\n"
+                                    "press FirstClick\nadvance 1.1\npress SecondClick\nadvance 1.1\n"
+                                    "press ThirdClick\nadvance 1.1\npress StartGame\nadvance 0.5\n"
+                                    "press StartGame\nadvance 0.5\npress NextStep2\npress NextStep3\n"
+                                    "press NextStep4\npress NextStep5\npress HideGuideMask\nadvance 0.5\n"
+                                    "tap 3 3\nadvance 2\npress BackMenuUI\nadvance 0.5\nquit\nEND";
+        if (std::system(command.c_str()) != 0) return fs::path();
+        return dir;
+    }();
+    if (seed.empty() || !fs::exists(seed / "LocalFile/dataFile/GlobalMgr.txt")) {
+        state.SkipWithError("no save for the returning player");
+        return;
+    }
+    CliToFirstState(state, seed, "state\n");
+}
 BENCHMARK(BM_CliColdStartToFirstState)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CliReturningStartToFirstState)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A game in play on the headless backend; `saveFrame` measures the frame of the five-second autosave,
 // otherwise an ordinary frame of the same game.

@@ -8,6 +8,7 @@
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <numbers>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -90,14 +91,15 @@ Json DesignRect(const Node& node) {
     return Json::array({round(left), round(top), round(right - left), round(bottom - top)});
 }
 
-void CollectButtons(const Node* node, Json& out) {
+void CollectButtons(const Node* node, const Node* focused, Json& out) {
     if (!node || !node->ActiveSelf() || node->IsDestroyed()) return;
     if (const auto* button = node->Button())
         out.push_back(Json{{"name", node->Name()},
                            {"handler", button->handler},
                            {"interactable", button->interactable},
-                           {"rect", DesignRect(*node)}});
-    for (const auto& child : node->Children()) CollectButtons(child.get(), out);
+                           {"rect", DesignRect(*node)},
+                           {"focused", node == focused}});
+    for (const auto& child : node->Children()) CollectButtons(child.get(), focused, out);
 }
 
 // Every shown text node of the subtree by node name; where names repeat, the first in drawing order.
@@ -192,6 +194,19 @@ ScriptRunner::Outcome ScriptRunner::RunLine(const std::string& rawLine) {
             }
             return Fail("press: no open form has a shown button named or handled by '" + words[1] + "'");
         }
+        if (command == "key") {
+            if (!wantArgs(1, "one argument: NAME")) return Outcome::Failed;
+            std::optional<platform::KeyChord> chord = platform::ParseKeyName(words[1]);
+            if (!chord)
+                return Fail("key: unknown key '" + words[1] +
+                            "' (Left, Right, Up, Down, Return, Space, Tab, Escape, 1 to 7, P, R, H, Q, W, A, "
+                            "S, D, F1, F11 or M, with Ctrl+ or Shift+ before it)");
+            platform::Engine::PostKey(chord->key, chord->mods);
+            m_frame();
+            // Ctrl+Q ends the game as closing its window does: the script stops and the game saves.
+            if (platform::Engine::QuitRequested()) return Outcome::Quit;
+            return Outcome::Continue;
+        }
         if (command == "click") {
             if (!wantArgs(2, "two arguments: X Y")) return Outcome::Failed;
             double x = 0, y = 0;
@@ -248,7 +263,7 @@ ScriptRunner::Outcome ScriptRunner::RunLine(const std::string& rawLine) {
         return Fail(command + ": " + e.what());
     }
     return Fail("unknown command '" + command +
-                "' (advance, tap, click, press, focus, save, state, hint or quit)");
+                "' (advance, tap, click, press, key, focus, save, state, hint or quit)");
 }
 
 int ScriptRunner::Run(std::istream& in) {
@@ -292,9 +307,10 @@ std::string ScriptRunner::StateJson() {
     Json state = Json::object();
 
     Json forms = Json::array();
+    const Node* focused = platform::UIManager::FocusedButton();
     for (platform::UIFormLogic* form : platform::UIManager::OpenForms()) {
         Json buttons = Json::array();
-        CollectButtons(form->Root(), buttons);
+        CollectButtons(form->Root(), focused, buttons);
         Json texts = Json::object();
         CollectTexts(form->Root(), texts);
         forms.push_back(Json{{"name", form->Name()},
@@ -341,6 +357,9 @@ std::string ScriptRunner::StateJson() {
     state["texts"] = std::move(texts);
 
     state["isHandleNode"] = play ? play->IsHandleNode() : false;
+    Json cursor = nullptr;
+    if (play)
+        if (auto at = play->Cursor()) cursor = Json::array({at->x, at->y});
     state["errors"] = platform::Log::ErrorCount();
 
     Json overlays = Json::array();
@@ -348,6 +367,7 @@ std::string ScriptRunner::StateJson() {
         for (const auto& [name, node] : ads->OverlaysOnScreen())
             overlays.push_back(Json{{"name", name}, {"rect", DesignRect(*node)}});
     state["overlays"] = std::move(overlays);
+    state["cursor"] = std::move(cursor);
     return state.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

@@ -6,6 +6,8 @@
 //   click X Y         tap the point (X, Y) of the 1080 x 1920 screen, whatever lies there
 //   press NAME        tap the centre of the button whose node is named NAME, or whose handler is
 //                     the method NAME ("StartGame", "Buy(2)"), on the topmost open form that has it
+//   key NAME          press a key by its name ("Left", "Return", "Space", "Tab", "1", "P",
+//                     "Ctrl+Q", "Shift+Tab"); Ctrl+Q ends the script as closing the window does
 //   focus lost|gained the application loses or gains focus
 //   save              save every data manager now; a save that cannot be written is an error
 //                     line, and the script then ends with status 1
@@ -48,16 +50,18 @@ public:
     // One line of JSON: {"forms":[...],"record":{...},"board":[[...]],"queue":[...],"texts":{...},
     // "isHandleNode":false,"errors":0,"overlays":[...]}.
     //  - forms: the open forms, top group first and top form first, each with its name, group, serial
-    //    id, covered and paused flags, its visible buttons (node name, handler, interactable, and
-    //    rect: [x, y, width, height] of the part on screen, in the 1080 x 1920 design space) and its
-    //    visible texts ("texts": node name to text; the first in drawing order where names repeat);
+    //    id, covered and paused flags, its visible buttons (node name, handler, interactable, focused:
+    //    the one the focus ring of the form keys go to is on, and rect: [x, y, width, height] of the
+    //    part on screen, in the 1080 x 1920 design space) and its visible texts ("texts": node name to
+    //    text; the first in drawing order where names repeat);
     //  - record: the game record under the names of the save file (null before it is restored);
     //  - board: 7 x 7 values as the cell views of the open play screen show them, null where no cell
     //    stands (all null without an open play screen); queue: its values, head first;
     //  - texts: the play screen's level, goal, score, clock, merge-points and seven prop-count texts
     //    (empty without an open play screen); isHandleNode: the play screen's busy flag;
     //  - errors: the error lines logged so far;
-    //  - overlays: the ad overlays on screen ("banner", "interstitial", "video"), each with its rect.
+    //  - overlays: the ad overlays on screen ("banner", "interstitial", "video"), each with its rect;
+    //  - cursor: the play screen's keyboard cursor as [row, col], null while it is hidden.
     static std::string StateJson();
     // One line of JSON for a hint: {"hint":[row,col],"score":N} or {"hint":null,"score":0}.
     static std::string HintJson(const core::Hint& hint);

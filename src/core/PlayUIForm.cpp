@@ -108,6 +108,7 @@ void PlayUIForm::BindButtons() {
     }
     Bind("btn_restart", "ClickRestart", [this] { ClickRestart(); });
     Bind("btn_back", "BackMenuUI", [this] { BackMenuUI(); });
+    Bind("btn_pause", "OpenPause", [this] { OpenPause(); });
     Bind("btn_hint", "ShowHint", [this] { ShowHint(); });
     Bind("btn_nextStep2", "NextStep2", [this] { NextStep2(); });
     Bind("btn_nextStep3", "NextStep3", [this] { NextStep3(); });
@@ -155,6 +156,9 @@ void PlayUIForm::OnOpen(void* userData) {
     txt_timer->SetText(timeToStr(mgr.Timer()));
     RepaintTiles();
     if (mgr.IsFirstGame()) isStartTimer = false;
+    m_cursor = BoardPos{3, 3};
+    m_cursorShown = false;
+    RefreshKeyboardMarks();
 }
 
 void PlayUIForm::OnClose(bool isShutdown) {
@@ -168,6 +172,8 @@ void PlayUIForm::RegisterListeners() {
     util::Messenger<>::AddListener("Revive", util::Action<>::Bind(this, &PlayUIForm::Revive));
     util::Messenger<>::AddListener("Restart", util::Action<>::Bind(this, &PlayUIForm::ReStartCallBack));
     util::Messenger<>::AddListener("NextLevel", util::Action<>::Bind(this, &PlayUIForm::NextLevel));
+    util::Messenger<>::AddListener("PauseRestart", util::Action<>::Bind(this, &PlayUIForm::PauseRestart));
+    util::Messenger<>::AddListener("PauseMenu", util::Action<>::Bind(this, &PlayUIForm::PauseMenu));
     m_focusListener = platform::Engine::AddFocusListener([life = LifeToken(), this](bool hasFocus) {
         if (!life.expired()) OnApplicationFocus(hasFocus);
     });
@@ -182,6 +188,8 @@ void PlayUIForm::RemoveListeners() {
     util::Messenger<>::RemoveListener("Revive", util::Action<>::Bind(this, &PlayUIForm::Revive));
     util::Messenger<>::RemoveListener("Restart", util::Action<>::Bind(this, &PlayUIForm::ReStartCallBack));
     util::Messenger<>::RemoveListener("NextLevel", util::Action<>::Bind(this, &PlayUIForm::NextLevel));
+    util::Messenger<>::RemoveListener("PauseRestart", util::Action<>::Bind(this, &PlayUIForm::PauseRestart));
+    util::Messenger<>::RemoveListener("PauseMenu", util::Action<>::Bind(this, &PlayUIForm::PauseMenu));
 }
 
 void PlayUIForm::OnCover() {
@@ -207,6 +215,8 @@ void PlayUIForm::RepaintTiles() {
 
 void PlayUIForm::OnApplicationFocus(bool hasFocus) {
     if (!hasFocus) persistence::DataManagerPool::Instance().SaveData();
+    // Back at the desk, the player finds the game paused rather than the clock run down.
+    if (!hasFocus && platform::UIManager::KeyForm() == this) OpenPause();
 }
 
 Hint PlayUIForm::FindHint(const SolverOptions& options) const {

@@ -55,6 +55,18 @@ public:
     void OnApplicationFocus(bool hasFocus);
     // The back key acts as the back button (and, like it, only while the board is idle).
     bool OnBackKey() override;
+    // Keyboard play (PlayUIForm_Keys.cpp): the board cursor, the prop keys, restart, pause, hint.
+    bool OnKey(platform::Key key, platform::KeyMods mods) override;
+    bool UsesFocusRing() const override;
+    // The cell under the keyboard cursor, or nothing while it is hidden.
+    std::optional<BoardPos> Cursor() const;
+    // Clear and +5 wait for a cell once pressed; their buttons show it.
+    bool IsArmed(DaoJuEnum kind) const;
+    // The pause form over the board (the pause button, P, a lost focus).
+    void OpenPause();
+    bool IsPauseOpen() const;
+    // H: the hint button's hint.
+    void AskHint();
 
     // Board.
     CellPtr InitNode(BoardPos pos, int nodeValue);
@@ -166,6 +178,11 @@ private:
     void SpendDaoJu(DaoJuEnum kind);
     void RegisterListeners();
     void RemoveListeners();
+    bool GuideShown() const;
+    // Shows or hides the cursor and the armed props' colour (each frame and after each key).
+    void RefreshKeyboardMarks();
+    void PauseRestart();
+    void PauseMenu();
 
     // Layout widgets.
     platform::NodeRef txt_good;
@@ -211,6 +228,13 @@ private:
 
     bool m_listening = false;
     int m_focusListener = -1;
+
+    // Keyboard play.
+    BoardPos m_cursor{3, 3};
+    bool m_cursorShown = false;
+    platform::NodeRef m_cursorNode;
+    std::array<std::optional<platform::Color>, 2> m_propColors{};
+    int m_pauseUIId = 0;
 };
 
 }  // namespace numerge::core

@@ -37,6 +37,7 @@ bool PlayUIForm::CanPlayerPlay() const {
 
 void PlayUIForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
     (void)realElapseSeconds;
+    RefreshKeyboardMarks();
     GlobalMgr& mgr = Mgr();
     if (!isStartTimer || m_isTimeOver || isHandleNode || mgr.IsFirstGame()) return;
     if (!CanPlayerPlay()) return;

@@ -14,6 +14,7 @@
 #include "flow/ProcedurePreload.h"
 #include "flow/ProcedureSplash.h"
 #include "persistence/DataManagerPool.h"
+#include "persistence/DesTool.h"
 #include "platform/Assets.h"
 #include "platform/Config.h"
 #include "platform/Engine.h"
@@ -51,6 +52,9 @@ void GameHost::Validate(const GameOptions& options) {
                                     "locale such as fr_FR)");
     if (!IsAdsMode(options.ads))
         throw std::invalid_argument("unknown ad answer '" + options.ads + "' (fill, nofill or unverified)");
+    // A save under a key of the wrong length could be neither read nor written: refused before any
+    // file is touched.
+    persistence::CheckCipherKeySettings();
 }
 
 void GameHost::RegisterForms() {

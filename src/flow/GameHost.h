@@ -38,7 +38,7 @@ public:
     GameHost(const GameHost&) = delete;
     GameHost& operator=(const GameHost&) = delete;
 
-    // Checks the options; throws std::invalid_argument naming the bad one.
+    // Checks the options and the cipher key settings; throws std::invalid_argument naming the bad one.
     static void Validate(const GameOptions& options);
     // The language an option names; nothing for a name that is neither a language nor a locale.
     static std::optional<platform::Language> ParseLanguage(const std::string& nameOrLocale);

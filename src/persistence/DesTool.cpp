@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "persistence/TextEncoding.h"
 #include "platform/Config.h"
 
 namespace numerge::persistence {
@@ -90,6 +92,21 @@ int HexValue(char c) {
 }
 
 }  // namespace
+
+void CheckCipherKeySettings() {
+    const std::string des = DesTool::key();
+    if (des.size() != kDesKeyBytes)
+        throw std::invalid_argument("the setting des.key must be exactly " + std::to_string(kDesKeyBytes) +
+                                    " bytes, not " + std::to_string(des.size()) +
+                                    "; the game does not start with it (a save made under one key reads "
+                                    "back only under the same key)");
+    const std::string xxtea = platform::Config::GetString("xxtea.key", "Kqmarfil");
+    const size_t units = IsUtf8(xxtea) ? Utf8ToUtf16(xxtea).size() : 0;
+    if (units != 8)
+        throw std::invalid_argument(
+            "the setting xxtea.key must be exactly 8 characters of UTF-8 text (16 bytes as UTF-16)" +
+            (units ? ", not " + std::to_string(units) : std::string()) + "; the game does not start with it");
+}
 
 std::string DesTool::key() {
     return platform::Config::GetString("des.key", "plorvext");

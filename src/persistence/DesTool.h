@@ -19,4 +19,9 @@ public:
     static std::string key();
 };
 
+// Checks the cipher keys of the settings before anything is read or written with them: "des.key"
+// must be 8 bytes and "xxtea.key" 8 characters (16 bytes as UTF-16). Throws std::invalid_argument
+// naming the setting, never its value.
+void CheckCipherKeySettings();
+
 }  // namespace numerge::persistence

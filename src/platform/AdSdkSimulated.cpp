@@ -82,6 +82,7 @@ class AdOverlayForm : public UIFormLogic {
 public:
     void OnInit(void* userData) override;
     void OnClose(bool isShutdown) override;
+    std::string MainButton() const override { return "btn_close"; }
 };
 
 }  // namespace

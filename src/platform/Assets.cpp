@@ -88,10 +88,24 @@ const std::string& AppPaths::PreferencePath() {
     PathState& s = State();
     if (s.preferencePath.empty()) {
         // Without a backend or --data-dir: the usual per-user data folder.
-        const char* home = std::getenv("HOME");
-        s.preferencePath = home && *home ? std::string(home) + "/.local/share/Numerge" : "numerge-data";
+        s.preferencePath = DefaultDataFolder();
+        if (s.preferencePath.empty()) s.preferencePath = "numerge-data";
     }
     return s.preferencePath;
+}
+
+std::string AppPaths::DefaultDataFolder() {
+    // A usable base: set, absolute, and not the root itself.
+    auto base = [](const char* name) -> std::string {
+        const char* value = std::getenv(name);
+        if (!value || value[0] != '/') return "";
+        std::string folder = TrimTrailingSlash(value);
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        return folder == "/" ? "" : folder;
+    };
+    if (std::string data = base("XDG_DATA_HOME"); !data.empty()) return data + "/Pellago/Numerge";
+    if (std::string home = base("HOME"); !home.empty()) return home + "/.local/share/Pellago/Numerge";
+    return "";
 }
 
 std::string AppPaths::ApplicationDataPath() {

@@ -26,6 +26,11 @@ public:
     static const std::string& PreferencePath();
     static std::string ApplicationDataPath();  // PreferencePath() + "/Data"
     static std::string StreamingAssetsPath();  // the assets root
+    // The per-user data folder of the game, the same for every program of it:
+    // $XDG_DATA_HOME/Pellago/Numerge, else $HOME/.local/share/Pellago/Numerge. An empty or relative
+    // value counts as unset (as the XDG rules say), and so does the root of the file system, so no
+    // run makes folders there. Empty when neither names a folder.
+    static std::string DefaultDataFolder();
 };
 
 }  // namespace numerge::platform

@@ -90,6 +90,44 @@ bool Config::Has(const std::string& key) {
     return Lookup(key).has_value();
 }
 
+bool Config::IsKnownKey(const std::string& key) {
+    // Every setting some part of the game reads; a new one is added here.
+    static const char* const kKnown[] = {
+        "ads.mode",
+        "ads.error",
+        "ads.load_delay",
+        "ads.show_delay",
+        "ads.video_seconds",
+        "ads.auto_close",
+        "ads.interstitial_seconds",
+        "ads.banner_seconds",
+        "ads.loading_timeout",
+        "ads.reward.code_id",
+        "ads.reward.width",
+        "ads.reward.height",
+        "ads.reward.name",
+        "ads.reward.amount",
+        "ads.reward.user_id",
+        "ads.reward.media_extra",
+        "ads.banner.code_id",
+        "ads.banner.width",
+        "ads.banner.height",
+        "ads.interstitial.code_id",
+        "ads.interstitial.width",
+        "ads.interstitial.height",
+        "des.key",
+        "xxtea.key",
+        "time.server_host",
+        "time.web_host",
+        "time.timeout_ms",
+        "time.ca_file",
+        "palette",
+    };
+    for (const char* k : kKnown)
+        if (key == k) return true;
+    return false;
+}
+
 void Config::Clear() {
     ConfigState& s = State();
     std::lock_guard lock(s.mutex);

@@ -15,6 +15,8 @@ public:
     static void Set(const std::string& key, const std::string& value);
     static bool Has(const std::string& key);
     static void Clear();
+    // Whether the game reads a setting of that name (the names --set may give).
+    static bool IsKnownKey(const std::string& key);
 };
 
 }  // namespace numerge::platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -51,6 +52,10 @@ struct EngineState {
     std::vector<std::shared_ptr<Listener<std::function<void(bool)>>>> focusListeners;
     std::vector<std::shared_ptr<Listener<std::function<void(Key)>>>> keyListeners;
     std::vector<std::shared_ptr<Listener<std::function<void()>>>> shutdownListeners;
+    std::vector<std::shared_ptr<Listener<std::function<void(bool)>>>> muteListeners;
+    KeyMods currentMods;
+    bool quitRequested = false;
+    bool muted = false;
     Vec2 screen{kDesignWidth, kDesignHeight};
     std::map<std::string, int> sounds;
     std::function<void(const std::string&)> soundPlayer;
@@ -104,15 +109,26 @@ void DeliverInput() {
         switch (e.kind) {
             case InputEvent::Tap: {
                 Node* took = nullptr;
-                Guarded("Tap", [&] { took = UIManager::DispatchTap(e.point); });
+                Guarded("Tap", [&] {
+                    UIManager::PointerUsed();
+                    took = UIManager::DispatchTap(e.point);
+                });
                 s.lastTap = NodeRef(took);
                 break;
             }
             case InputEvent::KeyPress: {
+                s.currentMods = e.mods;
                 auto batch = s.keyListeners;
                 for (auto& l : batch)
                     if (!l->removed && l->fn) Guarded("Key listener", [&] { l->fn(e.key); });
-                if (e.key == Key::Escape) Guarded("Back key", [] { UIManager::DispatchBackKey(); });
+                if (e.key == Key::Q && e.mods.ctrl) {
+                    s.quitRequested = true;
+                } else if (e.key == Key::Escape) {
+                    Guarded("Back key", [] { UIManager::DispatchBackKey(); });
+                } else {
+                    Guarded("Key", [&] { UIManager::DispatchKey(e.key, e.mods); });
+                }
+                s.currentMods = {};
                 break;
             }
             case InputEvent::FocusChange: {
@@ -126,7 +142,58 @@ void DeliverInput() {
     }
 }
 
+struct KeyNameEntry {
+    const char* name;
+    Key key;
+};
+constexpr KeyNameEntry kKeyNames[] = {
+    {"Escape", Key::Escape}, {"F11", Key::F11}, {"M", Key::M},       {"Left", Key::Left},
+    {"Right", Key::Right},   {"Up", Key::Up},   {"Down", Key::Down}, {"Return", Key::Return},
+    {"Space", Key::Space},   {"Tab", Key::Tab}, {"1", Key::Num1},    {"2", Key::Num2},
+    {"3", Key::Num3},        {"4", Key::Num4},  {"5", Key::Num5},    {"6", Key::Num6},
+    {"7", Key::Num7},        {"P", Key::P},     {"R", Key::R},       {"H", Key::H},
+    {"Q", Key::Q},           {"W", Key::W},     {"A", Key::A},       {"S", Key::S},
+    {"D", Key::D},           {"F1", Key::F1},   {"Menu", Key::Menu},
+};
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
 }  // namespace
+
+std::optional<KeyChord> ParseKeyName(std::string_view name) {
+    KeyChord chord;
+    for (bool more = true; more;) {
+        more = false;
+        for (auto [prefix, flag] : {std::pair{std::string_view("Ctrl+"), &chord.mods.ctrl},
+                                    std::pair{std::string_view("Shift+"), &chord.mods.shift}}) {
+            if (name.size() > prefix.size() && SameLetters(name.substr(0, prefix.size()), prefix)) {
+                if (*flag) return std::nullopt;  // "Ctrl+Ctrl+Q"
+                *flag = true;
+                name.remove_prefix(prefix.size());
+                more = true;
+            }
+        }
+    }
+    if (name == "Enter") name = "Return";
+    for (const auto& e : kKeyNames)
+        if (SameLetters(name, e.name)) {
+            chord.key = e.key;
+            return chord;
+        }
+    return std::nullopt;
+}
+
+std::string KeyName(Key key) {
+    for (const auto& e : kKeyNames)
+        if (e.key == key) return e.name;
+    return "Other";
+}
 
 void Engine::RunFrame(int64_t realDeltaMicros) {
     EngineState& s = S();
@@ -249,13 +316,46 @@ void Engine::RemoveUpdater(int id) {
 }
 
 void Engine::PostTap(Vec2 designPoint) {
-    S().input.push_back({InputEvent::Tap, designPoint});
+    S().input.push_back({InputEvent::Tap, designPoint, Key::Other, false, {}});
 }
-void Engine::PostKey(Key key) {
-    S().input.push_back({InputEvent::KeyPress, {}, key});
+void Engine::PostKey(Key key, KeyMods mods) {
+    S().input.push_back({InputEvent::KeyPress, {}, key, false, mods});
+}
+
+KeyMods Engine::CurrentKeyMods() {
+    return S().currentMods;
+}
+
+void Engine::RequestQuit() {
+    S().quitRequested = true;
+}
+
+bool Engine::QuitRequested() {
+    return S().quitRequested;
+}
+
+void Engine::SetSoundMuted(bool muted) {
+    EngineState& s = S();
+    if (s.muted == muted) return;
+    s.muted = muted;
+    auto batch = s.muteListeners;
+    for (auto& l : batch)
+        if (!l->removed && l->fn) Guarded("Mute listener", [&] { l->fn(muted); });
+}
+
+bool Engine::SoundMuted() {
+    return S().muted;
+}
+
+int Engine::AddMuteListener(std::function<void(bool)> listener) {
+    EngineState& s = S();
+    int id = s.nextId++;
+    s.muteListeners.push_back(std::make_shared<Listener<std::function<void(bool)>>>(
+        Listener<std::function<void(bool)>>{id, std::move(listener)}));
+    return id;
 }
 void Engine::PostFocus(bool hasFocus) {
-    S().input.push_back({InputEvent::FocusChange, {}, Key::Other, hasFocus});
+    S().input.push_back({InputEvent::FocusChange, {}, Key::Other, hasFocus, {}});
 }
 void Engine::PostInput(const InputEvent& event) {
     S().input.push_back(event);
@@ -292,6 +392,7 @@ void Engine::RemoveListener(int id) {
     MarkRemoved(s.focusListeners, id);
     MarkRemoved(s.keyListeners, id);
     MarkRemoved(s.shutdownListeners, id);
+    MarkRemoved(s.muteListeners, id);
 }
 
 Node* Engine::LastTapTarget() {
@@ -375,6 +476,11 @@ void Engine::Reset() {
     s.focusListeners.clear();
     s.keyListeners.clear();
     s.shutdownListeners.clear();
+    for (auto& l : s.muteListeners) l->removed = true;
+    s.muteListeners.clear();
+    s.currentMods = {};
+    s.quitRequested = false;
+    s.muted = false;
     s.screen = {kDesignWidth, kDesignHeight};
     s.sounds.clear();
     s.lastTap = NodeRef();

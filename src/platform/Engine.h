@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Types.h"
@@ -18,7 +20,52 @@ class Node;
 
 enum class UpdatePhase { Procedure = 0, StateMachines = 1, TimerService = 2 };
 
-enum class Key { Escape, F11, M, Other };
+// Keys the game reacts to; everything else arrives as Other.
+enum class Key {
+    Escape,
+    F11,
+    M,
+    Other,
+    Left,
+    Right,
+    Up,
+    Down,
+    Return,
+    Space,
+    Tab,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    P,
+    R,
+    H,
+    Q,
+    W,
+    A,
+    S,
+    D,
+    F1,
+    Menu,
+};
+
+struct KeyMods {
+    bool ctrl = false;
+    bool shift = false;
+};
+
+struct KeyChord {
+    Key key = Key::Other;
+    KeyMods mods;
+};
+
+// Key names as the desktop's keyboard layer writes them ("Left", "Return", "Space", "1", "P"), with
+// "Ctrl+" and "Shift+" prefixes ("Ctrl+Q", "Shift+Tab"); letters in either case. Null when unknown.
+std::optional<KeyChord> ParseKeyName(std::string_view name);
+std::string KeyName(Key key);
 
 // One input as the frame loop delivers it.
 struct InputEvent {
@@ -26,6 +73,7 @@ struct InputEvent {
     Vec2 point;
     Key key = Key::Other;
     bool focus = false;
+    KeyMods mods;
 };
 
 // What a frame starts from, apart from the game itself: its real elapsed time, whether the
@@ -64,7 +112,7 @@ public:
 
     // Input, queued by the backend and delivered at the start of the next frame.
     static void PostTap(Vec2 designPoint);
-    static void PostKey(Key key);
+    static void PostKey(Key key, KeyMods mods = {});
     static void PostFocus(bool hasFocus);
     // The application has the focus: true at start, then as the last focus event delivered said.
     static bool HasFocus();
@@ -76,6 +124,15 @@ public:
     // Focus and key listeners (the play screen saves on focus loss; the SDL window uses F11 / M).
     static int AddFocusListener(std::function<void(bool hasFocus)> listener);
     static int AddKeyListener(std::function<void(Key)> listener);
+    // The modifiers of the key being delivered (none outside a key listener).
+    static KeyMods CurrentKeyMods();
+    // Ctrl+Q, or the game's own quit: the window (or a script) saves and ends as when it is closed.
+    static void RequestQuit();
+    static bool QuitRequested();
+    // Sound on or off for the whole game (the window's audio follows; the menu and M switch it).
+    static void SetSoundMuted(bool muted);
+    static bool SoundMuted();
+    static int AddMuteListener(std::function<void(bool muted)> listener);
     static void RemoveListener(int id);
     // The node that took the last tap delivered (null when nothing did or it is gone).
     static Node* LastTapTarget();

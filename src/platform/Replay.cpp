@@ -8,6 +8,8 @@ namespace numerge::platform {
 namespace {
 
 constexpr const char* kMagic = "numerge-replay 1";
+// The last of the keys (a replay names keys by their number, which only one version of the game reads).
+constexpr Key kLastKey = Key::Menu;
 
 std::string Num(float v) {
     char buf[64];
@@ -108,7 +110,8 @@ void ReplayRecorder::OnFrame(const FrameInputs& f) {
                     Write("tap " + frame + " " + Num(e.point.x) + " " + Num(e.point.y));
                     break;
                 case InputEvent::KeyPress:
-                    Write("key " + frame + " " + std::to_string(static_cast<int>(e.key)));
+                    Write("key " + frame + " " + std::to_string(static_cast<int>(e.key)) +
+                          (e.mods.ctrl ? " 1" : " 0") + (e.mods.shift ? " 1" : " 0"));
                     break;
                 case InputEvent::FocusChange:
                     Write("focus " + frame + (e.focus ? " 1" : " 0"));
@@ -212,21 +215,25 @@ std::unique_ptr<ReplayPlayer> ReplayPlayer::Load(const std::string& path) {
         } else if (kind == "tap") {
             want(w, 4);
             frameArg(w);
-            InputEvent e{InputEvent::Tap, {}, Key::Other, false};
+            InputEvent e{InputEvent::Tap, {}, Key::Other, false, {}};
             if (!Parse(w[2], e.point.x) || !Parse(w[3], e.point.y)) throw damaged("a tap needs X and Y");
             pending.inputs.push_back(e);
         } else if (kind == "key") {
-            want(w, 3);
+            want(w, 5);
             frameArg(w);
             int k = -1;
-            if (!Parse(w[2], k) || k < 0 || k > static_cast<int>(Key::Other)) throw damaged("no such key");
-            pending.inputs.push_back(InputEvent{InputEvent::KeyPress, {}, static_cast<Key>(k), false});
+            if (!Parse(w[2], k) || k < 0 || k > static_cast<int>(kLastKey)) throw damaged("no such key");
+            if ((w[3] != "0" && w[3] != "1") || (w[4] != "0" && w[4] != "1"))
+                throw damaged("a key's Ctrl and Shift are 0 or 1");
+            pending.inputs.push_back(InputEvent{
+                InputEvent::KeyPress, {}, static_cast<Key>(k), false, KeyMods{w[3] == "1", w[4] == "1"}});
         } else if (kind == "focus" || kind == "suspend") {
             want(w, 3);
             frameArg(w);
             if (w[2] != "0" && w[2] != "1") throw damaged("'" + w[2] + "' is neither 0 nor 1");
             if (kind == "focus")
-                pending.inputs.push_back(InputEvent{InputEvent::FocusChange, {}, Key::Other, w[2] == "1"});
+                pending.inputs.push_back(
+                    InputEvent{InputEvent::FocusChange, {}, Key::Other, w[2] == "1", {}});
             else
                 pending.suspended = w[2] == "1";
         } else if (kind == "screen") {

@@ -14,7 +14,7 @@
 //   suspend FRAME 0|1             from that frame on the application is (not) suspended
 //   screen FRAME W H              the screen size from that frame on
 //   tap FRAME X Y                 a tap at a point of the 1080 x 1920 design screen
-//   key FRAME K                   a key press (the key's number)
+//   key FRAME K C S               a key press: the key's number, Ctrl and Shift held (0 or 1)
 //   focus FRAME 0|1               the application lost or gained focus
 //   end FRAME                     the run ended cleanly after that many frames
 // Inputs name the frame that delivers them; frames lines cover the frames in order.

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Engine.h"
 #include "platform/Node.h"
 #include "platform/Scheduler.h"
 
@@ -52,6 +53,17 @@ public:
     virtual void OnEnable() {}
     // The back key (Escape). Return true when handled.
     virtual bool OnBackKey() { return false; }
+    // Any other key, while this form is on top. Return true when handled; otherwise the focus ring
+    // takes it (Tab / Shift+Tab and the arrows move it, Return and Space press the focused button).
+    virtual bool OnKey(Key key, KeyMods mods) {
+        (void)key;
+        (void)mods;
+        return false;
+    }
+    // The button the focus ring starts on each time the form opens (empty: the first one).
+    virtual std::string MainButton() const { return {}; }
+    // False for a form that shows its own keyboard cursor instead of the ring (the play screen).
+    virtual bool UsesFocusRing() const { return true; }
 
     const std::string& Name() const { return m_name; }
     const std::string& GroupName() const { return m_group; }
@@ -85,6 +97,7 @@ private:
     bool m_created = false;
     int64_t m_closedAtRealMicros = 0;
     Node* m_root = nullptr;
+    NodeRef m_focused;
 };
 
 class UIManager {
@@ -133,6 +146,26 @@ public:
     static Node* NodeAt(Vec2 designPoint);
     // The back key goes to the topmost open form (a form that does not handle it swallows it).
     static bool DispatchBackKey();
+    // Any other key goes to the topmost open form: its OnKey, else its focus ring. True when handled.
+    static bool DispatchKey(Key key, KeyMods mods = {});
+    // Keyboard mode: on from a key until the next tap or click. The focus ring and the play screen's
+    // cursor are shown only in it.
+    static bool KeyboardActive();
+    static void PointerUsed();
+    // The buttons of a form the ring visits, in layout order: shown, interactable, and the very node a
+    // tap at their centre reaches (nothing lies over them).
+    static std::vector<Node*> FocusableButtons(const UIFormLogic* form);
+    // The form keys go to (the topmost open, unpaused form), and its focused button (null when it has
+    // none or shows no ring).
+    static UIFormLogic* KeyForm();
+    static Node* FocusedButton();
+    // Presses a button as a tap at its centre does (whatever lies over it gets the press).
+    static Node* PressButton(Node* button);
+    // A press from the keyboard at a point: as a tap, but outside the double-tap guard (a key is
+    // pressed on purpose, however fast after the last one).
+    static Node* PressAt(Vec2 designPoint);
+    // Puts the ring on the key form's focused button (or hides it); the frame loop runs it.
+    static void RefreshFocusRing();
     // Root under which all forms hang (bottom group first); the renderer draws from here.
     static Node* UIRoot();
 

@@ -31,6 +31,8 @@ struct UIState {
     std::vector<std::unique_ptr<UIFormLogic>> graveyard;  // dropped; freed outside iteration
     int nextSerial = 1;
     std::function<std::string(const std::string&)> localizer;
+    bool keyboard = false;  // a key was used since the last tap
+    NodeRef ring;           // the focus ring, under the root of the form it marks
     // The last tap delivered: where, when (real time), and the serial ids of the forms it opened
     // ([openedFrom, openedTo)).
     struct LastTap {
@@ -214,6 +216,7 @@ struct UIManagerAccess {
         f->m_open = true;
         f->m_covered = true;
         f->m_paused = true;
+        f->m_focused = {};
         g->forms.insert(g->forms.begin(), f);
         Show(f);
         Call(f, "OnOpen", [f, userData] { f->OnOpen(userData); });
@@ -224,6 +227,10 @@ struct UIManagerAccess {
 
     static void Close(UIFormLogic* f, bool isShutdown) {
         UIState& s = S();
+        if (Node* ring = s.ring.Get(); ring && ring->Parent() == f->m_root) {
+            Destroy(ring);
+            s.ring = {};
+        }
         Group* g = FindGroup(f->m_group);
         if (g) g->forms.erase(std::remove(g->forms.begin(), g->forms.end(), f), g->forms.end());
         Cover(f);
@@ -245,6 +252,7 @@ struct UIManagerAccess {
         return nullptr;
     }
 
+    static NodeRef& Focused(UIFormLogic* f) { return f->m_focused; }
     static bool Paused(const UIFormLogic* f) { return f->m_paused; }
     static bool Open(const UIFormLogic* f) { return f->m_open; }
     static int64_t ClosedAt(const UIFormLogic* f) { return f->m_closedAtRealMicros; }
@@ -387,10 +395,11 @@ Node* UIManager::NodeAt(Vec2 designPoint) {
     return TapTarget(designPoint).first;
 }
 
-Node* UIManager::DispatchTap(Vec2 designPoint) {
+// A tap (pointer) or a key's press at a point.
+static Node* Deliver(Vec2 designPoint, bool pointer) {
     UIState& s = S();
     auto [hit, f] = TapTarget(designPoint);
-    const bool swallowed = LandsOnFormJustOpened(s.lastTap, designPoint, f);
+    const bool swallowed = pointer && LandsOnFormJustOpened(s.lastTap, designPoint, f);
     const int serialBefore = s.nextSerial;
     if (hit && !swallowed) {
         if (ButtonWidget* b = hit->Button(); b && b->interactable && b->onClick) {
@@ -399,8 +408,17 @@ Node* UIManager::DispatchTap(Vec2 designPoint) {
             Guarded(what.c_str(), onClick);
         }
     }
-    s.lastTap = {true, designPoint, Engine::RealTimeMicros(), serialBefore, s.nextSerial};
+    if (pointer) s.lastTap = {true, designPoint, Engine::RealTimeMicros(), serialBefore, s.nextSerial};
     return hit;
+}
+
+Node* UIManager::DispatchTap(Vec2 designPoint) {
+    return Deliver(designPoint, true);
+}
+
+Node* UIManager::PressAt(Vec2 designPoint) {
+    // A key press is meant: no double tap to guard against, and none to remember.
+    return Deliver(designPoint, false);
 }
 
 bool UIManager::IsCoveredFromAbove(const UIFormLogic* form) {
@@ -431,6 +449,148 @@ bool UIManager::DispatchBackKey() {
     return false;
 }
 
+namespace {
+
+constexpr float kRingPad = 14;
+constexpr float kRingWidth = 8;
+constexpr Color kRingColor{255, 209, 102, 255};
+
+bool Within(const Node* n, const Node* ancestor) {
+    for (; n; n = n->Parent())
+        if (n == ancestor) return true;
+    return false;
+}
+
+void CollectFocusable(Node* n, std::vector<Node*>& out) {
+    if (!n->ActiveSelf() || n->IsDestroyed()) return;
+    if (const ButtonWidget* b = n->Button();
+        b && b->interactable && Within(UIManager::NodeAt(n->WorldPosition()), n))
+        out.push_back(n);
+    for (const auto& c : n->Children()) CollectFocusable(c.get(), out);
+}
+
+// Keeps the form's focus on a button the ring may visit: the one it has, else the main button, else
+// the first.
+Node* EnsureFocus(UIFormLogic* f) {
+    std::vector<Node*> list = UIManager::FocusableButtons(f);
+    NodeRef& focused = UIManagerAccess::Focused(f);
+    Node* cur = focused.Get();
+    if (cur && std::find(list.begin(), list.end(), cur) != list.end()) return cur;
+    Node* pick = list.empty() ? nullptr : list.front();
+    const std::string main = f->MainButton();
+    for (Node* n : list)
+        if (!main.empty() && n->Name() == main) pick = n;
+    focused = NodeRef(pick);
+    return pick;
+}
+
+void SetIfChanged(Node* n, Vec2 pos, Vec2 size) {
+    if (n->LocalPosition().x != pos.x || n->LocalPosition().y != pos.y) n->SetLocalPosition(pos);
+    if (n->Size().x != size.x || n->Size().y != size.y) n->SetSize(size);
+}
+
+Node* MakeRing(Node* parent) {
+    Node* ring = parent->CreateChild("focus_ring");
+    for (const char* bar : {"ring_top", "ring_bottom", "ring_left", "ring_right"})
+        ring->CreateChild(bar)->AddImage(kRingColor, 0);
+    return ring;
+}
+
+}  // namespace
+
+void UIManager::RefreshFocusRing() {
+    UIState& s = S();
+    UIFormLogic* f = s.keyboard ? KeyForm() : nullptr;
+    Node* target = f && f->UsesFocusRing() ? EnsureFocus(f) : nullptr;
+    Node* ring = s.ring.Get();
+    if (!target) {
+        if (ring && ring->ActiveSelf()) ring->SetActive(false);
+        return;
+    }
+    if (ring && ring->Parent() != f->Root()) {
+        Destroy(ring);
+        ring = nullptr;
+    }
+    if (!ring) {
+        ring = MakeRing(f->Root());
+        s.ring = NodeRef(ring);
+    }
+    if (ring->SiblingIndex() != static_cast<int>(f->Root()->ChildCount()) - 1) ring->SetAsLastSibling();
+    if (!ring->ActiveSelf()) ring->SetActive(true);
+    // The ring's place in the form root's space (forms' roots are neither scaled nor turned).
+    const Vec2 centre = target->WorldPosition();
+    const Vec2 rootPos = f->Root()->WorldPosition();
+    const float scale = target->WorldScale();
+    const float w = target->Size().x * scale + 2 * kRingPad, h = target->Size().y * scale + 2 * kRingPad;
+    SetIfChanged(ring, {centre.x - rootPos.x, centre.y - rootPos.y}, {w, h});
+    SetIfChanged(ring->Child(0), {0, -(h - kRingWidth) / 2}, {w, kRingWidth});
+    SetIfChanged(ring->Child(1), {0, (h - kRingWidth) / 2}, {w, kRingWidth});
+    SetIfChanged(ring->Child(2), {-(w - kRingWidth) / 2, 0}, {kRingWidth, h});
+    SetIfChanged(ring->Child(3), {(w - kRingWidth) / 2, 0}, {kRingWidth, h});
+}
+
+UIFormLogic* UIManager::KeyForm() {
+    for (UIFormLogic* f : OpenForms()) {
+        if (!UIManagerAccess::Open(f) || UIManagerAccess::Paused(f)) continue;
+        if (!f->Root() || !f->Root()->ActiveInHierarchy()) continue;
+        return f;
+    }
+    return nullptr;
+}
+
+std::vector<Node*> UIManager::FocusableButtons(const UIFormLogic* form) {
+    std::vector<Node*> out;
+    if (form && form->Root()) CollectFocusable(form->Root(), out);
+    return out;
+}
+
+Node* UIManager::FocusedButton() {
+    UIFormLogic* f = KeyForm();
+    if (!f || !f->UsesFocusRing()) return nullptr;
+    return EnsureFocus(f);
+}
+
+bool UIManager::KeyboardActive() {
+    return S().keyboard;
+}
+
+void UIManager::PointerUsed() {
+    S().keyboard = false;
+    RefreshFocusRing();
+}
+
+Node* UIManager::PressButton(Node* button) {
+    if (!button || button->IsDestroyed()) return nullptr;
+    return PressAt(button->WorldPosition());
+}
+
+bool UIManager::DispatchKey(Key key, KeyMods mods) {
+    S().keyboard = true;
+    UIFormLogic* f = KeyForm();
+    if (!f) return false;
+    bool handled = false;
+    Call(f, "OnKey", [&] { handled = f->OnKey(key, mods); });
+    if (!handled && f->UsesFocusRing() && UIManagerAccess::Open(f)) {
+        std::vector<Node*> list = FocusableButtons(f);
+        Node* cur = EnsureFocus(f);
+        auto at = std::find(list.begin(), list.end(), cur);
+        const long n = static_cast<long>(list.size());
+        const long i = at == list.end() ? 0 : at - list.begin();
+        long step = 0;
+        if ((key == Key::Tab && !mods.shift) || key == Key::Right || key == Key::Down) step = 1;
+        if ((key == Key::Tab && mods.shift) || key == Key::Left || key == Key::Up) step = -1;
+        if (step != 0 && n > 0) {
+            UIManagerAccess::Focused(f) = NodeRef(list[static_cast<size_t>((i + step + n) % n)]);
+            handled = true;
+        } else if ((key == Key::Return || key == Key::Space) && cur) {
+            PressButton(cur);
+            handled = true;
+        }
+    }
+    RefreshFocusRing();
+    return handled;
+}
+
 Node* UIManager::UIRoot() {
     return S().root.get();
 }
@@ -446,6 +606,7 @@ void UIManager::Update(float elapseSeconds, float realElapseSeconds) {
             Call(f, "OnUpdate", [&] { f->OnUpdate(elapseSeconds, realElapseSeconds); });
         }
     }
+    RefreshFocusRing();
     int64_t now = Engine::RealTimeMicros();
     std::vector<UIFormLogic*> expired;
     for (UIFormLogic* f : s.pool)
@@ -485,6 +646,8 @@ void UIManager::Reset() {
     s.graveyard.clear();
     s.nextSerial = 1;
     s.localizer = nullptr;
+    s.keyboard = false;
+    s.ring = {};
     s.lastTap = {};
     Build(s);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // FailUI: the run is lost. Revive for a reward video, or restart from level 1. It never closes
 // itself: the play screen closes it when it revives or restarts the run.
+#include <string>
+
 #include "platform/UIForm.h"
 
 namespace numerge::screens {
@@ -8,6 +10,7 @@ namespace numerge::screens {
 class FailUIForm : public platform::UIFormLogic {
 public:
     void OnInit(void* userData) override;
+    std::string MainButton() const override { return "btn_restart"; }
     void OnOpen(void* userData) override;
     void OnReveal() override;
 

@@ -1,5 +1,7 @@
 #pragma once
 // RestartSureUI: asks whether to restart the run; may show a full-screen ad as it opens.
+#include <string>
+
 #include "platform/UIForm.h"
 
 namespace numerge::screens {
@@ -7,6 +9,7 @@ namespace numerge::screens {
 class RestartSureUIForm : public platform::UIFormLogic {
 public:
     void OnInit(void* userData) override;
+    std::string MainButton() const override { return "btn_cancel"; }
     void OnOpen(void* userData) override;
 
     void OnSureClick();

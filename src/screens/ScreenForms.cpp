@@ -6,6 +6,7 @@
 #include "screens/FailUIForm.h"
 #include "screens/GuideUIForm.h"
 #include "screens/LoadingUIForm.h"
+#include "screens/PauseUIForm.h"
 #include "screens/RestartSureUIForm.h"
 #include "screens/ShopUIForm.h"
 #include "screens/StartUIForm.h"
@@ -30,6 +31,7 @@ void RegisterScreenForms() {
     Register<FailUIForm>("FailUI");
     Register<RestartSureUIForm>("RestartSureUI");
     Register<LoadingUIForm>("LoadingUI");
+    Register<PauseUIForm>("PauseUI");
 }
 
 }  // namespace numerge::screens

@@ -3,6 +3,8 @@
 // for a reward video each.
 #include <array>
 
+#include <string>
+
 #include "platform/UIForm.h"
 #include "screens/FormListeners.h"
 
@@ -11,6 +13,7 @@ namespace numerge::screens {
 class ShopUIForm : public platform::UIFormLogic {
 public:
     void OnInit(void* userData) override;
+    std::string MainButton() const override { return "btn_close"; }
     void OnOpen(void* userData) override;
     void OnClose(bool isShutdown) override;
 

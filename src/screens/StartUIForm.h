@@ -3,7 +3,9 @@
 // most about once a minute, and the button that starts (or resumes) the game.
 #include <vector>
 
+#include <string>
 #include "core/NumberNode.h"
+
 #include "platform/UIForm.h"
 
 namespace numerge::screens {
@@ -11,6 +13,7 @@ namespace numerge::screens {
 class StartUIForm : public platform::UIFormLogic {
 public:
     void OnInit(void* userData) override;
+    std::string MainButton() const override { return "btn_start"; }
     void OnEnable() override;
     void OnOpen(void* userData) override;
 

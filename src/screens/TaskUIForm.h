@@ -1,5 +1,7 @@
 #pragma once
 // TaskUI: shows the next level's goal; OK starts that level.
+#include <string>
+
 #include "platform/UIForm.h"
 
 namespace numerge::screens {
@@ -7,6 +9,7 @@ namespace numerge::screens {
 class TaskUIForm : public platform::UIFormLogic {
 public:
     void OnInit(void* userData) override;
+    std::string MainButton() const override { return "btn_ok"; }
     void OnEnable() override;
 
     void OnOkClick();

@@ -1,6 +1,8 @@
 #pragma once
 // VictoryUI: the level's goal was reached. Settles the level (goal subtracted, level advanced) as it
 // opens, offers a score reward per watched video, the shop, and continuing to the next goal.
+#include <string>
+
 #include "platform/UIForm.h"
 #include "screens/FormListeners.h"
 
@@ -9,6 +11,7 @@ namespace numerge::screens {
 class VictoryUIForm : public platform::UIFormLogic {
 public:
     void OnInit(void* userData) override;
+    std::string MainButton() const override { return "btn_continue"; }
     void OnOpen(void* userData) override;
     void OnClose(bool isShutdown) override;
     void OnReveal() override;

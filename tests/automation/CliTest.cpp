@@ -81,7 +81,7 @@ TEST_F(CliTest, TheStateLineHasExactlyTheAgreedMembers) {
     std::vector<std::string> members;
     for (auto it = state.begin(); it != state.end(); ++it) members.push_back(it.key());
     EXPECT_EQ(members, (std::vector<std::string>{"forms", "record", "board", "queue", "texts", "isHandleNode",
-                                                 "errors", "overlays"}));
+                                                 "errors", "overlays", "cursor"}));
     const Json* guide = Form(state, "GuideUI");
     ASSERT_NE(guide, nullptr);
     EXPECT_EQ((*guide)["group"], "UIWindow");
@@ -94,9 +94,11 @@ TEST_F(CliTest, TheStateLineHasExactlyTheAgreedMembers) {
         EXPECT_TRUE(b.contains("handler"));
         EXPECT_TRUE(b.contains("interactable"));
         ASSERT_EQ(b["rect"].size(), 4u);
+        EXPECT_EQ(b["focused"], b["name"] == "firstNode2") << "the tutorial starts on its step";
     }
     EXPECT_EQ((*guide)["texts"]["txt_title"], "How to play");
     EXPECT_TRUE(state["overlays"].empty());
+    EXPECT_TRUE(state["cursor"].is_null());
     // A new record, under the save file's names; no play screen yet.
     EXPECT_EQ(state["record"]["isFirstGame"], true);
     EXPECT_EQ(state["record"]["level"], 1);
@@ -110,6 +112,23 @@ TEST_F(CliTest, TheStateLineHasExactlyTheAgreedMembers) {
     EXPECT_TRUE(state["texts"].empty());
     EXPECT_EQ(state["isHandleNode"], false);
     EXPECT_EQ(state["errors"], 0);
+}
+
+TEST_F(CliTest, KeysDriveTheGameAndCtrlQQuitsSaving) {
+    CliResult r =
+        Run("key Return\nadvance 1.2\nkey space\nadvance 1.2\nkey Enter\nadvance 1.2\nkey Tab\nstate\n"
+            "key Shift+Tab\nkey Return\nkey Return\nstate\nkey Ctrl+Q\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = r.OutLines();
+    ASSERT_EQ(lines.size(), 2u) << "nothing runs after Ctrl+Q";
+    Json guide = Json::parse(lines[0]);
+    ASSERT_NE(Form(guide, "GuideUI"), nullptr);
+    for (const Json& b : (*Form(guide, "GuideUI"))["buttons"])
+        EXPECT_EQ(b["focused"], b["name"] == "btn_start") << "one button, Tab stays on it";
+    Json play = Json::parse(lines[1]);
+    ASSERT_NE(Form(play, "PlayUI"), nullptr) << "Return left the tutorial and pressed Play";
+    EXPECT_TRUE(play["cursor"].is_null());
+    EXPECT_TRUE(fs::exists(data.Path() / "LocalFile/dataFile/GlobalMgr.txt")) << "Ctrl+Q saved";
 }
 
 TEST_F(CliTest, ABadLineStopsTheScriptAfterTheLastGoodStateAndNamesTheLine) {
@@ -134,6 +153,9 @@ TEST_F(CliTest, ABadLineStopsTheScriptAfterTheLastGoodStateAndNamesTheLine) {
         {"press NoSuchButton",
          "line 3: press: no open form has a shown button named or handled by 'NoSuchButton'"},
         {"focus maybe", "line 3: focus: 'maybe' is neither 'lost' nor 'gained'"},
+        {"key Hyper", "line 3: key: unknown key 'Hyper' (Left, Right"},
+        {"key Ctrl+", "line 3: key: unknown key 'Ctrl+'"},
+        {"key", "line 3: 'key' takes one argument"},
         {"state now", "line 3: 'state' takes no arguments"},
         {"quit later", "line 3: 'quit' takes no arguments"},
     };

@@ -110,7 +110,7 @@ protected:
         mgr = booted.mgr;
         log = std::make_unique<platform::LogCapture>();
         ASSERT_NE(mgr, nullptr);
-        for (const char* name : {"VictoryUI", "FailUI", "RestartSureUI"}) {
+        for (const char* name : {"VictoryUI", "FailUI", "RestartSureUI", "PauseUI"}) {
             std::string n = name;
             platform::UIManager::RegisterForm(n, [n] { return std::make_unique<TestDialog>(n); });
         }
@@ -264,7 +264,7 @@ private:
         std::filesystem::copy_file(
             std::filesystem::path(NUMERGE_SOURCE_ASSETS_DIR) / "Pellago" / "UI" / "PlayUI.json",
             m_assets / "Pellago" / "UI" / "PlayUI.json", std::filesystem::copy_options::overwrite_existing);
-        for (const char* name : {"VictoryUI", "FailUI", "RestartSureUI"}) {
+        for (const char* name : {"VictoryUI", "FailUI", "RestartSureUI", "PauseUI"}) {
             std::ofstream out(m_assets / "Pellago" / "UI" / (std::string(name) + ".json"));
             out << R"({"name": ")" << name
                 << R"(", "size": [1080, 1920], "blocker": true, "image": {"color": "#00000080"},

@@ -37,8 +37,9 @@ protected:
         s.score = Mgr()->Score();
         s.level = Mgr()->Level();
         s.timer = Mgr()->Timer();
-        s.timerText = harness->Text("txt_timer");
-        s.goalText = harness->Text("txt_golaScore");
+        // Read on the form itself: a lost focus pauses the game, and the pause hides the play screen.
+        s.timerText = play->Find("txt_timer")->GetText();
+        s.goalText = play->Find("txt_golaScore")->GetText();
         return s;
     }
     GameOptions Options() const {
@@ -78,7 +79,8 @@ TEST_F(NewPlayerFlowTest, FromFirstLaunchToAResumedRun) {
         ASSERT_TRUE(harness->AdvanceUntil([] { return !Play()->IsHandleNode(); }, 10.0));
         harness->Advance(0.5);
     }
-    harness->Focus(false);  // the player switches away: saved at once
+    harness->Focus(false);  // the player switches away: saved at once, and paused
+    EXPECT_EQ(OpenForms().front(), "PauseUI");
     const Snapshot before = Take();
     Crash();
 

@@ -278,7 +278,13 @@ TEST_F(PlayerReachTest, TheLevelClockStandsStillWhileAnythingKeepsThePlayerFromT
              platform::UIManager::OpenUIForm("LoadingUI", "UIPop", false);
          },
          [&] { harness->PressKey(platform::Key::Escape); }},
-        {"window in the background", [&] { harness->Focus(false); }, [&] { harness->Focus(true); }},
+        // Switching away pauses the game; back at the window the player resumes it.
+        {"window in the background", [&] { harness->Focus(false); },
+         [&] {
+             harness->Focus(true);
+             EXPECT_EQ(platform::UIManager::OpenForms().front()->Name(), "PauseUI");
+             ASSERT_TRUE(harness->Press("OnResumeClick"));
+         }},
     };
     for (const Cover& c : covers) {
         SCOPED_TRACE(c.what);

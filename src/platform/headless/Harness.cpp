@@ -132,8 +132,8 @@ void Harness::Focus(bool hasFocus) {
     Frame();
 }
 
-void Harness::PressKey(Key key) {
-    Engine::PostKey(key);
+void Harness::PressKey(Key key, KeyMods mods) {
+    Engine::PostKey(key, mods);
     Frame();
 }
 

@@ -42,7 +42,7 @@ public:
     // Presses a button by node name or by handler name; false when no open form has it.
     bool Press(const std::string& nameOrHandler);
     void Focus(bool hasFocus);
-    void PressKey(platform::Key key);
+    void PressKey(platform::Key key, platform::KeyMods mods = {});
 
     // Reading widgets (first visible node of that name on the topmost open form that has it).
     Node* FindNode(const std::string& name) const;

@@ -1,5 +1,7 @@
 #include "platform/sdl/GameWindow.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -17,8 +19,32 @@ int64_t GameWindow::NowMicros() {
     return static_cast<int64_t>(t / frequency * 1000000 + t % frequency * 1000000 / frequency);
 }
 
+namespace {
+
+void HangUp(int) {
+    ::raise(SIGTERM);
+}
+
+// A hang-up (the terminal or the session went away) ends the game as SIGTERM does: SDL turns that
+// into a quit event, and the game saves as its window closes. A hang-up that is ignored (nohup) stays
+// ignored.
+void EndOnHangUp() {
+    struct sigaction term {};
+    struct sigaction hup {};
+    if (::sigaction(SIGTERM, nullptr, &term) != 0 || term.sa_handler == SIG_DFL || term.sa_handler == SIG_IGN)
+        return;
+    if (::sigaction(SIGHUP, nullptr, &hup) != 0 || hup.sa_handler != SIG_DFL) return;
+    struct sigaction on {};
+    on.sa_handler = HangUp;
+    sigemptyset(&on.sa_mask);
+    ::sigaction(SIGHUP, &on, nullptr);
+}
+
+}  // namespace
+
 GameWindow::GameWindow(std::unique_ptr<Display> display, bool sound) : m_screen(std::move(display)) {
     m_eventsStarted = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    if (m_eventsStarted) EndOnHangUp();
     m_wantSound = sound;
     // The pointer's moves matter to nothing in the game: they do not wake the loop.
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
@@ -37,10 +63,17 @@ GameWindow::GameWindow(std::unique_ptr<Display> display, bool sound) : m_screen(
         if (m_screen.DrawIfChanged()) m_drew = true;
     });
     m_keyListener = Engine::AddKeyListener([this](Key key) { OnKey(key); });
+    // The sound switch lives in the engine (M here, the game's menu); the audio follows it.
+    m_muteListener = Engine::AddMuteListener([this](bool muted) {
+        m_audio.SetMuted(muted);
+        if (m_onMute) m_onMute(muted);
+        Log::Info(muted ? "Sound off" : "Sound on");
+    });
 }
 
 GameWindow::~GameWindow() {
     Engine::RemoveListener(m_keyListener);
+    Engine::RemoveListener(m_muteListener);
     Engine::SetWakeHook({});
     Engine::SetDrawHook({});
     Engine::SetSoundPlayer({});
@@ -58,9 +91,7 @@ void GameWindow::OnKey(Key key) {
         m_screen.GetDisplay().ToggleFullscreen();
         m_screen.UpdateSize();
     } else if (key == Key::M) {
-        SetMuted(!m_audio.Muted());
-        if (m_onMute) m_onMute(m_audio.Muted());
-        Log::Info(m_audio.Muted() ? "Sound off" : "Sound on");
+        Engine::SetSoundMuted(!Engine::SoundMuted());
     }
 }
 
@@ -69,7 +100,12 @@ void GameWindow::SetReplay(std::function<bool()> step) {
 }
 
 void GameWindow::SetMuted(bool muted) {
+    // Quietly: the choice at start is not a change to remember.
+    auto onMute = std::move(m_onMute);
+    m_onMute = {};
     m_audio.SetMuted(muted);
+    Engine::SetSoundMuted(muted);
+    m_onMute = std::move(onMute);
 }
 
 void GameWindow::HandleEvent(const SDL_Event& event) {
@@ -140,6 +176,7 @@ bool GameWindow::Step() {
     if (m_closed) return false;
     const int64_t now = NowMicros();
     if (m_pacer.WaitMicros(now) == 0) RunFrame(now);
+    if (Engine::QuitRequested()) m_closed = true;  // Ctrl+Q: saved and ended as a closed window
     return !m_closed;
 }
 

@@ -74,6 +74,7 @@ private:
     std::function<bool()> m_replay;
     int m_replaySpeed = 1;
     int m_keyListener = -1;
+    int m_muteListener = -1;
     uint64_t m_frames = 0;
     bool m_closed = false;
     bool m_drew = false;

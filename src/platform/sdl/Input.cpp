@@ -20,6 +20,74 @@ void Input::Release(const Press& press, float x, float y, const Viewport& viewpo
     r.input = true;
 }
 
+namespace {
+
+Key KeyOf(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return Key::Escape;
+        case SDLK_F11:
+            return Key::F11;
+        case SDLK_F1:
+            return Key::F1;
+        case SDLK_MENU:
+        case SDLK_APPLICATION:
+            return Key::Menu;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_1:
+            return Key::Num1;
+        case SDLK_2:
+            return Key::Num2;
+        case SDLK_3:
+            return Key::Num3;
+        case SDLK_4:
+            return Key::Num4;
+        case SDLK_5:
+            return Key::Num5;
+        case SDLK_6:
+            return Key::Num6;
+        case SDLK_7:
+            return Key::Num7;
+        case SDLK_m:
+            return Key::M;
+        case SDLK_p:
+            return Key::P;
+        case SDLK_r:
+            return Key::R;
+        case SDLK_h:
+            return Key::H;
+        case SDLK_q:
+            return Key::Q;
+        case SDLK_w:
+            return Key::W;
+        case SDLK_a:
+            return Key::A;
+        case SDLK_s:
+            return Key::S;
+        case SDLK_d:
+            return Key::D;
+        default:
+            return Key::Other;
+    }
+}
+
+}  // namespace
+
 Input::Result Input::Handle(const SDL_Event& e, const Viewport& viewport, float sx, float sy) {
     Result r;
     switch (e.type) {
@@ -54,14 +122,16 @@ Input::Result Input::Handle(const SDL_Event& e, const Viewport& viewport, float 
             break;
         }
         case SDL_KEYDOWN: {
-            if (e.key.repeat) break;
-            const SDL_Keycode k = e.key.keysym.sym;
-            Key key = Key::Other;
-            if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) key = Key::Escape;
-            if (k == SDLK_F11) key = Key::F11;
-            if (k == SDLK_m) key = Key::M;
+            const Key key = KeyOf(e.key.keysym.sym);
             if (key == Key::Other) break;
-            Engine::PostKey(key);
+            // Held arrows and Tab repeat (the cursor and the ring glide); other keys act once.
+            const bool repeats = key == Key::Left || key == Key::Right || key == Key::Up ||
+                                 key == Key::Down || key == Key::Tab;
+            if (e.key.repeat && !repeats) break;
+            KeyMods mods;
+            mods.ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+            mods.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+            Engine::PostKey(key, mods);
             r.input = true;
             break;
         }

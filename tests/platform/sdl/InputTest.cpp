@@ -183,11 +183,13 @@ TEST_F(InputTest, KeysReachTheGameOnceAndEscapeIsTheBackKey) {
     std::vector<Key> keys;
     Engine::AddKeyListener([&](Key k) { keys.push_back(k); });
     const Viewport v = Viewport::Fit(540, 960);
-    for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_AC_BACK, SDLK_F11, SDLK_m, SDLK_a})
+    for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_AC_BACK, SDLK_F11, SDLK_m, SDLK_z, SDLK_a, SDLK_KP_ENTER, SDLK_7})
         input.Handle(KeyDown(k), v, 1, 1);
-    input.Handle(KeyDown(SDLK_m, 1), v, 1, 1);  // held down: no repeats
+    input.Handle(KeyDown(SDLK_m, 1), v, 1, 1);     // held down: no repeats
+    input.Handle(KeyDown(SDLK_LEFT, 1), v, 1, 1);  // but a held arrow walks on
     harness->Frame();
-    EXPECT_EQ(keys, (std::vector<Key>{Key::Escape, Key::Escape, Key::F11, Key::M}));
+    EXPECT_EQ(keys, (std::vector<Key>{Key::Escape, Key::Escape, Key::F11, Key::M, Key::A, Key::Return,
+                                      Key::Num7, Key::Left}));
 }
 
 TEST_F(InputTest, MinimisedOrHiddenWindowsStopGameTimeUntilShownAgainAndFocusIsPassedOn) {

@@ -1,0 +1,240 @@
+// The game's two programs as a player or a desktop session starts them: the settings they refuse,
+// the one copy per data folder, the default data folder, and a hang-up of the session.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "automation/CliProcess.h"
+
+extern char** environ;
+
+namespace numerge::app::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using flow::testing::CliProcess;
+using flow::testing::CliResult;
+using flow::testing::RunCli;
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every file below the folder with its bytes: what "touches nothing" compares.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        files[fs::relative(e.path(), folder).string()] = e.is_regular_file() ? Slurp(e.path()) : "<folder>";
+    return files;
+}
+
+struct Result {
+    int status = -1;  // exit status, -1 when a signal ended it
+    std::string err;
+    std::string out;  // of numerge-cli
+};
+
+class ProgramSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::temp_directory_path() /
+                ("numerge-program-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    fs::path Dir() const { return m_dir; }
+    std::string Data() const { return (m_dir / "data").string(); }
+
+    // Runs a shell command line; standard error is kept.
+    Result Shell(const std::string& command) const {
+        const fs::path errFile = m_dir / "stderr.txt";
+        const int status = std::system((command + " 2> '" + errFile.string() + "'").c_str());
+        Result r;
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.err = Slurp(errFile);
+        return r;
+    }
+    // The window game offscreen: one picture, after the script if one is given.
+    Result Game(const std::string& args, const std::string& env = "") const {
+        return Shell(env + " '" + std::string(NUMERGE_GAME_PATH) + "' --assets '" + NUMERGE_BUILD_ASSETS_DIR +
+                     "' --windowed 270x480 --screenshot '" + (m_dir / "shot.png").string() + "' " + args +
+                     " < /dev/null > /dev/null");
+    }
+    Result Cli(const std::string& args, const std::string& script, const std::string& env = "") const {
+        std::ofstream(m_dir / "script.txt") << script;
+        Result r =
+            Shell(env + " '" + std::string(NUMERGE_CLI_PATH) + "' --seed 3 --language English " + args +
+                  " < '" + (m_dir / "script.txt").string() + "' > '" + (m_dir / "stdout.txt").string() + "'");
+        r.out = Slurp(m_dir / "stdout.txt");
+        return r;
+    }
+
+private:
+    fs::path m_dir;
+};
+
+// A cipher key of the wrong length would move a good save aside and fail every save of the run; it is
+// refused before any file is touched, without showing the key.
+TEST_F(ProgramSessionTest, AKeySettingOfTheWrongLengthIsRefusedAndTouchesNothing) {
+    ASSERT_EQ(Cli("--data-dir '" + Data() + "'", "press FirstClick\nadvance 1.2\nsave\n").status, 0);
+    const auto before = Snapshot(Data());
+    ASSERT_EQ(before.count("LocalFile/dataFile/GlobalMgr.txt"), 1u);
+
+    const struct {
+        const char* setting;
+        const char* message;
+    } cases[] = {
+        {"des.key=shrt", "the setting des.key must be exactly 8 bytes, not 4"},
+        {"des.key=ninebytes", "the setting des.key must be exactly 8 bytes, not 9"},
+        {"des.key=", "the setting des.key must be exactly 8 bytes, not 0"},
+        {"xxtea.key=Kqmar", "the setting xxtea.key must be exactly 8 characters"},
+        {"xxtea.key=Kqmarfil9", "the setting xxtea.key must be exactly 8 characters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const Result r = Game("--data-dir '" + Data() + "' --set '" + c.setting + "'");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        const std::string value = std::string(c.setting).substr(std::string(c.setting).find('=') + 1);
+        if (!value.empty()) {
+            EXPECT_EQ(r.err.find(value), std::string::npos) << r.err;  // never shown
+        }
+        EXPECT_EQ(Snapshot(Data()), before);
+        EXPECT_FALSE(fs::exists(Dir() / "shot.png"));
+    }
+    // A key of the right length starts the game as ever.
+    EXPECT_EQ(Game("--data-dir '" + Data() + "' --set des.key=plorvext").status, 0);
+}
+
+// While one copy plays a folder, a second one (either program) is refused and changes nothing; a
+// copy that was killed leaves no lock behind.
+TEST_F(ProgramSessionTest, ASecondCopyOnTheSameDataFolderIsRefused) {
+    const std::string errFile = (Dir() / "first.txt").string();
+    auto first = std::make_unique<CliProcess>(
+        std::vector<std::string>{"--data-dir", Data(), "--seed", "5", "--language", "English"}, errFile);
+    ASSERT_FALSE(first->State("save").empty());
+    const auto before = Snapshot(Data());
+
+    const Result cli = Cli("--data-dir '" + Data() + "'", "state\nsave\n");
+    EXPECT_EQ(cli.status, 1);
+    EXPECT_NE(cli.err.find("numerge-cli: another copy of the game (process "), std::string::npos) << cli.err;
+    EXPECT_NE(cli.err.find("is playing from the data folder '" + Data() + "'"), std::string::npos) << cli.err;
+    const Result game = Game("--data-dir '" + Data() + "'");
+    EXPECT_EQ(game.status, 1);
+    EXPECT_NE(game.err.find("numerge: another copy of the game"), std::string::npos) << game.err;
+    EXPECT_FALSE(fs::exists(Dir() / "shot.png"));
+    EXPECT_EQ(Snapshot(Data()), before);
+
+    first->Kill();  // kill -9: no shutdown of any kind
+    first.reset();
+    EXPECT_EQ(Cli("--data-dir '" + Data() + "'", "state\n").status, 0);
+    EXPECT_EQ(Game("--data-dir '" + Data() + "'").status, 0);
+}
+
+// Without --data-dir both programs play the same per-user folder; an empty XDG_DATA_HOME or HOME
+// counts as unset, and nothing is made at the root of the file system.
+TEST_F(ProgramSessionTest, BothProgramsShareTheDefaultDataFolderAndEmptyVariablesCountAsUnset) {
+    const std::string home = (Dir() / "home").string();
+    fs::create_directories(home);
+    const std::string env = "env XDG_DATA_HOME= HOME='" + home + "'";
+    const fs::path folder = fs::path(home) / ".local/share/Pellago/Numerge";
+
+    // The window game plays the tutorial and the play screen's guide, and saves as it closes.
+    std::ofstream(Dir() / "tutorial.txt")
+        << "press FirstClick\nadvance 1.1\npress SecondClick\nadvance 1.1\npress ThirdClick\nadvance 1.1\n"
+           "press StartGame\nadvance 0.5\npress StartGame\nadvance 0.5\npress NextStep2\npress NextStep3\n"
+           "press NextStep4\npress NextStep5\npress HideGuideMask\nadvance 0.5\n";
+    ASSERT_EQ(Game("--script '" + (Dir() / "tutorial.txt").string() + "'", env).status, 0);
+    ASSERT_TRUE(fs::exists(folder / "LocalFile/dataFile/GlobalMgr.txt"));
+    // The command-line game finds that save: no tutorial any more.
+    const Result cli = Cli("", "state\n", env);
+    EXPECT_EQ(cli.status, 0) << cli.err;
+    EXPECT_NE(cli.out.find("\"name\":\"StartUI\""), std::string::npos) << cli.out;
+    EXPECT_EQ(cli.out.find("\"name\":\"GuideUI\""), std::string::npos) << cli.out;
+    std::vector<std::string> shared;
+    for (const auto& e : fs::directory_iterator(fs::path(home) / ".local/share"))
+        shared.push_back(e.path().filename().string());
+    EXPECT_EQ(shared, std::vector<std::string>{"Pellago"});
+
+    // No usable folder at all: a clear refusal, and no folder at the root.
+    const bool rootHadLocal = fs::exists("/.local/share/Pellago"), rootHadPellago = fs::exists("/Pellago");
+    for (const std::string& none :
+         {std::string("env -u XDG_DATA_HOME HOME="), std::string("env XDG_DATA_HOME= HOME=/"),
+          std::string("env XDG_DATA_HOME=relative/dir HOME=")}) {
+        SCOPED_TRACE(none);
+        const Result c = Cli("", "state\n", none);
+        EXPECT_EQ(c.status, 1);
+        EXPECT_NE(c.err.find("there is no per-user data folder"), std::string::npos) << c.err;
+        const Result g = Game("", none);
+        EXPECT_EQ(g.status, 1);
+        EXPECT_NE(g.err.find("there is no per-user data folder"), std::string::npos) << g.err;
+    }
+    EXPECT_EQ(fs::exists("/.local/share/Pellago"), rootHadLocal);
+    EXPECT_EQ(fs::exists("/Pellago"), rootHadPellago);
+}
+
+TEST_F(ProgramSessionTest, UnknownSettingsAreNamedInAWarning) {
+    const Result r = Game(
+        "--data-dir '" + Data() +
+        "' --set palete=contrast --set ads.mode=nofill --set palette=contrast --set ads.loading_timeout=8");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("numerge: warning: 'palete' is not a setting of the game"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("'ads.mode'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("'palette'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("'ads.loading_timeout'"), std::string::npos) << r.err;
+}
+
+// A hang-up of the session ends the window game as SIGTERM does: the play so far is saved.
+TEST_F(ProgramSessionTest, AHangUpSavesAndEndsTheWindowGame) {
+    std::vector<std::string> args = {NUMERGE_GAME_PATH, "--assets", NUMERGE_BUILD_ASSETS_DIR,
+                                     "--data-dir",      Data(),     "--mute",
+                                     "--windowed",      "270x480"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, (Dir() / "stderr.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    // The lock file names the game once it holds the folder; the data folders follow at start-up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(fs::path(Data()) / "LocalFile/dataFile") &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the first form opens
+    ASSERT_EQ(::kill(pid, SIGHUP), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 0) << Slurp(Dir() / "stderr.txt");
+    }
+    EXPECT_TRUE(fs::exists(fs::path(Data()) / "LocalFile/dataFile/GlobalMgr.txt"));
+}
+
+}  // namespace
+}  // namespace numerge::app::testing
