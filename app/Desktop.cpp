@@ -252,20 +252,12 @@ std::optional<DesktopOptions> ParseCommandLine(const std::vector<std::string>& a
 }
 
 std::string FindAssetsRoot() {
-    std::vector<std::string> candidates;
+    std::string programDir;
     if (char* base = SDL_GetBasePath()) {
-        const std::string b = base;
+        programDir = StripSlash(base);
         SDL_free(base);
-        candidates.push_back(b + "assets");
-        candidates.push_back(b + "../share/numerge/assets");
     }
-    candidates.push_back(std::string(NUMERGE_INSTALL_SHARE_DIR) + "/assets");
-    for (const auto& c : candidates) {
-        std::error_code ec;
-        if (std::filesystem::is_directory(c + "/Pellago", ec))
-            return std::filesystem::weakly_canonical(c, ec).string();
-    }
-    return {};
+    return Assets::Find(programDir, {Assets::InstallDir()});
 }
 
 std::string DefaultDataDir() {
@@ -307,7 +299,7 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
     }
     if (assets.empty()) {
         err << "numerge: the game's assets were not found beside the program (assets/) nor in "
-            << NUMERGE_INSTALL_SHARE_DIR << "/assets; give their folder with --assets DIR\n";
+            << Assets::InstallDir() << "; give their folder with --assets DIR\n";
         return 1;
     }
     Assets::SetRoot(assets);

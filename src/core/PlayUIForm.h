@@ -234,6 +234,7 @@ private:
     bool m_cursorShown = false;
     platform::NodeRef m_cursorNode;
     std::array<std::optional<platform::Color>, 2> m_propColors{};
+    std::array<platform::NodeRef, 2> m_armedButtons{};  // Clear and +5, found once
     int m_pauseUIId = 0;
 };
 

@@ -28,6 +28,8 @@ struct UIState {
     std::deque<Group> groups;  // a deque: a group added while a form opens must not move the others
     std::vector<std::unique_ptr<UIFormLogic>> instances;  // open and pooled
     std::vector<UIFormLogic*> pool;                       // closed, oldest first
+    std::vector<UIFormLogic*> updating;                   // Update's snapshot of a group, reused
+    bool inUpdate = false;
     std::vector<std::unique_ptr<UIFormLogic>> graveyard;  // dropped; freed outside iteration
     int nextSerial = 1;
     std::function<std::string(const std::string&)> localizer;
@@ -598,14 +600,20 @@ Node* UIManager::UIRoot() {
 void UIManager::Update(float elapseSeconds, float realElapseSeconds) {
     UIState& s = S();
     s.graveyard.clear();
+    std::vector<UIFormLogic*> nested;  // an update run from a form's update takes its own snapshot
+    std::vector<UIFormLogic*>& forms = s.inUpdate ? nested : s.updating;
+    const bool outer = !s.inUpdate;
+    s.inUpdate = true;
     for (auto& g : s.groups) {
-        auto forms = g.forms;
+        forms.assign(g.forms.begin(), g.forms.end());
         for (UIFormLogic* f : forms) {
             if (!UIManagerAccess::Open(f)) continue;
             if (UIManagerAccess::Paused(f)) break;
             Call(f, "OnUpdate", [&] { f->OnUpdate(elapseSeconds, realElapseSeconds); });
         }
     }
+    forms.clear();
+    if (outer) s.inUpdate = false;
     RefreshFocusRing();
     int64_t now = Engine::RealTimeMicros();
     std::vector<UIFormLogic*> expired;

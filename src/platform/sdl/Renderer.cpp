@@ -242,6 +242,7 @@ void Renderer::MergeAreas() {
             }
         if (m_areas.size() > kMaxAreas) {
             for (size_t i = 1; i < m_areas.size(); ++i) m_areas[0] = Union(m_areas[0], m_areas[i]);
+            // erase rather than resize(1): GCC 12 at -O3 sees a growing resize and warns (-Warray-bounds).
             m_areas.erase(m_areas.begin() + 1, m_areas.end());
             changed = true;
         }
