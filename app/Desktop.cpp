@@ -145,6 +145,7 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
     wo.height = options.height;
     wo.fullscreen = options.fullscreen;
     wo.iconPath = Assets::PathOf("Assets/Pellago/Icons/numerge.png");
+    wo.hidden = true;  // shown where the player left it, once the game has told where that was
     std::string error;
     auto display = Display::OpenWindow(wo, error);
     if (!display) {
@@ -158,6 +159,14 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
         return rc;
     }
     if (game.Replaying()) window.SetReplay([&game] { return game.ReplayStep(); });
+    Display& shown = window.GetScreen().GetDisplay();
+    if (options.width <= 0 && !options.fullscreen) {
+        if (auto last = game.LoadWindow()) {
+            shown.Restore({last->x, last->y, last->width, last->height, last->fullscreen});
+            window.GetScreen().UpdateSize();
+        }
+    }
+    shown.Show();
     window.SetMuted(options.mute || game.LoadMuted());
     window.OnMuteChanged([&game](bool muted) { game.SaveMuted(muted); });
     int rc = 0;
@@ -169,6 +178,8 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
     if (!window.StartUp(kFirstFormRealLimit))
         err << "numerge: the game showed nothing within " << kFirstFormRealLimit / 1000000 << " s\n";
     window.Run();
+    const WindowPlace place = shown.Place();
+    game.SaveWindow({place.x, place.y, place.width, place.height, place.fullscreen});
     game.Shutdown();
     return rc;
 }
@@ -219,7 +230,8 @@ CommandLine DesktopCommandLine(DesktopOptions& o) {
                "play a recorded run back at normal speed (F: eight times faster, and back),\n"
                "in a fresh temporary data folder unless --data-dir is given",
                [&o](const std::string& v) { return ReadFile("--replay", v, o.replay); })
-        .Value("--set", "KEY=VALUE", "set a configuration value (a key the game does not read gets a warning)",
+        .Value("--set", "KEY=VALUE",
+               "set a configuration value (a key the game does not read gets a warning)",
                [&o](const std::string& v) {
                    const size_t eq = v.find('=');
                    if (eq == std::string::npos || eq == 0) return "--set needs KEY=VALUE, not '" + v + "'";
