@@ -112,6 +112,17 @@ TEST(LandscapeLayoutTest, EveryFormFitsTheWideScreenWithNothingOverAnother) {
                               path.rfind("nodePosList/", 0) == 0))
                 content.push_back(n);
         }
+        // Nothing drawn after a button covers it (a panel laid over it would hide it).
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (!all[i]->Button() || Overlay(PathOf(all[i], root))) continue;
+            for (size_t j = i + 1; j < all.size(); ++j) {
+                const ImageWidget* image = all[j]->Image();
+                if (!image || image->color.a < 255 || Under(all[j], all[i]) || Overlay(PathOf(all[j], root)))
+                    continue;
+                EXPECT_FALSE(RectOf(all[j]).Meets(RectOf(all[i])))
+                    << PathOf(all[j], root) << " is drawn over " << PathOf(all[i], root);
+            }
+        }
         for (size_t i = 0; i < content.size(); ++i)
             for (size_t j = i + 1; j < content.size(); ++j) {
                 if (Under(content[i], content[j]) || Under(content[j], content[i])) continue;
