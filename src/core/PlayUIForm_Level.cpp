@@ -1,6 +1,7 @@
 // Goals, the level clock and the level change. The clock runs only while the board is idle, the
 // screen uncovered, the window in the foreground and the guide gone; the level is decided when it
 // runs out.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -41,7 +42,9 @@ void PlayUIForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
     GlobalMgr& mgr = Mgr();
     if (!isStartTimer || m_isTimeOver || isHandleNode || mgr.IsFirstGame()) return;
     if (!CanPlayerPlay()) return;
-    mgr.SetTimer(mgr.Timer() - elapseSeconds);
+    // The clock stops at zero: a level's time never runs below it, so the record never holds a
+    // negative clock (which a restore would have to bring back into range).
+    mgr.SetTimer(std::max(0.0f, mgr.Timer() - elapseSeconds));
     txt_timer->SetText(timeToStr(mgr.Timer()));
     if (mgr.Timer() <= 0) {
         isStartTimer = false;
