@@ -208,7 +208,9 @@ CommandLine DesktopCommandLine(DesktopOptions& o) {
                [&o](const std::string& v) { return Keep(o.ads, v); })
         .Value("--seed", "N", "seed the random source (0 to 4294967295), for a repeatable game",
                [&o](const std::string& v) { return ReadSeed("--seed", v, o.seed); })
-        .Value("--windowed", "WxH", "window size in pixels (with --screenshot: the picture's size)",
+        .Value("--windowed", "WxH",
+               "window size in pixels, at most the desktop's (with --screenshot: the\n"
+               "picture's size); without it the last window comes back",
                [&o](const std::string& v) {
                    if (ParseSize(v, o.width, o.height)) return std::string();
                    return "--windowed needs WIDTHxHEIGHT in pixels (1 to 16384 each), e.g. 540x960, not '" +
@@ -231,7 +233,8 @@ CommandLine DesktopCommandLine(DesktopOptions& o) {
                "in a fresh temporary data folder unless --data-dir is given",
                [&o](const std::string& v) { return ReadFile("--replay", v, o.replay); })
         .Value("--set", "KEY=VALUE",
-               "set a configuration value (a key the game does not read gets a warning)",
+               "set a configuration value (a key the game does not read gets a warning),\n"
+               "e.g. palette=default|colorblind|contrast for the tiles' colours",
                [&o](const std::string& v) {
                    const size_t eq = v.find('=');
                    if (eq == std::string::npos || eq == 0) return "--set needs KEY=VALUE, not '" + v + "'";
