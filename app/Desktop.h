@@ -12,6 +12,13 @@
 
 namespace numerge::app {
 
+// A window's remembered place and size on the desktop.
+struct RememberedWindow {
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+    bool fullscreen = false;
+};
+
 struct DesktopOptions {
     std::string dataDir;           // --data-dir: stands in for the per-user preference folder
     std::string assetsDir;         // --assets: the folder holding "Pellago/" (else found beside the program)
@@ -24,6 +31,8 @@ struct DesktopOptions {
     bool mute = false;                                          // --mute (for this run)
     std::string screenshot;                                     // --screenshot FILE
     std::string script;                                         // --script FILE
+    std::string record;                                         // --record FILE
+    std::string replay;                                         // --replay FILE
     std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE
     bool help = false;
     bool version = false;
@@ -47,12 +56,18 @@ public:
     virtual int RunScript(std::istream& in, const Frame& frame, std::ostream& out, std::ostream& err) = 0;
     // The shutdown save and the end of the game. Called once, also after a failed run.
     virtual void Shutdown() = 0;
+    // A replay being played (--replay): runs its next frame; false when it has none left.
+    virtual bool ReplayStep() { return false; }
+    virtual bool Replaying() const { return false; }
     // Checks the options and settings before anything is made or read (the data folder, the save):
     // throws std::invalid_argument naming what is wrong.
     virtual void CheckOptions(const DesktopOptions& options) { (void)options; }
     // The player's sound setting, kept between runs.
     virtual bool LoadMuted() { return false; }
     virtual void SaveMuted(bool muted) { (void)muted; }
+    // The window's size, place and fullscreen state, kept between runs.
+    virtual std::optional<RememberedWindow> LoadWindow() { return std::nullopt; }
+    virtual void SaveWindow(const RememberedWindow& window) { (void)window; }
 };
 
 // Where the assets are: beside the binary ("assets/"), in the installed share folder next to it
