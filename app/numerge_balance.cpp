@@ -161,7 +161,7 @@ void WriteReport(const Options& o, const std::vector<LevelSummary>& rows, const 
            << o.levels + 0.5 << "]\n";
         gp << "set output 'winrate.png'\nset title 'Win rate by level (95 % interval)'\nset ylabel 'win rate "
               "(%)'\n"
-              "set yrange [0:105]\nplot ";
+              "set yrange [0:105]\nset key right center\nplot ";
         for (size_t i = 0; i < o.bots.size(); ++i)
             gp << (i ? ", " : "") << "'" << BotName(o.bots[i])
                << ".dat' using 1:2:3:4 with yerrorlines lw 2 title '" << BotName(o.bots[i]) << "'";
