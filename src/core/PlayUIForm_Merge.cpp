@@ -87,8 +87,9 @@ void PlayUIForm::ClickNode(const CellPtr& node) {
 
 bool PlayUIForm::SearchSameNode(const CellPtr& node) {
     // The group first, without a tween: most cells looked at form none.
+    // Pointers into nodeMap, which nothing changes during the search: no copies, no allocations.
     struct Join {
-        CellPtr cell;
+        const CellPtr* cell;
         BoardPos to;  // the neighbour it moves onto
         bool first;   // the first one joining onto that neighbour
     };
@@ -100,10 +101,14 @@ bool PlayUIForm::SearchSameNode(const CellPtr& node) {
         return visited[static_cast<size_t>(p.x)][static_cast<size_t>(p.y)];
     };
     seen(node->Pos()) = true;
-    std::vector<Join> joins;
-    std::vector<CellPtr> fifo{node};
-    for (size_t head = 0; head < fifo.size(); ++head) {
-        const CellPtr cur = fifo[head];
+    constexpr size_t kCells = static_cast<size_t>(kBoardRows) * static_cast<size_t>(kBoardCols);
+    std::array<Join, kCells> joins;
+    size_t joinCount = 0;
+    std::array<const CellPtr*, kCells> fifo;
+    fifo[0] = &node;
+    size_t fifoCount = 1;
+    for (size_t head = 0; head < fifoCount; ++head) {
+        const CellPtr& cur = *fifo[head];
         bool first = true;
         for (const std::optional<BoardPos>& d : cur->dir()) {
             if (!d) continue;
@@ -114,8 +119,8 @@ bool PlayUIForm::SearchSameNode(const CellPtr& node) {
             RecordRemoval(record, nb->Pos());
             ++sameNum;
             seen(nb->Pos()) = true;
-            fifo.push_back(nb);
-            joins.push_back({nb, cur->Pos(), first});
+            fifo[fifoCount++] = &nb;
+            joins[joinCount++] = {&nb, cur->Pos(), first};
             first = false;
         }
     }
@@ -123,9 +128,11 @@ bool PlayUIForm::SearchSameNode(const CellPtr& node) {
 
     // The same tweens, made in the same order, as the search has always made them.
     platform::SequencePtr S = platform::NewSequence();
-    for (const Join& j : joins) {
-        platform::TweenPtr move = platform::DoMove(j.cell->GetNode(), m_nodePosArray[j.to.x][j.to.y], 0.3f);
-        move->OnComplete(Alive([this, nb = j.cell] {
+    for (size_t k = 0; k < joinCount; ++k) {
+        const Join& j = joins[k];
+        platform::TweenPtr move =
+            platform::DoMove((*j.cell)->GetNode(), m_nodePosArray[j.to.x][j.to.y], 0.3f);
+        move->OnComplete(Alive([this, nb = *j.cell] {
             platform::Engine::PlaySound("merge");
             RemoveCell(nb);
         }));

@@ -4,6 +4,7 @@
 #include "platform/Tween.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -188,18 +189,25 @@ struct Tween::Impl {
         }
         if (t >= duration) q = duration;
         // Every boundary between the old and the new playhead, in order.
-        std::vector<int64_t> stops;
+        // Most frames cross no boundary; a short sequence's stops fit on the stack.
+        constexpr size_t kInline = 32;
+        std::array<int64_t, kInline> inlineStops;
+        std::vector<int64_t> heapStops;
+        const bool onStack = items.size() * 2 + 1 <= kInline;
+        if (!onStack) heapStops.resize(items.size() * 2 + 1);
+        int64_t* stops = onStack ? inlineStops.data() : heapStops.data();
+        size_t count = 0;
         for (const auto& it : items) {
             int64_t a = it.start, b = it.start + it.Length();
-            if (a > lastQ && a < q) stops.push_back(a);
-            if (b > lastQ && b < q) stops.push_back(b);
+            if (a > lastQ && a < q) stops[count++] = a;
+            if (b > lastQ && b < q) stops[count++] = b;
         }
-        std::sort(stops.begin(), stops.end());
-        stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
-        stops.push_back(q);
-        for (int64_t s : stops) {
+        std::sort(stops, stops + count);
+        count = static_cast<size_t>(std::unique(stops, stops + count) - stops);
+        stops[count++] = q;
+        for (size_t i = 0; i < count; ++i) {
             if (!active) return;
-            ApplyItemsAt(s);
+            ApplyItemsAt(stops[i]);
         }
         lastQ = q;
     }

@@ -84,10 +84,16 @@ Group* FindGroup(const std::string& name) {
     return nullptr;
 }
 
+// The form's name goes into the message only when a step fails: OnUpdate runs every frame.
 template <class F>
-void Call(UIFormLogic* form, const char* step, F&& f) {
-    std::string what = "Form '" + form->Name() + "' " + step;
-    Guarded(what.c_str(), std::forward<F>(f));
+void Call(UIFormLogic* form, const char* step, F&& f) noexcept {
+    try {
+        std::forward<F>(f)();
+    } catch (const std::exception& e) {
+        Log::Error("Form '" + form->Name() + "' " + step + ": " + e.what());
+    } catch (...) {
+        Log::Error("Form '" + form->Name() + "' " + step + ": unknown exception");
+    }
 }
 
 void LocalizeTree(Node* n) {
