@@ -206,7 +206,8 @@ CommandLine DesktopCommandLine(DesktopOptions& o) {
                [&o](const std::string& v) { return ReadFile("--screenshot", v, o.screenshot); })
         .Value("--script", "FILE", "play a numerge-cli script first (advance, tap, press, focus, ...)",
                [&o](const std::string& v) { return ReadFile("--script", v, o.script); })
-        .Value("--set", "KEY=VALUE", "set a configuration value (a key the game does not read gets a warning)",
+        .Value("--set", "KEY=VALUE",
+               "set a configuration value (a key the game does not read gets a warning)",
                [&o](const std::string& v) {
                    const size_t eq = v.find('=');
                    if (eq == std::string::npos || eq == 0) return "--set needs KEY=VALUE, not '" + v + "'";
@@ -228,7 +229,10 @@ std::string UsageText() {
            "\n" +
            DesktopCommandLine(unused).Help() +
            "\n"
-           "Keys: Escape goes back, F11 switches fullscreen, M switches the sound.\n";
+           "Keys: arrows or W A S D move the board's cursor, Space or Return taps under it, 1 to 7 use the\n"
+           "props, R restarts, P pauses, H asks for a hint; on other screens Tab / Shift+Tab and the\n"
+           "arrows move the focus and Return or Space presses. Escape goes back, F1 opens the menu from\n"
+           "the start screen, F11 switches fullscreen, M switches the sound, Ctrl+Q quits.\n";
 }
 
 std::optional<DesktopOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {

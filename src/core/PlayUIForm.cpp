@@ -7,6 +7,7 @@
 
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
+#include "core/Statistics.h"
 #include "persistence/DataManagerPool.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -163,6 +164,7 @@ void PlayUIForm::OnOpen(void* userData) {
 
 void PlayUIForm::OnClose(bool isShutdown) {
     (void)isShutdown;
+    Statistics::I().SaveIfChanged();
     HideHint();
     RemoveListeners();
 }
@@ -215,6 +217,7 @@ void PlayUIForm::RepaintTiles() {
 
 void PlayUIForm::OnApplicationFocus(bool hasFocus) {
     if (!hasFocus) persistence::DataManagerPool::Instance().SaveData();
+    if (!hasFocus) Statistics::I().SaveIfChanged();
     // Back at the desk, the player finds the game paused rather than the clock run down.
     if (!hasFocus && platform::UIManager::KeyForm() == this) OpenPause();
 }
@@ -283,6 +286,7 @@ void PlayUIForm::NextStep5() {
 void PlayUIForm::HideGuideMask() {
     guideMask->SetActive(false);
     Mgr().SetIsFirstGame(false);
+    Statistics::I().GameStarted();  // the very first run begins
     isStartTimer = true;
 }
 

@@ -7,6 +7,7 @@
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
+#include "core/Statistics.h"
 #include "platform/Engine.h"
 #include "platform/Scheduler.h"
 #include "platform/Tween.h"
@@ -42,6 +43,8 @@ void PlayUIForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
     if (!isStartTimer || m_isTimeOver || isHandleNode || mgr.IsFirstGame()) return;
     if (!CanPlayerPlay()) return;
     mgr.SetTimer(mgr.Timer() - elapseSeconds);
+    Statistics::I().Played(elapseSeconds);
+    Statistics::I().SaveNowAndThen(realElapseSeconds);
     txt_timer->SetText(timeToStr(mgr.Timer()));
     if (mgr.Timer() <= 0) {
         isStartTimer = false;

@@ -12,6 +12,7 @@
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
 #include "core/RandomHelper.h"
+#include "core/Statistics.h"
 #include "core/StoredRange.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -136,6 +137,7 @@ bool PlayUIForm::SearchSameNode(const CellPtr& node) {
     }
 
     ++m_continueNumber;
+    Statistics::I().Merged(m_continueNumber);
     S->AppendCallback(Alive([this, node, v, sameNum] {
         const int points = SaturatedMul(sameNum, v);
         IncreamScore(points);
@@ -210,6 +212,7 @@ void PlayUIForm::CheckAllBroad() {
         }
     }
     SaveThisStep();
+    Statistics::I().Reached(Mgr().Level(), Mgr().Score());
     isHandleNode = false;
     m_continueNumber = 0;
     isStartTimer = true;
