@@ -184,8 +184,10 @@ void BM_IdleRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleRedraw)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
 
-// The real game's play screen: frames of 1/60 s through a merge, each one drawn. The taps go round
-// the board; a tap that merges keeps the screen busy for about a second.
+// The real game's play screen: frames of 1/60 s through a merge, each one drawn (third argument 0:
+// painted whole; 1: only what changed, as the window does, and `painted` is the share of the
+// window's pixels painted a frame). The taps go round the board; a tap that merges keeps the screen
+// busy for about a second.
 void BM_GamePlayScreenFrame(benchmark::State& state) {
     Log::SetConsoleEnabled(false);
     HarnessOptions ho;
@@ -232,9 +234,15 @@ void BM_GamePlayScreenFrame(benchmark::State& state) {
         }
         harness.Frame();
         state.ResumeTiming();
-        screen->Draw();
+        if (state.range(2))
+            screen->DrawIfChanged();
+        else
+            screen->Draw();
         scaledTexts += screen->GetRenderer().LastStats().scaledTexts;
     }
+    state.counters["painted"] = benchmark::Counter(
+        static_cast<double>(screen->PixelsDrawn()) / static_cast<double>(state.range(0) * state.range(1)),
+        benchmark::Counter::kAvgIterations);
     state.counters["scaledTexts"] = benchmark::Counter(scaledTexts, benchmark::Counter::kAvgIterations);
     state.counters["taps"] = tap / 3;
     state.counters["restarts"] = restarts;
@@ -247,7 +255,12 @@ void BM_GamePlayScreenFrame(benchmark::State& state) {
         static_cast<double>(screen->Text().TexturesMade()), benchmark::Counter::kAvgIterations);
     host.Shutdown();
 }
-BENCHMARK(BM_GamePlayScreenFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GamePlayScreenFrame)
+    ->Args({540, 960, 0})
+    ->Args({1080, 1920, 0})
+    ->Args({540, 960, 1})
+    ->Args({1080, 1920, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The check that a touched scene shows something new (run on frames that touched it).
 void BM_SceneFingerprint(benchmark::State& state) {

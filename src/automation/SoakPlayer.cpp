@@ -59,6 +59,17 @@ core::PlayUIForm* OpenPlayScreen() {
     return dynamic_cast<core::PlayUIForm*>(platform::UIManager::GetUIForm("PlayUI"));
 }
 
+// The prop buttons' handlers, in the order of DaoJuEnum.
+constexpr const char* kPropHandlers[core::kDaoJuCount] = {
+    "UseFillNumberSolider", "UseDaLuan",  "UseKillSomeNum", "UseAddFive",
+    "UseKillRow",           "UseKillCol", "UseLastStep"};
+
+core::Board Shown(const core::PlayUIForm& play) {
+    core::Board board{};
+    for (const auto& [p, c] : play.NodeMap()) board[p.x][p.y] = c->Value();
+    return board;
+}
+
 std::string MakeTempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "numerge-soak-XXXXXX").string();
     std::vector<char> buf(pattern.begin(), pattern.end());
@@ -106,6 +117,7 @@ void SoakPlayer::Start() {
     h.keepDataDir = true;
     h.assetsDir = m_options.assetsDir;
     m_harness = std::make_unique<platform::Harness>(h);
+    m_lastTapMicros = -1;  // a new process: its clock starts again
     GameOptions g;
     g.dataDir = m_dataDir;
     g.assetsDir = m_options.assetsDir;
@@ -130,6 +142,9 @@ void SoakPlayer::Stop(bool clean) {
 
 void SoakPlayer::Frame() {
     m_harness->Frame();
+    if (m_rule.kind != StepRule::None)
+        if (core::PlayUIForm* play = OpenPlayScreen())
+            m_rule.merges = std::max(m_rule.merges, play->ContinueNumber());
 }
 
 void SoakPlayer::Advance(double seconds) {
@@ -214,7 +229,10 @@ void SoakPlayer::Step() {
         if (after != before) Violation("the record after a restart differs from the one saved at shutdown");
     }
     // A crash may lose up to one autosave period, the top score with it.
-    if (crash && Mgr()) m_lastTopScore = Mgr()->TopScore();
+    if (crash && Mgr()) {
+        m_lastTopScore = Mgr()->TopScore();
+        m_lastMaxMerge = Mgr()->MaxMergeNum();
+    }
 }
 
 void SoakPlayer::TapCell() {
@@ -239,9 +257,22 @@ void SoakPlayer::TapCell() {
             pos = merging[std::uniform_int_distribution<size_t>(0, merging.size() - 1)(m_rng)];
     }
     ++m_report.taps;
-    m_harness->Tap(play->CellAnchor(pos));
-    // Sometimes tap again at once, while the move runs.
-    if (std::uniform_int_distribution<int>(0, 9)(m_rng) == 0) m_harness->Tap(play->CellAnchor(pos));
+    const platform::Node* under = platform::UIManager::NodeAt(play->CellAnchor(pos));
+    core::GlobalMgr* mgr = Mgr();
+    if (mgr && Top() == play && Rested() && !RightAfterATap() && under && under->Button() &&
+        under->Button()->handler == "ClickNode") {
+        const bool mode = play->IsUseKillSomeNum() || play->IsUseAddFive();
+        m_rule.kind = mode ? StepRule::NoHeadUsed : StepRule::TapUsesHead;
+        m_rule.what = mode ? "tap in a prop mode" : "tap";
+        m_rule.queueBefore = play->NumberQueue().size();
+        m_rule.scoreBefore = mgr->Score();
+    }
+    TapAt(play->CellAnchor(pos));
+    // Sometimes tap again at once, while the move runs (then no rule: the second tap may count).
+    if (std::uniform_int_distribution<int>(0, 9)(m_rng) == 0) {
+        m_rule.kind = StepRule::None;
+        TapAt(play->CellAnchor(pos));
+    }
 }
 
 bool SoakPlayer::PressButton() {
@@ -264,8 +295,47 @@ bool SoakPlayer::PressButton() {
     ++m_report.presses;
     ++m_report.pressed[b->Button()->handler.empty() ? b->Name() : b->Button()->handler];
     Note("  pressed " + b->Name() + (b->Button()->interactable ? "" : " (off)"));
-    m_harness->Tap(b->WorldPosition());
+    core::PlayUIForm* play = OpenPlayScreen();
+    core::GlobalMgr* mgr = Mgr();
+    int kind = -1;
+    for (int k = 0; k < core::kDaoJuCount; ++k)
+        if (b->Button()->handler == kPropHandlers[k]) kind = k;
+    if (kind >= 0 && play && mgr && top == play && Rested() && !RightAfterATap() &&
+        platform::UIManager::NodeAt(b->WorldPosition()) == b) {
+        // A player who has none buys one in the shop now and then, so that props are really used.
+        if (mgr->DaoJuCount(kind) == 0 && std::uniform_int_distribution<int>(0, 1)(m_rng) == 0)
+            mgr->SetDaoJuCount(kind, 1);
+        const int before = mgr->DaoJuCount(kind);
+        const platform::Node* lockNode = play->Find("img_lockLastStep");
+        const bool lock = lockNode && lockNode->ActiveSelf();
+        const bool armed = (kind == 2 && play->IsUseKillSomeNum()) || (kind == 3 && play->IsUseAddFive());
+        const bool undo = kind == static_cast<int>(core::DaoJuEnum::LastStep);
+        m_rule.propActs =
+            b->Button()->interactable && before >= 1 && !armed && (!undo || (!lock && mgr->CanLastStep()));
+        m_rule.kind = !m_rule.propActs ? StepRule::Unchanged
+                      : undo           ? StepRule::Snapshot
+                      : kind == 0      ? StepRule::Full
+                                       : StepRule::NoHeadUsed;
+        m_rule.what = std::string(kPropHandlers[kind]) + (m_rule.propActs ? "" : " (refused)");
+        m_rule.prop = kind;
+        m_rule.propBefore = before;
+        m_rule.queueBefore = play->NumberQueue().size();
+        m_rule.scoreBefore = mgr->Score();
+        m_rule.snapshotQueue = mgr->LastNumberSolider().value_or(core::Queue{});
+        m_rule.snapshotBoard = mgr->LastBoradData();
+    }
+    TapAt(b->WorldPosition());
     return true;
+}
+
+void SoakPlayer::TapAt(platform::Vec2 point) {
+    m_lastTapMicros = platform::Engine::RealTimeMicros();
+    m_harness->Tap(point);
+}
+
+bool SoakPlayer::RightAfterATap() const {
+    const int64_t since = platform::Engine::RealTimeMicros() - m_lastTapMicros;
+    return since >= 0 && static_cast<double>(since) / 1e6 <= platform::UIManager::kDoubleTapSeconds;
 }
 
 void SoakPlayer::ChangeAds() {
@@ -313,6 +383,11 @@ void SoakPlayer::Check() {
         Violation("top score fell from " + std::to_string(m_lastTopScore) + " to " +
                   std::to_string(mgr->TopScore()));
     m_lastTopScore = mgr->TopScore();
+    if (mgr->MaxMergeNum() < m_lastMaxMerge)
+        Violation("the highest merge fell from " + std::to_string(m_lastMaxMerge) + " to " +
+                  std::to_string(mgr->MaxMergeNum()));
+    m_lastMaxMerge = mgr->MaxMergeNum();
+    CheckStepRule();
     m_report.highestLevel = std::max(m_report.highestLevel, mgr->Level());
 
     core::PlayUIForm* play = OpenPlayScreen();
@@ -359,6 +434,61 @@ void SoakPlayer::Check() {
         Violation("the loading screen stayed open for over 60 s");
         m_loadingSince = now;
     }
+}
+
+void SoakPlayer::CheckStepRule() {
+    const StepRule rule = m_rule;
+    m_rule = StepRule{};
+    core::PlayUIForm* play = OpenPlayScreen();
+    core::GlobalMgr* mgr = Mgr();
+    // A dialog that opened meanwhile (the clock ran out, the level was won) changes the rules.
+    if (rule.kind == StepRule::None || !play || !mgr || Top() != play || !Rested()) return;
+    ++m_report.ruledSteps;
+    const std::string at = rule.what + ": ";
+    const size_t after = play->NumberQueue().size();
+    const size_t merges = static_cast<size_t>(rule.merges);
+    auto expectQueue = [&](size_t want) {
+        if (after != want)
+            Violation(at + "the queue holds " + std::to_string(after) + " tiles, not " +
+                      std::to_string(want));
+    };
+    switch (rule.kind) {
+        case StepRule::TapUsesHead:
+            if (rule.queueBefore > 0) expectQueue(std::min<size_t>(5, rule.queueBefore - 1 + merges));
+            break;
+        case StepRule::NoHeadUsed:
+            expectQueue(std::min<size_t>(5, rule.queueBefore + merges));
+            break;
+        case StepRule::Full:
+            expectQueue(5);
+            break;
+        case StepRule::Snapshot: {
+            size_t n = 0;
+            while (n < 5 && rule.snapshotQueue[n] != 0) ++n;
+            expectQueue(n);
+            if (!rule.snapshotBoard || Shown(*play) != *rule.snapshotBoard)
+                Violation(at + "the board is not the one before the last move");
+            break;
+        }
+        case StepRule::Unchanged:
+            expectQueue(rule.queueBefore);
+            break;
+        case StepRule::None:
+            break;
+    }
+    if (rule.prop >= 0) {
+        const int want = rule.propActs ? rule.propBefore - 1 : rule.propBefore;
+        if (mgr->DaoJuCount(rule.prop) != want)
+            Violation(at + "the prop count is " + std::to_string(mgr->DaoJuCount(rule.prop)) + ", not " +
+                      std::to_string(want));
+    }
+    // Only merges raise the score, and nothing on the board lowers it.
+    if (mgr->Score() < rule.scoreBefore || (rule.merges == 0 && mgr->Score() != rule.scoreBefore))
+        Violation(at + "the score went from " + std::to_string(rule.scoreBefore) + " to " +
+                  std::to_string(mgr->Score()) + " with " + std::to_string(rule.merges) + " merges");
+    // The run is lost as soon as a move settles with the queue empty.
+    if (after == 0 && !platform::UIManager::GetUIForm("FailUI"))
+        Violation(at + "the queue is empty and the fail dialog is not open");
 }
 
 void SoakPlayer::Note(const std::string& what) {

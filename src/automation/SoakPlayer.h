@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/GlobalData.h"
+#include "platform/Types.h"
+
 namespace numerge::platform {
 class Harness;
 class LogCapture;
@@ -39,6 +42,7 @@ struct SoakReport {
     long crashes = 0;   // process restarts without it
     long taps = 0;
     long presses = 0;
+    long ruledSteps = 0;  // taps and props whose queue, score and prop count were checked
     int highestLevel = 1;
     long violationCount = 0;
     std::vector<std::string> violations;  // the first ones, each with its step
@@ -71,6 +75,25 @@ private:
     void Violation(const std::string& what);
     void Note(const std::string& what);
     platform::UIFormLogic* Top() const;
+    void CheckStepRule();
+    void TapAt(platform::Vec2 point);
+    // Within the form manager's double-tap time of the player's last tap: a tap now may be dropped.
+    bool RightAfterATap() const;
+
+    // What a tap or a prop taken on the play screen at rest must leave once the board has settled
+    // (checked when the play screen is still the top form then).
+    struct StepRule {
+        enum Kind { None, TapUsesHead, NoHeadUsed, Full, Snapshot, Unchanged } kind = None;
+        std::string what;
+        size_t queueBefore = 0;
+        int scoreBefore = 0;
+        int prop = -1;  // the prop pressed, its count before, and whether the press must use one
+        int propBefore = 0;
+        bool propActs = false;
+        core::Queue snapshotQueue{};  // the undo snapshot
+        std::optional<core::Board> snapshotBoard;
+        int merges = 0;  // the longest chain seen while the step settled
+    };
 
     SoakOptions m_options;
     std::mt19937 m_rng;
@@ -81,6 +104,9 @@ private:
     std::unique_ptr<platform::LogCapture> m_log;
     SoakReport m_report;
     int m_lastTopScore = 0;
+    int m_lastMaxMerge = 0;
+    int64_t m_lastTapMicros = -1;
+    StepRule m_rule;
     int m_stuckSteps = 0;
     double m_loadingSince = -1;
     std::deque<std::string> m_recent;  // the last steps, told with the first violation

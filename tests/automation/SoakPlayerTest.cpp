@@ -1,6 +1,6 @@
-// A short soak: the seeded random player plays the real game for a few hundred steps — taps, props,
-// undo, restarts, the start screen, focus losses, the shop, reward videos good and bad, process
-// restarts and crashes — and every rule it checks after each step holds.
+// The seeded random player of the soak runs, in the suite. A short soak plays the real game for a few
+// hundred steps — taps, props, undo, restarts, the start screen, focus losses, the shop, reward videos
+// good and bad, process restarts and crashes — and every rule it checks after each step holds.
 #include <gtest/gtest.h>
 
 #include "automation/SoakPlayer.h"
@@ -23,6 +23,22 @@ TEST(Soak, ShortSeededRunKeepsEveryRule) {
         EXPECT_GT(report.presses, 50);
         EXPECT_GT(report.restarts + report.crashes, 0);
     }
+}
+
+// A longer run of one seed, for the rules of each step on the play screen: a tap uses the queue's
+// head and each merge gives one tile back, a prop takes one from its count (or none when refused)
+// and leaves the queue as it should, undo brings back the board before the last move, only merges
+// raise the score, the run is lost when the queue runs out, and the highest merge never falls.
+TEST(Soak, SeededRandomPlayKeepsEveryRule) {
+    SoakOptions options;
+    options.seed = 77;
+    options.maxSteps = 700;
+    SoakReport report = SoakPlayer(options).Run();
+    EXPECT_EQ(report.violationCount, 0) << report.Summary();
+    EXPECT_GT(report.ruledSteps, 150) << report.Summary();
+    for (const char* prop : {"UseFillNumberSolider", "UseDaLuan", "UseKillSomeNum", "UseAddFive",
+                             "UseKillRow", "UseKillCol", "UseLastStep"})
+        EXPECT_GT(report.pressed[prop], 0) << prop << " was never pressed";
 }
 
 }  // namespace

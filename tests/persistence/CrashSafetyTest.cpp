@@ -46,11 +46,11 @@ GlobalData RecordNo(int k) {
     d.timer = static_cast<float>(k) / 7.0f;
     if (k % 2) {
         core::Board b{};
-        for (auto& row : b) row.fill(k % 13);
+        for (auto& row : b) row.fill(1 + k % 13);
         d.boradData = b;
         d.lastBoradData = b;
-        d.numberSolider = core::Queue{k % 5, 1, 2, 3, 4};
-        d.lastNumberSolider = core::Queue{4, 3, 2, 1, k % 5};
+        d.numberSolider = core::Queue{1 + k % 5, 1, 2, 3, 4};
+        d.lastNumberSolider = core::Queue{4, 3, 2, 1, 1 + k % 5};
     }
     return d;
 }
