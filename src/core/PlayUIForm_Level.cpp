@@ -1,6 +1,7 @@
 // Goals, the level clock and the level change. The clock runs only while the board is idle, the
 // screen uncovered, the window in the foreground and the guide gone; the level is decided when it
 // runs out.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -42,7 +43,8 @@ void PlayUIForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
     GlobalMgr& mgr = Mgr();
     if (!isStartTimer || m_isTimeOver || isHandleNode || mgr.IsFirstGame()) return;
     if (!CanPlayerPlay()) return;
-    mgr.SetTimer(mgr.Timer() - elapseSeconds);
+    // The last frame of a level may pass zero; the record keeps 0, as a restored save would.
+    mgr.SetTimer(std::max(0.0f, mgr.Timer() - elapseSeconds));
     Statistics::I().Played(elapseSeconds);
     Statistics::I().SaveNowAndThen(realElapseSeconds);
     txt_timer->SetText(timeToStr(mgr.Timer()));
