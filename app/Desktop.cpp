@@ -141,6 +141,7 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
     wo.height = options.height;
     wo.fullscreen = options.fullscreen;
     wo.iconPath = Assets::PathOf("Assets/Pellago/Icons/numerge.png");
+    wo.hidden = true;  // shown where the player left it, once the game has told where that was
     std::string error;
     auto display = Display::OpenWindow(wo, error);
     if (!display) {
@@ -153,6 +154,14 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
         game.Shutdown();
         return rc;
     }
+    Display& shown = window.GetScreen().GetDisplay();
+    if (options.width <= 0 && !options.fullscreen) {
+        if (auto last = game.LoadWindow()) {
+            shown.Restore({last->x, last->y, last->width, last->height, last->fullscreen});
+            window.GetScreen().UpdateSize();
+        }
+    }
+    shown.Show();
     window.SetMuted(options.mute || game.LoadMuted());
     window.OnMuteChanged([&game](bool muted) { game.SaveMuted(muted); });
     int rc = 0;
@@ -164,6 +173,8 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
     if (!window.StartUp(kFirstFormRealLimit))
         err << "numerge: the game showed nothing within " << kFirstFormRealLimit / 1000000 << " s\n";
     window.Run();
+    const WindowPlace place = shown.Place();
+    game.SaveWindow({place.x, place.y, place.width, place.height, place.fullscreen});
     game.Shutdown();
     return rc;
 }
@@ -242,20 +253,12 @@ std::optional<DesktopOptions> ParseCommandLine(const std::vector<std::string>& a
 }
 
 std::string FindAssetsRoot() {
-    std::vector<std::string> candidates;
+    std::string programDir;
     if (char* base = SDL_GetBasePath()) {
-        const std::string b = base;
+        programDir = StripSlash(base);
         SDL_free(base);
-        candidates.push_back(b + "assets");
-        candidates.push_back(b + "../share/numerge/assets");
     }
-    candidates.push_back(std::string(NUMERGE_INSTALL_SHARE_DIR) + "/assets");
-    for (const auto& c : candidates) {
-        std::error_code ec;
-        if (std::filesystem::is_directory(c + "/Pellago", ec))
-            return std::filesystem::weakly_canonical(c, ec).string();
-    }
-    return {};
+    return Assets::Find(programDir, {Assets::InstallDir()});
 }
 
 std::string DefaultDataDir() {
@@ -297,7 +300,7 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
     }
     if (assets.empty()) {
         err << "numerge: the game's assets were not found beside the program (assets/) nor in "
-            << NUMERGE_INSTALL_SHARE_DIR << "/assets; give their folder with --assets DIR\n";
+            << Assets::InstallDir() << "; give their folder with --assets DIR\n";
         return 1;
     }
     Assets::SetRoot(assets);

@@ -12,6 +12,13 @@
 
 namespace numerge::app {
 
+// A window's remembered place and size on the desktop.
+struct RememberedWindow {
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+    bool fullscreen = false;
+};
+
 struct DesktopOptions {
     std::string dataDir;           // --data-dir: stands in for the per-user preference folder
     std::string assetsDir;         // --assets: the folder holding "Pellago/" (else found beside the program)
@@ -53,6 +60,9 @@ public:
     // The player's sound setting, kept between runs.
     virtual bool LoadMuted() { return false; }
     virtual void SaveMuted(bool muted) { (void)muted; }
+    // The window's size, place and fullscreen state, kept between runs.
+    virtual std::optional<RememberedWindow> LoadWindow() { return std::nullopt; }
+    virtual void SaveWindow(const RememberedWindow& window) { (void)window; }
 };
 
 // Where the assets are: beside the binary ("assets/"), in the installed share folder next to it

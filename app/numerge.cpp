@@ -13,6 +13,7 @@ namespace {
 
 using numerge::app::DesktopGame;
 using numerge::app::DesktopOptions;
+using numerge::app::RememberedWindow;
 
 constexpr const char* kMutedSetting = "Sound.Muted";
 
@@ -57,6 +58,30 @@ public:
     void SaveMuted(bool muted) override {
         if (auto* settings = numerge::flow::MyGameEntry::Setting) {
             settings->SetBool(kMutedSetting, muted);
+            settings->Save();
+        }
+    }
+
+    std::optional<RememberedWindow> LoadWindow() override {
+        auto* settings = numerge::flow::MyGameEntry::Setting;
+        if (!settings || !settings->HasSetting("Window.Width")) return std::nullopt;
+        RememberedWindow w;
+        w.x = settings->GetInt("Window.X", 0);
+        w.y = settings->GetInt("Window.Y", 0);
+        w.width = settings->GetInt("Window.Width", 0);
+        w.height = settings->GetInt("Window.Height", 0);
+        w.fullscreen = settings->GetBool("Window.Fullscreen", false);
+        if (w.width <= 0 || w.height <= 0) return std::nullopt;  // a damaged value: the default window
+        return w;
+    }
+
+    void SaveWindow(const RememberedWindow& w) override {
+        if (auto* settings = numerge::flow::MyGameEntry::Setting) {
+            settings->SetInt("Window.X", w.x);
+            settings->SetInt("Window.Y", w.y);
+            settings->SetInt("Window.Width", w.width);
+            settings->SetInt("Window.Height", w.height);
+            settings->SetBool("Window.Fullscreen", w.fullscreen);
             settings->Save();
         }
     }

@@ -104,6 +104,16 @@ CommandLine Options(CliOptions& o) {
                    o.script = v;
                    return std::string();
                })
+        .Value("--assets", "DIR",
+               "take the game's assets from DIR (the folder holding Pellago/) instead of\n"
+               "the installed ones",
+               [&o](const std::string& v) {
+                   std::error_code ec;
+                   if (v.empty() || !std::filesystem::is_directory(std::filesystem::path(v) / "Pellago", ec))
+                       return "'" + v + "' holds no game assets (no Pellago folder in it)";
+                   o.game.assetsDir = v;
+                   return std::string();
+               })
         .Flag(
             "--help", "show this text", [&o] { o.help = true; }, "-h")
         .Flag("--version", "show the version", [&o] { o.version = true; });
@@ -139,6 +149,19 @@ int main(int argc, char** argv) {
     // Standard input read through its own buffer, so that a read error shows as one instead of an
     // early end of the script.
     std::ios::sync_with_stdio(false);
+    // In a build folder the assets are copied beside the program; installed, they are in the share
+    // folder the install put them in.
+    if (options.game.assetsDir.empty()) {
+        options.game.assetsDir = numerge::platform::Assets::Find(numerge::platform::Assets::ProgramDir(),
+                                                                 {numerge::platform::Assets::InstallDir()});
+        if (options.game.assetsDir.empty()) {
+            std::cerr << "numerge-cli: the game's assets were not found beside the program nor in "
+                      << numerge::platform::Assets::InstallDir() << "; give their folder with --assets DIR"
+                      << std::endl;
+            return 1;
+        }
+    }
+
     std::ifstream scriptFile;
     if (options.script) {
         std::error_code ec;

@@ -74,7 +74,7 @@ SIDE_BY_SIDE = [
 def side_by_side(folder, extra=()):
     """One table per window size: every program's figure and the game's ratio to the best peer."""
     results = {}
-    for path in [os.path.join(folder, "window.json"), *extra]:
+    for path in [*extra, os.path.join(folder, "window.json")]:  # this run's figures win
         if os.path.exists(path):
             with open(path) as f:
                 results.update(json.load(f))

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Makes the game's own merge sound and window icon (both CC0, see the LICENSE files beside them).
+"""Makes the game's own merge sound and icon (both CC0, see the LICENSE files beside them).
 
-    scripts/make_sdl_assets.py      # writes assets/Pellago/Sounds/merge.wav and assets/Pellago/Icons/numerge.png
+    scripts/make_sdl_assets.py      # writes assets/Pellago/Sounds/merge.wav, the window icon
+                                    # assets/Pellago/Icons/numerge.png and the desktop icons in
+                                    # app/data/icons/ (48 to 512 px and a scalable SVG)
 
 Only the standard library is used, and the output is the same on every run.
 """
@@ -56,9 +58,36 @@ def hex_rgb(h):
     return tuple(int(h[i:i + 2], 16) for i in (1, 3, 5))
 
 
+# The icon on a 256 x 256 grid: a dark rounded tile holding a 3 x 3 board of the cell colours.
+TILE = (8, 8, 248, 248, 44, "#2E3440")
+COLOURS = ["#F3722C", "#F8961E", "#F9C74F", "#F94144", "#F9C74F", "#90BE6D", "#F9844A", "#43AA8B", "#4D908E"]
+CELL, GAP, START, CELL_RADIUS = 62, 12, 8 + 22, 12
+
+
+def icon_shapes():
+    """(x0, y0, x1, y1, radius, colour) of every shape, back to front, on the 256 grid."""
+    shapes = [TILE]
+    for i, colour in enumerate(COLOURS):
+        row, col = divmod(i, 3)
+        x = START + col * (CELL + GAP)
+        y = START + row * (CELL + GAP)
+        shapes.append((x, y, x + CELL, y + CELL, CELL_RADIUS, colour))
+    return shapes
+
+
+def icon_svg(path):
+    rects = "".join(
+        '  <rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="%s"/>\n' % (x0, y0, x1 - x0, y1 - y0, r, c)
+        for x0, y0, x1, y1, r, c in icon_shapes())
+    with open(path, "w") as f:
+        f.write('<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">\n'
+                "  <title>Numerge</title>\n" + rects + "</svg>\n")
+
+
 def icon(path, size=256):
-    """A dark rounded tile holding a 3 x 3 board of the cell colours."""
+    """The icon drawn at size x size pixels."""
     pixels = [[(0, 0, 0, 0)] * size for _ in range(size)]
+    k = size / 256.0
 
     def paint(x0, y0, x1, y1, r, colour):
         rgb = hex_rgb(colour)
@@ -73,14 +102,8 @@ def icon(path, size=256):
                 mix = [(c * a + d * ba * (1 - a)) / oa for c, d in zip(rgb, (br, bg, bb))]
                 pixels[py][px] = (int(round(mix[0])), int(round(mix[1])), int(round(mix[2])), int(round(oa * 255)))
 
-    paint(8, 8, size - 8, size - 8, 44, "#2E3440")
-    colours = ["#F3722C", "#F8961E", "#F9C74F", "#F94144", "#F9C74F", "#90BE6D", "#F9844A", "#43AA8B", "#4D908E"]
-    cell, gap, start = 62, 12, 8 + 22
-    for i, colour in enumerate(colours):
-        row, col = divmod(i, 3)
-        x = start + col * (cell + gap)
-        y = start + row * (cell + gap)
-        paint(x, y, x + cell, y + cell, 12, colour)
+    for x0, y0, x1, y1, r, colour in icon_shapes():
+        paint(x0 * k, y0 * k, x1 * k, y1 * k, r * k, colour)
 
     raw = b"".join(b"\x00" + b"".join(struct.pack("BBBB", *p) for p in row) for row in pixels)
 
@@ -96,3 +119,9 @@ def icon(path, size=256):
 if __name__ == "__main__":
     merge_sound(os.path.join(ROOT, "assets/Pellago/Sounds/merge.wav"))
     icon(os.path.join(ROOT, "assets/Pellago/Icons/numerge.png"))
+    icons = os.path.join(ROOT, "app/data/icons")
+    for size in (48, 64, 128, 256, 512):
+        os.makedirs(os.path.join(icons, "%dx%d" % (size, size)), exist_ok=True)
+        icon(os.path.join(icons, "%dx%d" % (size, size), "numerge.png"), size)
+    os.makedirs(os.path.join(icons, "scalable"), exist_ok=True)
+    icon_svg(os.path.join(icons, "scalable", "numerge.svg"))

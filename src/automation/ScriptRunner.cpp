@@ -19,6 +19,7 @@
 #include "persistence/DataManagerHelper.h"
 #include "persistence/DataManagerPool.h"
 #include "platform/AdSdk.h"
+#include "platform/Arrangement.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/UIForm.h"
@@ -83,10 +84,11 @@ Json DesignRect(const Node& node) {
     const float extentX = halfW * c + halfH * sn;
     const float extentY = halfW * sn + halfH * c;
     const platform::Vec2 centre = node.WorldPosition();
-    const float left = std::clamp(centre.x - extentX, 0.0f, platform::kDesignWidth);
-    const float right = std::clamp(centre.x + extentX, 0.0f, platform::kDesignWidth);
-    const float top = std::clamp(centre.y - extentY, 0.0f, platform::kDesignHeight);
-    const float bottom = std::clamp(centre.y + extentY, 0.0f, platform::kDesignHeight);
+    const platform::Vec2 design = platform::Arrangements::DesignSize();
+    const float left = std::clamp(centre.x - extentX, 0.0f, design.x);
+    const float right = std::clamp(centre.x + extentX, 0.0f, design.x);
+    const float top = std::clamp(centre.y - extentY, 0.0f, design.y);
+    const float bottom = std::clamp(centre.y + extentY, 0.0f, design.y);
     auto round = [](float v) { return std::round(v * 100.0f) / 100.0f; };
     return Json::array({round(left), round(top), round(right - left), round(bottom - top)});
 }
@@ -210,12 +212,12 @@ ScriptRunner::Outcome ScriptRunner::RunLine(const std::string& rawLine) {
         if (command == "click") {
             if (!wantArgs(2, "two arguments: X Y")) return Outcome::Failed;
             double x = 0, y = 0;
+            const platform::Vec2 design = platform::Arrangements::DesignSize();
             if (!ParseDouble(words[1], x) || !ParseDouble(words[2], y) || !std::isfinite(x) ||
-                !std::isfinite(y) || x < 0 || y < 0 || x >= platform::kDesignWidth ||
-                y >= platform::kDesignHeight)
-                return Fail("click: '" + words[1] + " " + words[2] +
-                            "' is not a point of the screen (X from 0 to 1080, Y from 0 to 1920, "
-                            "both below the end)");
+                !std::isfinite(y) || x < 0 || y < 0 || x >= design.x || y >= design.y)
+                return Fail("click: '" + words[1] + " " + words[2] + "' is not a point of the screen (X from 0 to " +
+                            std::to_string(static_cast<int>(design.x)) + ", Y from 0 to " +
+                            std::to_string(static_cast<int>(design.y)) + ", both below the end)");
             platform::Engine::PostTap(platform::Vec2{static_cast<float>(x), static_cast<float>(y)});
             m_frame();
             return Outcome::Continue;

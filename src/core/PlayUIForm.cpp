@@ -132,6 +132,7 @@ void PlayUIForm::OnInit(void* userData) {
     RefreshScorePanel();
     InitTask();
     InitNumberSolider();
+    m_numberLinePos = NumberLine->WorldPosition();
     if (mgr.Timer() <= 0) NextLevel();
     InitDaojuNumberStr();
     mgr.SetIsFail(false);

@@ -55,6 +55,8 @@ public:
     void OnApplicationFocus(bool hasFocus);
     // The back key acts as the back button (and, like it, only while the board is idle).
     bool OnBackKey() override;
+    // Portrait or landscape: the board and the queue follow their anchors to the new place.
+    void OnArrangementChanged() override;
     // Keyboard play (PlayUIForm_Keys.cpp): the board cursor, the prop keys, restart, pause, hint.
     bool OnKey(platform::Key key, platform::KeyMods mods) override;
     bool UsesFocusRing() const override;
@@ -70,6 +72,8 @@ public:
 
     // Board.
     CellPtr InitNode(BoardPos pos, int nodeValue);
+    // Every cell and queue tile at its anchor (the screen was turned while they moved).
+    void SnapToAnchors();
     // Paints every cell and queue tile again in the current palette.
     void RepaintTiles();
     // The lock over the undo button; the button's own label is hidden beneath it.
@@ -214,6 +218,8 @@ private:
 
     // Queue.
     std::array<platform::Vec2, kQueueLength> m_numberNodePos{};
+    platform::Vec2 m_numberLinePos{};
+    platform::Vec2 m_nodeParentPos{};  // where the cells' container stood when the anchors were taken  // where the queue's panel stood when the slots were taken
     std::vector<TilePtr> m_nubmerNodesList;
     std::vector<TilePtr> numberNodesPool;
 
@@ -234,6 +240,7 @@ private:
     bool m_cursorShown = false;
     platform::NodeRef m_cursorNode;
     std::array<std::optional<platform::Color>, 2> m_propColors{};
+    std::array<platform::NodeRef, 2> m_armedButtons{};  // Clear and +5, found once
     int m_pauseUIId = 0;
 };
 

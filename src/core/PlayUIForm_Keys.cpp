@@ -145,7 +145,12 @@ void PlayUIForm::RefreshKeyboardMarks() {
     const bool armed[2] = {isUseKillSomeNum, isUseAddFive};
     const char* buttons[2] = {"btn_killSomeNum", "btn_AddFive"};
     for (int i = 0; i < 2; ++i) {
-        Node* b = Find(buttons[i]);
+        // Looked up once: a search of the whole screen every frame costs more than the frame.
+        Node* b = m_armedButtons[static_cast<size_t>(i)].Get();
+        if (!b) {
+            b = Find(buttons[i]);
+            m_armedButtons[static_cast<size_t>(i)] = b->Ref();
+        }
         platform::ImageWidget* img = b->Image();
         if (!img) continue;
         auto& saved = m_propColors[static_cast<size_t>(i)];

@@ -18,6 +18,7 @@
 #include "flow/ProcedureSplash.h"
 #include "persistence/DataManagerPool.h"
 #include "persistence/DesTool.h"
+#include "platform/Arrangement.h"
 #include "platform/Assets.h"
 #include "platform/Config.h"
 #include "platform/Engine.h"
@@ -86,6 +87,7 @@ void GameHost::Boot() {
     if (m_options.seed) core::RandomHelper::SetSeed(*m_options.seed);
 
     RegisterForms();
+    platform::Arrangements::SetFollowScreen(true);  // landscape in windows wider than tall
     platform::UIManager::SetLocalizer([](const std::string& key) {
         if (MyGameEntry::Localization) return MyGameEntry::Localization->GetString(key);
         return std::string(platform::LocalizationComponent::kNoKeyPrefix) + key;

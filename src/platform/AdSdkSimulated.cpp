@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/AdSdk.h"
+#include "platform/Arrangement.h"
 #include "platform/Config.h"
 #include "platform/Engine.h"
 #include "platform/Guard.h"
@@ -307,7 +308,7 @@ struct SimulatedAdNetwork::Impl {
         };
         localize(strip.get());
         Node* placed = root->AddChild(std::move(strip));
-        placed->SetWorldPosition({kDesignWidth / 2, kDesignHeight - placed->Size().y / 2});
+        Arrangements::PlaceAtBottom(kBannerLayout, placed);
         // A tap on the strip is a tap on the ad: nothing the banner hides may react to it.
         placed->SetBlocksInput(true);
         bannerNode = placed->Ref();
@@ -322,6 +323,7 @@ struct SimulatedAdNetwork::Impl {
         if (Node* n = bannerNode.Get()) {
             if (n->Parent() && n->SiblingIndex() != static_cast<int>(n->Parent()->ChildCount()) - 1)
                 n->SetAsLastSibling();
+            Arrangements::PlaceAtBottom(kBannerLayout, n);  // the screen may have turned
         }
     }
 };

@@ -80,6 +80,31 @@ bool Assets::Exists(const std::string& assetName) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
+std::string Assets::Find(const std::string& programDir, const std::vector<std::string>& others) {
+    std::vector<std::string> candidates;
+    if (!programDir.empty()) {
+        candidates.push_back(programDir + "/assets");
+        candidates.push_back(programDir + "/" + NUMERGE_ASSETS_FROM_BINDIR);
+    }
+    candidates.insert(candidates.end(), others.begin(), others.end());
+    for (const auto& c : candidates) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(c + "/Pellago", ec))
+            return TrimTrailingSlash(std::filesystem::weakly_canonical(c, ec).string());
+    }
+    return {};
+}
+
+std::string Assets::ProgramDir() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
+
+std::string Assets::InstallDir() {
+    return NUMERGE_INSTALL_ASSETS_DIR;
+}
+
 void AppPaths::SetPreferencePath(const std::string& folder) {
     State().preferencePath = TrimTrailingSlash(folder);
 }

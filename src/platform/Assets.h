@@ -6,6 +6,7 @@
 //    the preference path.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace numerge::platform {
 
@@ -18,6 +19,13 @@ public:
     // Whole text of an asset; nothing when it is missing or unreadable.
     static std::optional<std::string> ReadText(const std::string& assetName);
     static bool Exists(const std::string& assetName);
+
+    // Where a program finds the game's assets: "<programDir>/assets" (a build folder), then the
+    // share folder where the install put them, reached from programDir, then the `others` in order.
+    // The first that holds "Pellago/", made absolute; "" when none does.
+    static std::string Find(const std::string& programDir, const std::vector<std::string>& others);
+    static std::string ProgramDir();  // the folder of the running program ("" when unknown)
+    static std::string InstallDir();  // the configured install folder of the assets
 };
 
 class AppPaths {

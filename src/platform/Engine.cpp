@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/Arrangement.h"
 #include "platform/Guard.h"
 #include "platform/Log.h"
 #include "platform/Node.h"
@@ -420,6 +421,7 @@ Vec2 Engine::ScreenSize() {
 }
 void Engine::SetScreenSize(Vec2 pixels) {
     S().screen = pixels;
+    Arrangements::OnScreenSize(pixels);
 }
 
 void Engine::PlaySound(const std::string& name) {
@@ -447,6 +449,7 @@ void Engine::SetDrawHook(std::function<void()> draw) {
 void Engine::Reset() {
     EngineState& s = S();
     // Forms first: their teardown may still talk to the scheduler and the listeners.
+    Arrangements::Reset();
     UIManager::Reset();
     TweenEngine::KillAll();
     Scheduler::Clear();

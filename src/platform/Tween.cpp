@@ -39,6 +39,8 @@ constexpr int kMove = 0, kScale = 1, kRotate = 2;
 struct EngineState {
     std::vector<TweenPtr> playing;
     std::vector<TweenPtr> created;  // start on the next update
+    std::vector<TweenPtr> batch;    // Update's snapshot, its storage kept from frame to frame
+    bool updating = false;
 };
 
 EngineState& Engine() {
@@ -395,7 +397,11 @@ void TweenEngine::Update(int64_t gameDeltaMicros) {
     // Tweens made before this update join now; those made during it wait for the next one.
     for (auto& t : e.created) e.playing.push_back(std::move(t));
     e.created.clear();
-    std::vector<TweenPtr> batch = e.playing;
+    std::vector<TweenPtr> nested;  // an update run from a completion takes its own snapshot
+    std::vector<TweenPtr>& batch = e.updating ? nested : e.batch;
+    batch.assign(e.playing.begin(), e.playing.end());
+    const bool outer = !e.updating;
+    e.updating = true;
     for (auto& t : batch) {
         Tween::Impl& impl = *t->m_impl;
         if (!impl.active || impl.nested) continue;
@@ -407,6 +413,8 @@ void TweenEngine::Update(int64_t gameDeltaMicros) {
         }
         impl.Play(impl.elapsed);
     }
+    if (outer) e.updating = false;
+    batch.clear();
     auto& p = e.playing;
     p.erase(std::remove_if(p.begin(), p.end(),
                            [](const TweenPtr& t) { return !t->m_impl->active || t->m_impl->nested; }),

@@ -53,6 +53,8 @@ public:
     virtual void OnEnable() {}
     // The back key (Escape). Return true when handled.
     virtual bool OnBackKey() { return false; }
+    // The screen turned between portrait and landscape; the layout's nodes are already in place.
+    virtual void OnArrangementChanged() {}
     // Any other key, while this form is on top. Return true when handled; otherwise the focus ring
     // takes it (Tab / Shift+Tab and the arrows move it, Return and Space press the focused button).
     virtual bool OnKey(Key key, KeyMods mods) {
@@ -180,6 +182,8 @@ public:
     static void RelocalizeOpenForms();
     static void CloseAll(bool isShutdown);
     static void Reset();
+    // Arranges the root and every form for the current arrangement (see Arrangement.h).
+    static void ArrangementChanged();
 };
 
 // Reads a layout: a JSON tree of named nodes. Errors name the form and what is wrong.

@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 
+#include "platform/Arrangement.h"
 #include "platform/Engine.h"
 #include "platform/Guard.h"
 #include "platform/UIForm.h"
@@ -28,6 +29,8 @@ struct UIState {
     std::deque<Group> groups;  // a deque: a group added while a form opens must not move the others
     std::vector<std::unique_ptr<UIFormLogic>> instances;  // open and pooled
     std::vector<UIFormLogic*> pool;                       // closed, oldest first
+    std::vector<UIFormLogic*> updating;                   // Update's snapshot of a group, reused
+    bool inUpdate = false;
     std::vector<std::unique_ptr<UIFormLogic>> graveyard;  // dropped; freed outside iteration
     int nextSerial = 1;
     std::function<std::string(const std::string&)> localizer;
@@ -52,14 +55,15 @@ void AddGroupTo(UIState& s, const std::string& name) {
     Group g;
     g.name = name;
     g.node = s.root->CreateChild(name);
-    g.node->SetSize({kDesignWidth, kDesignHeight});
+    g.node->SetSize(Arrangements::DesignSize());
     s.groups.push_back(std::move(g));
 }
 
 void Build(UIState& s) {
     s.root = std::make_unique<Node>("UIRoot");
-    s.root->SetLocalPosition({kDesignWidth / 2, kDesignHeight / 2});
-    s.root->SetSize({kDesignWidth, kDesignHeight});
+    const Vec2 design = Arrangements::DesignSize();
+    s.root->SetLocalPosition({design.x / 2, design.y / 2});
+    s.root->SetSize(design);
     s.groups.clear();
     AddGroupTo(s, "UIWindow");
     AddGroupTo(s, "UIPop");
@@ -173,6 +177,8 @@ struct UIManagerAccess {
         UIState& s = S();
         auto factory = s.factories.find(name);
         std::unique_ptr<Node> root = LayoutLoader::Load(name);
+        if (Arrangements::Current() != Arrangement::Portrait)
+            Arrangements::ApplyToForm(name, root.get(), Arrangements::Current());
         std::unique_ptr<UIFormLogic> logic = factory->second ? factory->second() : nullptr;
         if (!logic) throw FormError("UI form '" + name + "': its factory made no form");
         logic->m_name = name;
@@ -598,14 +604,20 @@ Node* UIManager::UIRoot() {
 void UIManager::Update(float elapseSeconds, float realElapseSeconds) {
     UIState& s = S();
     s.graveyard.clear();
+    std::vector<UIFormLogic*> nested;  // an update run from a form's update takes its own snapshot
+    std::vector<UIFormLogic*>& forms = s.inUpdate ? nested : s.updating;
+    const bool outer = !s.inUpdate;
+    s.inUpdate = true;
     for (auto& g : s.groups) {
-        auto forms = g.forms;
+        forms.assign(g.forms.begin(), g.forms.end());
         for (UIFormLogic* f : forms) {
             if (!UIManagerAccess::Open(f)) continue;
             if (UIManagerAccess::Paused(f)) break;
             Call(f, "OnUpdate", [&] { f->OnUpdate(elapseSeconds, realElapseSeconds); });
         }
     }
+    forms.clear();
+    if (outer) s.inUpdate = false;
     RefreshFocusRing();
     int64_t now = Engine::RealTimeMicros();
     std::vector<UIFormLogic*> expired;
@@ -639,6 +651,20 @@ void UIManager::RelocalizeOpenForms() {
 void UIManager::CloseAll(bool isShutdown) {
     for (UIFormLogic* f : OpenForms())
         if (UIManagerAccess::Open(f)) UIManagerAccess::Close(f, isShutdown);
+}
+
+void UIManager::ArrangementChanged() {
+    UIState& s = S();
+    const Vec2 design = Arrangements::DesignSize();
+    s.root->SetLocalPosition({design.x / 2, design.y / 2});
+    s.root->SetSize(design);
+    for (auto& g : s.groups) g.node->SetSize(design);
+    std::vector<UIFormLogic*> forms;
+    for (auto& f : s.instances) forms.push_back(f.get());
+    for (UIFormLogic* f : forms) {
+        Arrangements::ApplyToForm(f->m_name, f->m_root, Arrangements::Current());
+        Guarded("arranging a form", [f] { f->OnArrangementChanged(); });
+    }
 }
 
 void UIManager::Reset() {

@@ -1,5 +1,5 @@
 // The windowed game as a program: run once with --screenshot and a script it draws the scripted
-// game offscreen and saves; installed into a fresh prefix it runs from its share folder.
+// game offscreen and saves; installed into a fresh prefix both programs run from the share folder.
 #include <SDL_image.h>
 
 #include <cstdio>
@@ -65,24 +65,31 @@ TEST(GameProgramTest, TheProgramDrawsAScriptedGameOffscreen) {
     std::filesystem::remove_all(dir, ec);
 }
 
-// Installed into a fresh prefix, the game finds its assets and font in the share folder beside its
-// binary, and the desktop entry and icon are in place.
+// Installed into a fresh prefix, both programs find their assets in the share folder where the
+// install put them, and what desktops read (entry, icons, metainfo, man pages, licence) is in place.
 TEST(GameProgramTest, TheInstalledGameRunsFromItsShareFolder) {
-    const auto prefix =
-        std::filesystem::temp_directory_path() / ("numerge-install-" + std::to_string(::getpid()));
+    namespace fs = std::filesystem;
+    const auto prefix = fs::temp_directory_path() / ("numerge-install-" + std::to_string(::getpid()));
     std::error_code ec;
-    std::filesystem::remove_all(prefix, ec);
+    fs::remove_all(prefix, ec);
     const std::string install = std::string(NUMERGE_CMAKE_COMMAND) + " --install " + NUMERGE_BUILD_DIR +
                                 " --prefix " + prefix.string() + " > /dev/null";
     ASSERT_EQ(std::system(install.c_str()), 0);
-    EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "share/applications/numerge.desktop"));
-    EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "share/icons/hicolor/256x256/apps/numerge.png"));
-    EXPECT_TRUE(
-        std::filesystem::is_regular_file(prefix / "share/numerge/assets/Pellago/Fonts/wqy-microhei.ttc"));
-    EXPECT_TRUE(std::filesystem::is_regular_file(
-        prefix / "share/numerge/assets/Pellago/Fonts/wqy-microhei.copyright"));
-    EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "share/numerge/assets/Pellago/Sounds/merge.wav"));
-    const std::string run = (prefix / "bin/numerge").string() + " --data-dir " + (prefix / "data").string() +
+    const fs::path bin = prefix / NUMERGE_INSTALL_BINDIR;
+    const fs::path assets = prefix / NUMERGE_INSTALL_DATADIR / "numerge/assets/Pellago";
+    const fs::path share = prefix / NUMERGE_INSTALL_DATAROOTDIR;
+    const fs::path man = prefix / NUMERGE_INSTALL_MANDIR / "man6";
+    for (const fs::path& file :
+         {share / "applications/numerge.desktop", share / "icons/hicolor/48x48/apps/numerge.png",
+          share / "icons/hicolor/64x64/apps/numerge.png", share / "icons/hicolor/128x128/apps/numerge.png",
+          share / "icons/hicolor/256x256/apps/numerge.png", share / "icons/hicolor/512x512/apps/numerge.png",
+          share / "icons/hicolor/scalable/apps/numerge.svg",
+          share / "metainfo/net.pellago.Numerge.metainfo.xml", man / "numerge.6", man / "numerge-cli.6",
+          prefix / NUMERGE_INSTALL_DOCDIR / "LICENSE", assets / "Fonts/wqy-microhei.ttc",
+          assets / "Fonts/wqy-microhei.copyright", assets / "Sounds/merge.wav"})
+        EXPECT_TRUE(fs::is_regular_file(file)) << file;
+
+    const std::string run = (bin / "numerge").string() + " --data-dir " + (prefix / "data").string() +
                             " --windowed 270x480 --screenshot " + (prefix / "shot.png").string() + " 2>" +
                             (prefix / "log.txt").string();
     ASSERT_EQ(std::system(run.c_str()), 0);
@@ -90,8 +97,20 @@ TEST(GameProgramTest, TheInstalledGameRunsFromItsShareFolder) {
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.find("font is missing"), std::string::npos) << text;
     EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
-    EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "shot.png"));
-    std::filesystem::remove_all(prefix, ec);
+    EXPECT_TRUE(fs::is_regular_file(prefix / "shot.png"));
+
+    // numerge-cli, started from elsewhere, opens the start screen from the installed assets.
+    const std::string cli = "cd / && echo state | " + (bin / "numerge-cli").string() + " --data-dir " +
+                            (prefix / "cli-data").string() + " > " + (prefix / "state.txt").string() +
+                            " 2>&1";
+    EXPECT_EQ(std::system(cli.c_str()), 0);
+    std::ifstream stateFile(prefix / "state.txt");
+    const std::string state((std::istreambuf_iterator<char>(stateFile)), std::istreambuf_iterator<char>());
+    const auto json = nlohmann::json::parse(state, nullptr, false);
+    ASSERT_TRUE(json.is_object()) << state;
+    EXPECT_FALSE(json["forms"].empty()) << state;  // the first game opens its tutorial
+    EXPECT_EQ(json["errors"], 0) << state;
+    fs::remove_all(prefix, ec);
 }
 
 }  // namespace

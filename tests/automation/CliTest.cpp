@@ -60,6 +60,7 @@ TEST_F(CliTest, OptionsAreCheckedBeforeTheGameStarts) {
         {{"--version=2"}, 2, "", "option '--version' takes no value"},
         {{"--script", "/nonexistent/script.txt"}, 2, "", "cannot read the script '/nonexistent/script.txt'"},
         {{"--data-dir", "/proc/numerge"}, 2, "", "cannot use the data folder '/proc/numerge'"},
+        {{"--assets", "/proc"}, 2, "", "'/proc' holds no game assets"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);

@@ -160,7 +160,7 @@ TEST_F(PropsScenario, RowRemovalRefillsEveryColumnByOne) {
     Probe gone{[&] {
         for (int r = 0; r < 7; ++r) {
             bool all = true;
-            for (int c = 0; c < 7; ++c) all = all && !before[BoardPos(r, c)];
+            for (int c = 0; c < 7; ++c) all = all && !before[BoardPos{r, c}];
             if (all) row = r;
         }
         return row >= 0;
@@ -168,7 +168,7 @@ TEST_F(PropsScenario, RowRemovalRefillsEveryColumnByOne) {
     Probe refilled{[&] {
         auto it = form->NodeMap().find({0, 0});
         return form->NodeMap().size() == 49 && it != form->NodeMap().end() &&
-               !(it->second->GetNode() == before[BoardPos(0, 0)].Get());
+               !(it->second->GetNode() == before[BoardPos{0, 0}].Get());
     }};
     Watch({&gone, &refilled}, t0, 1);
     EXPECT_NEAR(gone.at, 0.1, 2 * kTol);       // each cell shrinks over 0.1 s, then goes
@@ -178,9 +178,9 @@ TEST_F(PropsScenario, RowRemovalRefillsEveryColumnByOne) {
     for (int c = 0; c < 7; ++c) {
         for (int r = 0; r < 7; ++r) {
             if (r < row) {
-                EXPECT_EQ(CellNode({r + 1, c}), before[BoardPos(r, c)].Get()) << "fell " << r << "," << c;
+                EXPECT_EQ(CellNode({r + 1, c}), (before[BoardPos{r, c}].Get())) << "fell " << r << "," << c;
             } else if (r > row) {
-                EXPECT_EQ(CellNode({r, c}), before[BoardPos(r, c)].Get()) << "kept " << r << "," << c;
+                EXPECT_EQ(CellNode({r, c}), (before[BoardPos{r, c}].Get())) << "kept " << r << "," << c;
             }
         }
         EXPECT_LE(Cell({0, c}), 9);  // one new cell on top of every column (merged ones rise a little)
@@ -199,10 +199,10 @@ TEST_F(PropsScenario, ColumnRemovalRefillsThatColumnWithSeven) {
     int removedCols = 0;
     for (int c = 0; c < 7; ++c) {
         int kept = 0;
-        for (int r = 0; r < 7; ++r) kept += CellNode({r, c}) == before[BoardPos(r, c)].Get();
+        for (int r = 0; r < 7; ++r) kept += CellNode({r, c}) == before[BoardPos{r, c}].Get();
         if (kept == 0) {
             ++removedCols;
-            for (int r = 0; r < 7; ++r) EXPECT_FALSE(before[BoardPos(r, c)]);
+            for (int r = 0; r < 7; ++r) EXPECT_FALSE((before[BoardPos{r, c}]));
             for (int r = 0; r < 7; ++r) EXPECT_LE(Cell({r, c}), 9);  // all new, of the level's range
         } else {
             EXPECT_EQ(kept, 7) << "column " << c;

@@ -94,8 +94,11 @@ std::unique_ptr<Display> Display::OpenWindow(const WindowOptions& options, std::
     }
     int w = options.width, h = options.height;
     if (w <= 0 || h <= 0) DefaultWindowSize(w, h);
-    w = std::clamp(w, kMinWidth, kMaxSide);
-    h = std::clamp(h, kMinHeight, kMaxSide);
+    const int askedW = w, askedH = h;
+    ClampToUsable(w, h);
+    if (w != askedW || h != askedH)
+        Log::Info("Window " + std::to_string(askedW) + "x" + std::to_string(askedH) +
+                  " is larger than the desktop; made " + std::to_string(w) + "x" + std::to_string(h));
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     d->m_window =
@@ -143,8 +146,59 @@ std::unique_ptr<Display> Display::OpenWindow(const WindowOptions& options, std::
         Log::Info(std::string("Window ") + std::to_string(w) + "x" + std::to_string(h) + " on " +
                   (driver ? driver : "?") + ", renderer " + info.name +
                   (why.empty() ? "" : " (" + why + ")"));
-    SDL_ShowWindow(d->m_window);
+    d->m_windowed = {0, 0, w, h, false};
+    SDL_GetWindowPosition(d->m_window, &d->m_windowed.x, &d->m_windowed.y);
+    if (!options.hidden) SDL_ShowWindow(d->m_window);
     return d;
+}
+
+void Display::ClampToUsable(int& width, int& height) {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        width = std::min(width, usable.w);
+        height = std::min(height, usable.h);
+    }
+    width = std::clamp(width, kMinWidth, kMaxSide);
+    height = std::clamp(height, kMinHeight, kMaxSide);
+}
+
+void Display::Show() {
+    if (m_window) SDL_ShowWindow(m_window);
+}
+
+WindowPlace Display::Place() {
+    if (!m_window) return m_windowed;
+    if (!IsFullscreen()) {
+        SDL_GetWindowPosition(m_window, &m_windowed.x, &m_windowed.y);
+        SDL_GetWindowSize(m_window, &m_windowed.width, &m_windowed.height);
+    }
+    WindowPlace p = m_windowed;
+    p.fullscreen = IsFullscreen();
+    return p;
+}
+
+void Display::Restore(const WindowPlace& place) {
+    if (!m_window || place.width <= 0 || place.height <= 0) return;
+    int w = place.width, h = place.height;
+    ClampToUsable(w, h);
+    // The place must lie on a display (one may have gone since): else centred on the first.
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    const int displays = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < displays; ++i) {
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(i, &usable) != 0) continue;
+        if (place.x >= usable.x && place.y >= usable.y && place.x + w <= usable.x + usable.w &&
+            place.y + h <= usable.y + usable.h) {
+            x = place.x;
+            y = place.y;
+            break;
+        }
+    }
+    SDL_SetWindowSize(m_window, w, h);
+    SDL_SetWindowPosition(m_window, x, y);
+    m_windowed = {x, y, w, h, false};
+    SDL_GetWindowPosition(m_window, &m_windowed.x, &m_windowed.y);
+    if (place.fullscreen && !IsFullscreen()) ToggleFullscreen();
 }
 
 std::unique_ptr<Display> Display::Offscreen(int width, int height, std::string& error) {
@@ -208,6 +262,7 @@ void Display::Present(const std::vector<SDL_Rect>& areas) {
 
 void Display::ToggleFullscreen() {
     if (!m_window) return;
+    if (!IsFullscreen()) Place();  // its windowed place, to come back to and to remember
     const Uint32 want = IsFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (SDL_SetWindowFullscreen(m_window, want) != 0)
         Log::Warning(std::string("Fullscreen could not be changed (") + SDL_GetError() + ")");

@@ -15,6 +15,15 @@ struct WindowOptions {
     bool fullscreen = false;
     std::string title = "Numerge";
     std::string iconPath;  // PNG; empty or unreadable: the system's default icon
+    bool hidden = false;   // made hidden, shown by Show() (once its remembered place is restored)
+};
+
+// Where a window stands on the desktop: its windowed size and place (kept while it is fullscreen)
+// and whether it is fullscreen.
+struct WindowPlace {
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+    bool fullscreen = false;
 };
 
 // True for the GL renderer strings of drivers that draw on the CPU (llvmpipe, softpipe, swrast).
@@ -45,6 +54,15 @@ public:
     void Present(const std::vector<SDL_Rect>& areas);
     void ToggleFullscreen();
     bool IsFullscreen() const;
+    void Show();
+    // The window's place now (its windowed place when fullscreen).
+    WindowPlace Place();
+    // Puts the window at a remembered place, its size within the usable area of the desktop; a
+    // place on no display is centred on the first one.
+    void Restore(const WindowPlace& place);
+    // A window size within the usable area of the first display (the whole size where SDL tells of
+    // none).
+    static void ClampToUsable(int& width, int& height);
 
     // Writes what was last drawn as a PNG. False with a message when it cannot.
     bool SavePng(const std::string& path, std::string& error) const;
@@ -60,6 +78,7 @@ private:
     SDL_Renderer* m_renderer = nullptr;
     SDL_Surface* m_surface = nullptr;
     bool m_videoStarted = false;
+    WindowPlace m_windowed;  // the last windowed place, kept while fullscreen
 };
 
 }  // namespace numerge::platform::sdl

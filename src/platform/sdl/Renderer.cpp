@@ -128,7 +128,7 @@ SDL_Rect Renderer::DesignRect(const Viewport& viewport) const {
     SDL_Rect design{0, 0, 0, 0};
     if (viewport.Empty()) return design;
     const Vec2 topLeft = viewport.ToPixels({0, 0});
-    const Vec2 bottomRight = viewport.ToPixels({kDesignWidth, kDesignHeight});
+    const Vec2 bottomRight = viewport.ToPixels(viewport.design);
     design = {static_cast<int>(std::lround(topLeft.x)), static_cast<int>(std::lround(topLeft.y)), 0, 0};
     design.w = static_cast<int>(std::lround(bottomRight.x)) - design.x;
     design.h = static_cast<int>(std::lround(bottomRight.y)) - design.y;
@@ -242,6 +242,7 @@ void Renderer::MergeAreas() {
             }
         if (m_areas.size() > kMaxAreas) {
             for (size_t i = 1; i < m_areas.size(); ++i) m_areas[0] = Union(m_areas[0], m_areas[i]);
+            // erase rather than resize(1): GCC 12 at -O3 sees a growing resize and warns (-Warray-bounds).
             m_areas.erase(m_areas.begin() + 1, m_areas.end());
             changed = true;
         }

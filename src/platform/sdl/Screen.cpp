@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Arrangement.h"
 #include "platform/Engine.h"
 #include "platform/UIForm.h"
 
@@ -25,13 +26,15 @@ Screen::~Screen() {
 void Screen::UpdateSize() {
     int w = 0, h = 0;
     m_display->OutputSize(w, h);
-    Viewport v = Viewport::Fit(w, h);
-    if (v.pixelWidth != m_viewport.pixelWidth || v.pixelHeight != m_viewport.pixelHeight) m_redraw = true;
-    m_viewport = v;
     // Strings in the cache take at most half the bytes of the window's picture (1 MB at least).
     const size_t picture = static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)) * 4;
     m_text->SetByteBudget(std::max<size_t>(picture / 2, 1u << 20));
+    // The game may turn to landscape for this shape: the arrangement first, then the fit.
     if (w > 0 && h > 0) Engine::SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
+    Viewport v = Viewport::Fit(w, h, Arrangements::DesignSize());
+    if (v.pixelWidth != m_viewport.pixelWidth || v.pixelHeight != m_viewport.pixelHeight) m_redraw = true;
+    if (!(v.design == m_viewport.design)) m_redraw = true;
+    m_viewport = v;
 }
 
 void Screen::TexturesLost() {
@@ -101,6 +104,10 @@ uint64_t Screen::Fingerprint(const Node* root) {
 }
 
 bool Screen::DrawIfChanged() {
+    if (!(m_viewport.design == Arrangements::DesignSize())) {  // the game turned the screen
+        m_viewport = Viewport::Fit(m_viewport.pixelWidth, m_viewport.pixelHeight, Arrangements::DesignSize());
+        m_redraw = true;
+    }
     const uint64_t version = SceneGraph::Version();
     if (!m_redraw && version == m_drawnVersion) return false;
     if (m_redraw) m_renderer->Invalidate();
@@ -116,6 +123,10 @@ bool Screen::DrawIfChanged() {
 }
 
 void Screen::Draw(const Node* root) {
+    if (!(m_viewport.design == Arrangements::DesignSize())) {  // the game turned the screen
+        m_viewport = Viewport::Fit(m_viewport.pixelWidth, m_viewport.pixelHeight, Arrangements::DesignSize());
+        m_redraw = true;
+    }
     if (!root) root = UIManager::UIRoot();
     m_renderer->Draw(root, m_viewport);
     m_display->Present();

@@ -1,0 +1,83 @@
+// The game window's size and place: a size larger than the desktop is made to fit its usable area,
+// and a remembered place comes back as it was, or centred when it lies on no display any more.
+#include <gtest/gtest.h>
+
+#include "SdlFixture.h"
+#include "platform/sdl/Display.h"
+
+namespace numerge::platform::sdl::testing {
+namespace {
+
+class WindowPlaceTest : public SdlTest {
+protected:
+    std::unique_ptr<Display> Open(int w, int h) {
+        WindowOptions wo;
+        wo.width = w;
+        wo.height = h;
+        wo.hidden = true;
+        std::string error;
+        auto d = Display::OpenWindow(wo, error);
+        EXPECT_TRUE(d) << error;
+        return d;
+    }
+    static SDL_Rect Usable() {
+        SDL_Rect r{0, 0, 0, 0};
+        EXPECT_EQ(SDL_GetDisplayUsableBounds(0, &r), 0) << SDL_GetError();
+        return r;
+    }
+};
+
+TEST_F(WindowPlaceTest, ASizeLargerThanTheDesktopIsClampedToItsUsableArea) {
+    auto d = Open(400, 500);
+    ASSERT_TRUE(d);
+    const SDL_Rect usable = Usable();
+    ASSERT_GT(usable.w, 0);
+    struct Case {
+        int w, h, wantW, wantH;
+    } cases[] = {
+        {400, 500, 400, 500},
+        {usable.w + 1000, 500, usable.w, 500},
+        {300, usable.h * 3, 300, usable.h},
+        {20000, 20000, usable.w, usable.h},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        auto window = Open(c.w, c.h);
+        ASSERT_TRUE(window);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window->Window(), &w, &h);
+        EXPECT_EQ(w, c.wantW);
+        EXPECT_EQ(h, c.wantH);
+    }
+}
+
+TEST_F(WindowPlaceTest, ARememberedPlaceComesBackAndOneOffEveryDisplayIsCentred) {
+    auto d = Open(400, 500);
+    ASSERT_TRUE(d);
+    const SDL_Rect usable = Usable();
+    d->Restore({usable.x + 10, usable.y + 20, 300, 420, false});
+    WindowPlace p = d->Place();
+    EXPECT_EQ(p.width, 300);
+    EXPECT_EQ(p.height, 420);
+    EXPECT_EQ(p.x, usable.x + 10);
+    EXPECT_EQ(p.y, usable.y + 20);
+    EXPECT_FALSE(p.fullscreen);
+
+    d->Restore({usable.x + usable.w + 5000, -9000, 320, 400, false});  // a screen that is gone
+    p = d->Place();
+    EXPECT_EQ(p.width, 320);
+    EXPECT_GE(p.x, usable.x);
+    EXPECT_LE(p.x + p.width, usable.x + usable.w);
+    EXPECT_GE(p.y, usable.y);
+
+    d->Restore({0, 0, usable.w * 2, usable.h * 2, false});  // larger than the desktop
+    p = d->Place();
+    EXPECT_LE(p.width, usable.w);
+    EXPECT_LE(p.height, usable.h);
+
+    d->Restore({0, 0, 0, 0, false});  // a damaged record changes nothing
+    EXPECT_EQ(d->Place().width, p.width);
+}
+
+}  // namespace
+}  // namespace numerge::platform::sdl::testing
