@@ -29,6 +29,7 @@ protected:
 };
 
 TEST_F(ToastTest, TheShopSaysWhenTheScoreIsShortAndVideosSayWhenThereIsNone) {
+    platform::LogCapture log;
     StartOnTheBoard("nofill");
     Mgr()->SetScore(0);
     harness->OpenForm("ShopUI", "UIPop", false);
@@ -44,7 +45,7 @@ TEST_F(ToastTest, TheShopSaysWhenTheScoreIsShortAndVideosSayWhenThereIsNone) {
     EXPECT_EQ(OpenForms().front(), "ShopUI");
     EXPECT_EQ(harness->Text("txt_toast"), "No video available right now");
     EXPECT_EQ(Mgr()->DaoJuCount(0), before);
-    EXPECT_EQ(platform::Log::ErrorCount(), 0);
+    EXPECT_EQ(log.Count(platform::LogLevel::Error), 0);
 }
 
 }  // namespace
