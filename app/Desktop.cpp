@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 
 #include <SDL.h>
+#include <stdlib.h>
 
 #include <charconv>
 #include <filesystem>
@@ -118,13 +119,16 @@ int RunOffscreen(const DesktopOptions& options, DesktopGame& game, const std::st
         return rc;
     }
     int rc = 0;
-    if (!WaitForFirstForm()) {
+    if (game.Replaying()) {
+        while (game.ReplayStep()) {
+        }
+    } else if (!WaitForFirstForm()) {
         err << "numerge: no form opened within " << kFirstFormFrameLimit << " frames\n";
         rc = 1;
     }
     if (rc == 0 && !options.script.empty())
         rc = RunScriptFile(game, options.script, RunVirtualFrame, out, err);
-    RunVirtualFrame();  // whatever the last line changed takes effect
+    if (!game.Replaying()) RunVirtualFrame();  // whatever the last line changed takes effect
     screen.Draw();
     if (!screen.GetDisplay().SavePng(options.screenshot, error)) {
         err << "numerge: " << error << "\n";
@@ -154,6 +158,7 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
         game.Shutdown();
         return rc;
     }
+    if (game.Replaying()) window.SetReplay([&game] { return game.ReplayStep(); });
     Display& shown = window.GetScreen().GetDisplay();
     if (options.width <= 0 && !options.fullscreen) {
         if (auto last = game.LoadWindow()) {
@@ -203,7 +208,9 @@ CommandLine DesktopCommandLine(DesktopOptions& o) {
                [&o](const std::string& v) { return Keep(o.ads, v); })
         .Value("--seed", "N", "seed the random source (0 to 4294967295), for a repeatable game",
                [&o](const std::string& v) { return ReadSeed("--seed", v, o.seed); })
-        .Value("--windowed", "WxH", "window size in pixels (with --screenshot: the picture's size)",
+        .Value("--windowed", "WxH",
+               "window size in pixels, at most the desktop's (with --screenshot: the\n"
+               "picture's size); without it the last window comes back",
                [&o](const std::string& v) {
                    if (ParseSize(v, o.width, o.height)) return std::string();
                    return "--windowed needs WIDTHxHEIGHT in pixels (1 to 16384 each), e.g. 540x960, not '" +
@@ -217,8 +224,17 @@ CommandLine DesktopCommandLine(DesktopOptions& o) {
                [&o](const std::string& v) { return ReadFile("--screenshot", v, o.screenshot); })
         .Value("--script", "FILE", "play a numerge-cli script first (advance, tap, press, focus, ...)",
                [&o](const std::string& v) { return ReadFile("--script", v, o.script); })
+        .Value("--record", "FILE",
+               "write the run to FILE as it is played (seed, language, ad answer, the save it\n"
+               "starts from, every frame with its inputs; each line flushed at once)",
+               [&o](const std::string& v) { return ReadFile("--record", v, o.record); })
+        .Value("--replay", "FILE",
+               "play a recorded run back at normal speed (F: eight times faster, and back),\n"
+               "in a fresh temporary data folder unless --data-dir is given",
+               [&o](const std::string& v) { return ReadFile("--replay", v, o.replay); })
         .Value("--set", "KEY=VALUE",
-               "set a configuration value (a key the game does not read gets a warning)",
+               "set a configuration value (a key the game does not read gets a warning),\n"
+               "e.g. palette=default|colorblind|contrast for the tiles' colours",
                [&o](const std::string& v) {
                    const size_t eq = v.find('=');
                    if (eq == std::string::npos || eq == 0) return "--set needs KEY=VALUE, not '" + v + "'";
@@ -243,7 +259,8 @@ std::string UsageText() {
            "Keys: arrows or W A S D move the board's cursor, Space or Return taps under it, 1 to 7 use the\n"
            "props, R restarts, P pauses, H asks for a hint; on other screens Tab / Shift+Tab and the\n"
            "arrows move the focus and Return or Space presses. Escape goes back, F1 opens the menu from\n"
-           "the start screen, F11 switches fullscreen, M switches the sound, Ctrl+Q quits.\n";
+           "the start screen, F11 switches fullscreen, M switches the sound, Ctrl+Q quits; during a\n"
+           "replay F plays it eight times faster (and back).\n";
 }
 
 std::optional<DesktopOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -304,7 +321,36 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
         return 1;
     }
     Assets::SetRoot(assets);
-    std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : StripSlash(options.dataDir);
+    if (!options.replay.empty() && !options.record.empty()) {
+        err << "numerge: --replay and --record cannot be used together\n";
+        return 2;
+    }
+    if (!options.replay.empty() &&
+        (!options.script.empty() || options.seed || !options.language.empty() || options.ads != "fill")) {
+        err << "numerge: --replay plays what was recorded: no --script, --seed, --language or --ads with "
+               "it\n";
+        return 2;
+    }
+    // A replay never touches the player's own save: it plays in a folder of its own.
+    std::string replayFolder;
+    if (!options.replay.empty() && options.dataDir.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "numerge-replay-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            err << "numerge: cannot make a temporary data folder for the replay\n";
+            return 1;
+        }
+        replayFolder = pattern;
+    }
+    struct RemoveFolder {
+        std::string path;
+        ~RemoveFolder() {
+            std::error_code ec;
+            if (!path.empty()) std::filesystem::remove_all(path, ec);
+        }
+    } removeReplayFolder{replayFolder};
+    std::string dataDir = !replayFolder.empty()     ? replayFolder
+                          : options.dataDir.empty() ? DefaultDataDir()
+                                                    : StripSlash(options.dataDir);
     if (dataDir.empty()) {
         err << "numerge: there is no per-user data folder (XDG_DATA_HOME and HOME are unset, empty or "
                "not absolute); give one with --data-dir DIR\n";

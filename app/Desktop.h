@@ -31,6 +31,8 @@ struct DesktopOptions {
     bool mute = false;                                          // --mute (for this run)
     std::string screenshot;                                     // --screenshot FILE
     std::string script;                                         // --script FILE
+    std::string record;                                         // --record FILE
+    std::string replay;                                         // --replay FILE
     std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE
     bool help = false;
     bool version = false;
@@ -54,6 +56,9 @@ public:
     virtual int RunScript(std::istream& in, const Frame& frame, std::ostream& out, std::ostream& err) = 0;
     // The shutdown save and the end of the game. Called once, also after a failed run.
     virtual void Shutdown() = 0;
+    // A replay being played (--replay): runs its next frame; false when it has none left.
+    virtual bool ReplayStep() { return false; }
+    virtual bool Replaying() const { return false; }
     // Checks the options and settings before anything is made or read (the data folder, the save):
     // throws std::invalid_argument naming what is wrong.
     virtual void CheckOptions(const DesktopOptions& options) { (void)options; }

@@ -1,13 +1,16 @@
 // The game in a window (SDL2). `numerge --help` lists the options; with --screenshot it runs offscreen.
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Desktop.h"
+#include "automation/GameReplay.h"
 #include "automation/ScriptRunner.h"
 #include "flow/GameHost.h"
 #include "flow/MyGameEntry.h"
+#include "platform/Replay.h"
 
 namespace {
 
@@ -37,8 +40,37 @@ public:
         numerge::flow::GameOptions options = GameOptionsOf(o);
         options.dataDir = dataDir;
         options.assetsDir = assetsDir;
+        numerge::platform::ReplayHeader header;
+        try {
+            if (!o.replay.empty()) {
+                m_replay = numerge::platform::ReplayPlayer::Load(o.replay);
+                numerge::automation::PrepareReplay(m_replay->Header(), options, dataDir);
+            }
+            if (!o.record.empty()) header = numerge::automation::RecordingHeader(options, dataDir);
+        } catch (const numerge::platform::ReplayError& e) {
+            throw std::invalid_argument(e.what());
+        }
         m_host = std::make_unique<numerge::flow::GameHost>(options);
         m_host->Boot();
+        try {
+            if (!o.record.empty())
+                m_recorder = std::make_unique<numerge::platform::ReplayRecorder>(o.record, header);
+        } catch (const numerge::platform::ReplayError& e) {
+            throw std::invalid_argument(e.what());
+        }
+    }
+
+    bool Replaying() const override { return m_replay != nullptr; }
+    bool ReplayStep() override {
+        if (!m_replay) return false;
+        if (m_replay->Step()) return true;
+        if (!m_replayEnded) {
+            m_replayEnded = true;
+            std::cerr << "numerge: the replay ends after frame " << m_replay->FramesPlayed()
+                      << (m_replay->Complete() ? "" : " without its end (the run was cut short there)")
+                      << "\n";
+        }
+        return false;
     }
 
     int RunScript(std::istream& in, const Frame& frame, std::ostream& out, std::ostream& err) override {
@@ -47,6 +79,7 @@ public:
     }
 
     void Shutdown() override {
+        if (m_recorder) m_recorder->Finish();
         if (m_host) m_host->Shutdown();
     }
 
@@ -88,6 +121,9 @@ public:
 
 private:
     std::unique_ptr<numerge::flow::GameHost> m_host;
+    std::unique_ptr<numerge::platform::ReplayRecorder> m_recorder;
+    std::unique_ptr<numerge::platform::ReplayPlayer> m_replay;
+    bool m_replayEnded = false;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // numerge-cli: the game on the headless backend, driven by a script of commands (one a line) from a
 // file or standard input, for scripted play, bots and checking. It runs the start-up chain until the
 // first form is open, then reads commands; `state` prints one line of JSON. See --help.
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -8,16 +9,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "CommandLine.h"
+#include "automation/GameReplay.h"
 #include "automation/ScriptRunner.h"
 #include "flow/GameHost.h"
 #include "platform/Assets.h"
 #include "platform/DataFolderLock.h"
 #include "platform/Log.h"
+#include "platform/Replay.h"
 #include "platform/headless/Harness.h"
 
 namespace {
@@ -72,6 +76,8 @@ constexpr int kFirstFormFrameLimit = 600;
 struct CliOptions {
     GameOptions game;
     std::optional<std::string> script;
+    std::optional<std::string> record;
+    std::optional<std::string> replay;
     bool help = false;
     bool version = false;
 };
@@ -102,6 +108,22 @@ CommandLine Options(CliOptions& o) {
         .Value("--script", "FILE", "read the commands from FILE",
                [&o](const std::string& v) {
                    o.script = v;
+                   return std::string();
+               })
+        .Value("--record", "FILE",
+               "write the run to FILE as it is played: the seed, the language, the ad answer,\n"
+               "the save it starts from and every frame with its inputs (each line flushed)",
+               [&o](const std::string& v) {
+                   if (v.empty()) return std::string("--record needs a file name");
+                   o.record = v;
+                   return std::string();
+               })
+        .Value("--replay", "FILE",
+               "play a recorded run back as fast as it goes (in a fresh temporary data folder\n"
+               "unless --data-dir is given), then read commands as usual",
+               [&o](const std::string& v) {
+                   if (v.empty()) return std::string("--replay needs a file name");
+                   o.replay = v;
                    return std::string();
                })
         .Value("--assets", "DIR",
@@ -145,6 +167,33 @@ int main(int argc, char** argv) {
     } catch (const std::invalid_argument& e) {
         return BadOption(e.what());
     }
+    // A replay brings its own start: its seed, language and ad answer, and its save file.
+    std::unique_ptr<numerge::platform::ReplayPlayer> replay;
+    std::string replayFolder;  // a temporary data folder of a replay, removed at the end
+    if (options.replay) {
+        if (options.record) return BadOption("--replay and --record cannot be used together");
+        if (options.game.seed || !options.game.language.empty() || options.game.ads != "fill")
+            return BadOption("--replay takes the seed, the language and the ad answer from the replay");
+        try {
+            replay = numerge::platform::ReplayPlayer::Load(*options.replay);
+        } catch (const numerge::platform::ReplayError& e) {
+            return BadOption(e.what());
+        }
+        if (options.game.dataDir.empty()) {
+            std::string pattern = (std::filesystem::temp_directory_path() / "numerge-replay-XXXXXX").string();
+            if (!::mkdtemp(pattern.data()))
+                return BadOption("cannot make a temporary data folder for the replay");
+            replayFolder = pattern;
+            options.game.dataDir = replayFolder;
+        }
+    }
+    struct RemoveFolder {
+        std::string path;
+        ~RemoveFolder() {
+            std::error_code ec;
+            if (!path.empty()) std::filesystem::remove_all(path, ec);
+        }
+    } removeReplayFolder{replayFolder};
 
     // Standard input read through its own buffer, so that a read error shows as one instead of an
     // early end of the script.
@@ -197,6 +246,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    std::unique_ptr<numerge::platform::ReplayRecorder> recorder;
+    numerge::platform::ReplayHeader recordHeader;
+    try {
+        if (replay) numerge::automation::PrepareReplay(replay->Header(), options.game, dataDir);
+        if (options.record) recordHeader = numerge::automation::RecordingHeader(options.game, dataDir);
+    } catch (const numerge::platform::ReplayError& e) {
+        return BadOption(e.what());
+    }
+
     try {
         // Standard output carries only the state lines; error lines of the game go to standard error.
         numerge::platform::Log::SetConsoleEnabled(false);
@@ -214,7 +272,15 @@ int main(int argc, char** argv) {
 
         GameHost host(options.game);
         host.Boot();
-        if (!host.RunUntilFirstForm(frame, kFirstFormFrameLimit)) {
+        if (options.record)
+            recorder = std::make_unique<numerge::platform::ReplayRecorder>(*options.record, recordHeader);
+        if (replay) {
+            while (replay->Step()) {
+            }
+            if (!replay->Complete())
+                std::cerr << "numerge-cli: the replay stops after frame " << replay->FramesPlayed()
+                          << " without its end (the run was cut short there)" << std::endl;
+        } else if (!host.RunUntilFirstForm(frame, kFirstFormFrameLimit)) {
             std::cerr << "numerge-cli: the game opened no form within "
                       << kFirstFormFrameLimit * ScriptRunner::kFrameSeconds << " s of starting" << std::endl;
             host.Shutdown();
@@ -222,6 +288,7 @@ int main(int argc, char** argv) {
         }
         ScriptRunner runner(std::cout, std::cerr, frame);
         int status = runner.Run(in);
+        if (recorder) recorder->Finish();
         host.Shutdown();
         return status;
     } catch (const std::exception& e) {

@@ -24,6 +24,7 @@ struct Kept {
     NodeRef node;
     Vec2 pos, size;
     float scale = 1;
+    bool backdrop = false;  // covers the whole screen: it follows the screen's shape
 };
 
 struct FormKept {
@@ -151,6 +152,12 @@ void Arrangements::ApplyToForm(const std::string& formName, Node* root, Arrangem
         for (const auto& [path, g] : file)
             if (Node* n = At(root, path))
                 kept->nodes.push_back({n->Ref(), n->LocalPosition(), n->Size(), n->Scale()});
+        // Backgrounds and dimmed backdrops as large as the portrait screen cover the landscape one
+        // too, without a word in the file.
+        const Vec2 portrait = DesignSizeOf(Arrangement::Portrait);
+        for (const auto& c : root->Children())
+            if (c->Size() == portrait && c->LocalPosition() == Vec2{0, 0} && !file.count(c->Name()))
+                kept->nodes.push_back({c->Ref(), c->LocalPosition(), c->Size(), c->Scale(), true});
     }
     root->SetSize(DesignSizeOf(Arrangement::Landscape));
     for (const auto& [path, g] : file) {
@@ -164,6 +171,8 @@ void Arrangements::ApplyToForm(const std::string& formName, Node* root, Arrangem
         if (g.size) n->SetSize(*g.size);
         if (g.scale) n->SetScale(*g.scale);
     }
+    for (const Kept& k : kept->nodes)
+        if (Node* n = k.node.Get(); n && k.backdrop) n->SetSize(DesignSizeOf(Arrangement::Landscape));
 }
 
 void Arrangements::PlaceAtBottom(const std::string& formName, Node* strip) {

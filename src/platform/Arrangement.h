@@ -5,6 +5,8 @@
 // says:
 //   {"nodes": {"path/of/node": {"pos": [x, y], "size": [w, h], "scale": s}, ...}}
 // (paths from the form's root, as Find takes them; members left out keep their portrait value).
+// Backgrounds and backdrops as large as the portrait screen, at its centre, cover the landscape
+// screen by themselves.
 // The game follows the window's shape once it asks to; until then the portrait design stays.
 #include <functional>
 #include <string>

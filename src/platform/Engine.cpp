@@ -27,14 +27,6 @@ struct UpdaterEntry {
     bool removed = false;
 };
 
-struct InputEvent {
-    enum Kind { Tap, KeyPress, FocusChange } kind;
-    Vec2 point;
-    Key key = Key::Other;
-    bool focus = false;
-    KeyMods mods;
-};
-
 template <class F>
 struct Listener {
     int id;
@@ -70,6 +62,7 @@ struct EngineState {
     std::function<void(const std::string&)> soundPlayer;
     std::function<void()> draw;
     int64_t wakeAt = -1;  // real time of the next frame the game asked for
+    std::function<void(const FrameInputs&)> frameObserver;
     NodeRef lastTap;
     std::vector<std::function<void()>> resets;
 };
@@ -226,6 +219,10 @@ void Engine::RunFrame(int64_t realDeltaMicros) {
     float dt = DeltaTime();
     float realDt = UnscaledDeltaTime();
 
+    if (s.frameObserver)
+        Guarded("Frame observer", [&] {
+            s.frameObserver(FrameInputs{s.frames, realDeltaMicros, s.suspended, s.screen, &s.input});
+        });
     DeliverInput();
     RunUpdaters(UpdatePhase::Procedure, dt, realDt);
     RunUpdaters(UpdatePhase::StateMachines, dt, realDt);
@@ -361,6 +358,15 @@ int Engine::AddMuteListener(std::function<void(bool)> listener) {
 void Engine::PostFocus(bool hasFocus) {
     S().input.push_back({InputEvent::FocusChange, {}, Key::Other, hasFocus, {}});
 }
+void Engine::PostInput(const InputEvent& event) {
+    S().input.push_back(event);
+}
+void Engine::DiscardInput() {
+    S().input.clear();
+}
+void Engine::SetFrameObserver(std::function<void(const FrameInputs&)> observer) {
+    S().frameObserver = std::move(observer);
+}
 
 bool Engine::HasFocus() {
     return S().hasFocus;
@@ -466,6 +472,7 @@ void Engine::Reset() {
     for (auto& u : s.updaters) u->removed = true;
     s.updaters.clear();
     s.input.clear();
+    s.frameObserver = nullptr;
     for (auto& l : s.focusListeners) l->removed = true;
     for (auto& l : s.keyListeners) l->removed = true;
     for (auto& l : s.shutdownListeners) l->removed = true;

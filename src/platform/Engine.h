@@ -67,6 +67,25 @@ struct KeyChord {
 std::optional<KeyChord> ParseKeyName(std::string_view name);
 std::string KeyName(Key key);
 
+// One input as the frame loop delivers it.
+struct InputEvent {
+    enum Kind { Tap, KeyPress, FocusChange } kind;
+    Vec2 point;
+    Key key = Key::Other;
+    bool focus = false;
+    KeyMods mods;
+};
+
+// What a frame starts from, apart from the game itself: its real elapsed time, whether the
+// application is suspended, the screen size and the inputs it delivers. Seen by a recorder.
+struct FrameInputs {
+    uint64_t frame = 0;  // 1 for the first frame
+    int64_t realDelta = 0;
+    bool suspended = false;
+    Vec2 screen;
+    const std::vector<InputEvent>* inputs = nullptr;
+};
+
 class Engine {
 public:
     using Updater = std::function<void(float elapseSeconds, float realElapseSeconds)>;
@@ -97,6 +116,11 @@ public:
     static void PostFocus(bool hasFocus);
     // The application has the focus: true at start, then as the last focus event delivered said.
     static bool HasFocus();
+    static void PostInput(const InputEvent& event);
+    // Drops the inputs posted since the last frame (a replay takes its inputs from its file only).
+    static void DiscardInput();
+    // Called at the start of every frame, before its inputs are delivered; one at a time.
+    static void SetFrameObserver(std::function<void(const FrameInputs&)> observer);
     // Focus and key listeners (the play screen saves on focus loss; the SDL window uses F11 / M).
     static int AddFocusListener(std::function<void(bool hasFocus)> listener);
     static int AddKeyListener(std::function<void(Key)> listener);

@@ -93,6 +93,13 @@ public:
         r.err = ReadFile(m_errFile);
         return r;
     }
+    // A crash in the middle of reading: killed while its input is still open, so it cannot take
+    // the end of the input for the end of the script first.
+    void KillWhileReading() {
+        kill(m_pid, SIGKILL);
+        Wait();
+        CloseInput();
+    }
     // A crash: no shutdown save.
     void Kill() {
         CloseInput();

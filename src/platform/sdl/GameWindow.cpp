@@ -95,6 +95,10 @@ void GameWindow::OnKey(Key key) {
     }
 }
 
+void GameWindow::SetReplay(std::function<bool()> step) {
+    m_replay = std::move(step);
+}
+
 void GameWindow::SetMuted(bool muted) {
     // Quietly: the choice at start is not a change to remember.
     auto onMute = std::move(m_onMute);
@@ -105,6 +109,8 @@ void GameWindow::SetMuted(bool muted) {
 }
 
 void GameWindow::HandleEvent(const SDL_Event& event) {
+    if (m_replay && event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.sym == SDLK_f)
+        m_replaySpeed = m_replaySpeed == 1 ? kFastReplay : 1;
     float sx = 1, sy = 1;
     m_screen.GetDisplay().PointScale(sx, sy);
     const Input::Result r = m_input.Handle(event, m_screen.CurrentViewport(), sx, sy);
@@ -118,11 +124,19 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
 void GameWindow::RunFrame(int64_t now) {
     const int64_t delta = m_pacer.BeginFrame(now);
     m_drew = false;
-    Engine::RunFrame(delta);
+    if (m_replay) {
+        // The replay brings its own frame times; the window only sets the pace.
+        for (int i = 0; i < m_replaySpeed && !m_closed; ++i)
+            if (!m_replay()) m_closed = true;
+    } else {
+        Engine::RunFrame(delta);
+    }
     m_audio.Update(now);
     ++m_frames;
     FramePacer::Mode mode = FramePacer::Mode::Idle;
-    if (m_input.Suspended())
+    if (m_replay)
+        mode = FramePacer::Mode::Busy;  // the next recorded frame is always due
+    else if (m_input.Suspended())
         mode = FramePacer::Mode::Suspended;
     else if (m_drew || TweenEngine::ActiveCount() > 0)  // something moves or just changed
         mode = FramePacer::Mode::Busy;

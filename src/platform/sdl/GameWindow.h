@@ -38,6 +38,13 @@ public:
     // Off: frames run but draw nothing (a script played on virtual time before the window shows it).
     void SetDrawing(bool drawing);
 
+    // Plays a replay: each frame runs `step` (the replay's next frame) instead of a frame of the
+    // game's own, at normal speed or, after the F key, eight at a time; the window closes when
+    // `step` has no frame left. The player's own taps and keys do not reach the game meanwhile.
+    void SetReplay(std::function<bool()> step);
+    int ReplaySpeed() const { return m_replaySpeed; }
+    static constexpr int kFastReplay = 8;
+
     void SetMuted(bool muted);
     bool Muted() const { return m_audio.Muted(); }
     // Told each time the player changes the mute setting (to keep it for the next start).
@@ -64,6 +71,8 @@ private:
     Input m_input;
     FramePacer m_pacer;
     std::function<void(bool)> m_onMute;
+    std::function<bool()> m_replay;
+    int m_replaySpeed = 1;
     int m_keyListener = -1;
     int m_muteListener = -1;
     uint64_t m_frames = 0;

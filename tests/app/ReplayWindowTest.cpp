@@ -1,0 +1,73 @@
+// A run recorded by the window program (offscreen, from a script) plays back to the same save bytes
+// in numerge-cli and in the window program, which also draws the same last picture.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace numerge::app::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ReplayWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("numerge-replay-window-" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    std::string P(const std::string& name) const { return (m_dir / name).string(); }
+    int Run(const std::string& command) const {
+        const int rc = std::system((command + " >>" + P("log.txt") + " 2>&1").c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+    std::string Save(const std::string& folder) const {
+        return Read(m_dir / folder / "LocalFile/dataFile/GlobalMgr.txt");
+    }
+    fs::path m_dir;
+};
+
+TEST_F(ReplayWindowTest, AWindowRunPlaysBackToTheSameSaveBytesAndPicture) {
+    std::ofstream(P("play.txt")) << "press FirstClick\nadvance 1.2\npress SecondClick\nadvance 1.2\n"
+                                    "press ThirdClick\nadvance 1.2\npress StartGame\npress StartGame\n"
+                                    "advance 1\npress NextStep2\npress NextStep3\npress NextStep4\n"
+                                    "press NextStep5\npress HideGuideMask\ntap 3 3\nadvance 2\n"
+                                    "press ShowHint\ntap 4 4\nadvance 3\n";
+    const std::string game = NUMERGE_GAME_PATH;
+    const std::string cli = NUMERGE_CLI_PATH;
+    ASSERT_EQ(Run(game + " --assets " NUMERGE_BUILD_ASSETS_DIR " --data-dir " + P("window") +
+                  " --windowed 270x480 --seed 12 --language German --screenshot " + P("window.png") +
+                  " --script " + P("play.txt") + " --record " + P("window.replay")),
+              0)
+        << Read(P("log.txt"));
+    ASSERT_EQ(
+        Run("printf 'quit\\n' | " + cli + " --data-dir " + P("cli") + " --replay " + P("window.replay")), 0)
+        << Read(P("log.txt"));
+    ASSERT_EQ(Run(game + " --assets " NUMERGE_BUILD_ASSETS_DIR " --data-dir " + P("again") +
+                  " --windowed 270x480 --screenshot " + P("again.png") + " --replay " + P("window.replay")),
+              0)
+        << Read(P("log.txt"));
+    EXPECT_FALSE(Save("window").empty());
+    EXPECT_EQ(Save("cli"), Save("window"));
+    EXPECT_EQ(Save("again"), Save("window"));
+    EXPECT_EQ(Read(P("again.png")), Read(P("window.png")));
+}
+
+}  // namespace
+}  // namespace numerge::app::testing
