@@ -43,7 +43,8 @@ void PlayUIForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
     GlobalMgr& mgr = Mgr();
     if (!isStartTimer || m_isTimeOver || isHandleNode || mgr.IsFirstGame()) return;
     if (!CanPlayerPlay()) return;
-    // The last frame of a level may pass zero; the record keeps 0, as a restored save would.
+    // The clock stops at zero: a level's time never runs below it, so the record never holds a
+    // negative clock (which a restore would have to bring back into range).
     mgr.SetTimer(std::max(0.0f, mgr.Timer() - elapseSeconds));
     Statistics::I().Played(elapseSeconds);
     Statistics::I().SaveNowAndThen(realElapseSeconds);

@@ -110,8 +110,7 @@ TEST_P(TimeUp, DecidesTheLevelOnTheGoal) {
     EXPECT_FALSE(form->IsStartTimer());
     EXPECT_EQ(Text("txt_timer"), "00:00");
     const float stopped = mgr->Timer();
-    EXPECT_LE(stopped, 0);
-    EXPECT_GT(stopped, -0.02);
+    EXPECT_EQ(stopped, 0.0f);  // stopped at zero, never below: the saved clock stays in range
     harness->Advance(2);
     EXPECT_EQ(mgr->Timer(), stopped);
     EXPECT_EQ(Text("txt_timer"), "00:00");
