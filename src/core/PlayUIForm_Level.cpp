@@ -85,11 +85,19 @@ void PlayUIForm::CheckCompleteGola() {
         if (Mgr().Score() >= GlobalCtr::I().GolaScore())
             platform::UIManager::OpenUIForm("VictoryUI", "UIPop", true);
         else
-            m_failUIId = platform::UIManager::OpenUIForm("FailUI", "UIPop", true);
+            OpenFailUI(true);
     } else if (m_nubmerNodesList.empty()) {
-        m_failUIId = platform::UIManager::OpenUIForm("FailUI", "UIPop", true);
+        OpenFailUI(true);
         isStartTimer = false;
     }
+}
+
+void PlayUIForm::OpenFailUI(bool pauseCovered) {
+    // A lost run takes the restart question with it (asked while the last move ran): it would
+    // otherwise stay open over the fail dialog and over the next run started from there.
+    if (platform::UIFormLogic* question = platform::UIManager::GetUIForm("RestartSureUI"))
+        platform::UIManager::CloseUIForm(question->SerialId());
+    m_failUIId = platform::UIManager::OpenUIForm("FailUI", "UIPop", pauseCovered);
 }
 
 void PlayUIForm::NextLevel() {

@@ -80,7 +80,7 @@ void PlayUIForm::ClickNode(const CellPtr& node) {
             isHandleNode = false;
             SaveThisStep();
             if (m_nubmerNodesList.empty()) {
-                m_failUIId = platform::UIManager::OpenUIForm("FailUI", "UIPop", false);
+                OpenFailUI(false);
                 isStartTimer = false;
             }
         }));
