@@ -256,8 +256,11 @@ std::string UsageText() {
            "\n" +
            DesktopCommandLine(unused).Help() +
            "\n"
-           "Keys: Escape goes back, F11 switches fullscreen, M switches the sound; during a replay\n"
-           "F plays it eight times faster (and back).\n";
+           "Keys: Escape goes back, F11 switches fullscreen, M switches the sound, F1 opens the menu\n"
+           "from the start screen; Ctrl+Q quits. On the board the arrows or W A S D move the cursor,\n"
+           "Space or Return taps under it, 1 to 7 use the props, R restarts, P pauses, H asks for a hint;\n"
+           "elsewhere Tab / Shift+Tab and the arrows move the focus and Return or Space presses. During\n"
+           "a replay F plays it eight times faster (and back).\n";
 }
 
 std::optional<DesktopOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {

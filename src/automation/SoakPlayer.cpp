@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -292,6 +293,16 @@ bool SoakPlayer::PressButton() {
         (!live.empty() && std::uniform_int_distribution<int>(0, 9)(m_rng) != 0) ? live : buttons;
     if (from.empty()) return false;
     platform::Node* b = from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(m_rng)];
+    // On the start screen, the menu and the pause a player mostly goes on to the board (or back
+    // towards it), now and then trying the settings: the soak's time belongs to the game.
+    static const std::map<std::string, std::string> kOnwards = {{"StartUI", "StartGame"},
+                                                                {"MenuUI", "CloseMenu"},
+                                                                {"InfoUI", "CloseInfo"},
+                                                                {"PauseUI", "OnResumeClick"}};
+    if (auto onwards = kOnwards.find(top->Name());
+        onwards != kOnwards.end() && std::uniform_int_distribution<int>(0, 3)(m_rng) != 0)
+        for (platform::Node* n : live)
+            if (n->Button()->handler == onwards->second) b = n;
     ++m_report.presses;
     ++m_report.pressed[b->Button()->handler.empty() ? b->Name() : b->Button()->handler];
     Note("  pressed " + b->Name() + (b->Button()->interactable ? "" : " (off)"));

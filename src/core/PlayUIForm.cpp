@@ -7,6 +7,7 @@
 
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
+#include "core/Statistics.h"
 #include "persistence/DataManagerPool.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -164,6 +165,7 @@ void PlayUIForm::OnOpen(void* userData) {
 
 void PlayUIForm::OnClose(bool isShutdown) {
     (void)isShutdown;
+    Statistics::I().SaveIfChanged();
     HideHint();
     RemoveListeners();
 }
@@ -216,6 +218,7 @@ void PlayUIForm::RepaintTiles() {
 
 void PlayUIForm::OnApplicationFocus(bool hasFocus) {
     if (!hasFocus) persistence::DataManagerPool::Instance().SaveData();
+    if (!hasFocus) Statistics::I().SaveIfChanged();
     // Back at the desk, the player finds the game paused rather than the clock run down.
     if (!hasFocus && platform::UIManager::KeyForm() == this) OpenPause();
 }
@@ -284,6 +287,7 @@ void PlayUIForm::NextStep5() {
 void PlayUIForm::HideGuideMask() {
     guideMask->SetActive(false);
     Mgr().SetIsFirstGame(false);
+    Statistics::I().GameStarted();  // the very first run begins
     isStartTimer = true;
 }
 

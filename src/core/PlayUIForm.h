@@ -103,6 +103,7 @@ public:
     void ChangeTask();
     static std::string timeToStr(float inTime);
     void CheckCompleteGola();
+    void OpenFailUI(bool pauseCovered);  // closes a restart question left open by the lost run
     void NextLevel();
 
     // Undo, restart, revive, back.
@@ -218,8 +219,8 @@ private:
 
     // Queue.
     std::array<platform::Vec2, kQueueLength> m_numberNodePos{};
-    platform::Vec2 m_numberLinePos{};
-    platform::Vec2 m_nodeParentPos{};  // where the cells' container stood when the anchors were taken  // where the queue's panel stood when the slots were taken
+    platform::Vec2 m_numberLinePos{};  // where the queue's panel stood when the slots were taken
+    platform::Vec2 m_nodeParentPos{};  // where the cells' container stood when the anchors were taken
     std::vector<TilePtr> m_nubmerNodesList;
     std::vector<TilePtr> numberNodesPool;
 

@@ -13,7 +13,8 @@ namespace numerge::core {
 
 namespace {
 
-constexpr platform::Color kCursorColor{255, 209, 102, 255};
+constexpr platform::Color kCursorColor{255, 255, 255, 255};
+constexpr platform::Color kCursorDark{31, 41, 51, 255};
 constexpr float kCursorWidth = 10;
 constexpr float kCellSide = 144;  // a little more than a cell, so the frame lies around it
 // The armed Clear and +5 buttons glow while they wait for a cell.
@@ -109,19 +110,24 @@ void PlayUIForm::RefreshKeyboardMarks() {
     // The cursor: a frame around the cell, drawn above the board.
     Node* cursor = m_cursorNode.Get();
     if (!cursor) {
+        // Two frames, dark outside and light inside, so it stands out on every tile colour and on
+        // the board's light back alike.
         cursor = Root()->CreateChild("cursor");
         cursor->SetSize({kCellSide, kCellSide});
-        for (const char* bar : {"cursor_top", "cursor_bottom", "cursor_left", "cursor_right"})
-            cursor->CreateChild(bar)->AddImage(kCursorColor, 0);
-        const float s = kCellSide, w = kCursorWidth;
-        cursor->Child(0)->SetLocalPosition({0, -(s - w) / 2});
-        cursor->Child(0)->SetSize({s, w});
-        cursor->Child(1)->SetLocalPosition({0, (s - w) / 2});
-        cursor->Child(1)->SetSize({s, w});
-        cursor->Child(2)->SetLocalPosition({-(s - w) / 2, 0});
-        cursor->Child(2)->SetSize({w, s});
-        cursor->Child(3)->SetLocalPosition({(s - w) / 2, 0});
-        cursor->Child(3)->SetSize({w, s});
+        auto frame = [cursor](const char* name, float side, float width, platform::Color color) {
+            Node* f = cursor->CreateChild(name);
+            f->SetSize({side, side});
+            const float edge = (side - width) / 2;
+            const platform::Vec2 places[4] = {{0, -edge}, {0, edge}, {-edge, 0}, {edge, 0}};
+            for (int i = 0; i < 4; ++i) {
+                Node* bar = f->CreateChild("bar");
+                bar->AddImage(color, 0);
+                bar->SetLocalPosition(places[i]);
+                bar->SetSize(i < 2 ? platform::Vec2{side, width} : platform::Vec2{width, side});
+            }
+        };
+        frame("cursor_outer", kCellSide, kCursorWidth, kCursorDark);
+        frame("cursor_inner", kCellSide - 2 * kCursorWidth, kCursorWidth / 2, kCursorColor);
         cursor->SetActive(false);
         m_cursorNode = cursor->Ref();
     }

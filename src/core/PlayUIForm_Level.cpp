@@ -8,6 +8,7 @@
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
+#include "core/Statistics.h"
 #include "platform/Engine.h"
 #include "platform/Scheduler.h"
 #include "platform/Tween.h"
@@ -45,6 +46,8 @@ void PlayUIForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
     // The clock stops at zero: a level's time never runs below it, so the record never holds a
     // negative clock (which a restore would have to bring back into range).
     mgr.SetTimer(std::max(0.0f, mgr.Timer() - elapseSeconds));
+    Statistics::I().Played(elapseSeconds);
+    Statistics::I().SaveNowAndThen(realElapseSeconds);
     txt_timer->SetText(timeToStr(mgr.Timer()));
     if (mgr.Timer() <= 0) {
         isStartTimer = false;
@@ -82,11 +85,19 @@ void PlayUIForm::CheckCompleteGola() {
         if (Mgr().Score() >= GlobalCtr::I().GolaScore())
             platform::UIManager::OpenUIForm("VictoryUI", "UIPop", true);
         else
-            m_failUIId = platform::UIManager::OpenUIForm("FailUI", "UIPop", true);
+            OpenFailUI(true);
     } else if (m_nubmerNodesList.empty()) {
-        m_failUIId = platform::UIManager::OpenUIForm("FailUI", "UIPop", true);
+        OpenFailUI(true);
         isStartTimer = false;
     }
+}
+
+void PlayUIForm::OpenFailUI(bool pauseCovered) {
+    // A lost run takes the restart question with it (asked while the last move ran): it would
+    // otherwise stay open over the fail dialog and over the next run started from there.
+    if (platform::UIFormLogic* question = platform::UIManager::GetUIForm("RestartSureUI"))
+        platform::UIManager::CloseUIForm(question->SerialId());
+    m_failUIId = platform::UIManager::OpenUIForm("FailUI", "UIPop", pauseCovered);
 }
 
 void PlayUIForm::NextLevel() {

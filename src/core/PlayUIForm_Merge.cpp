@@ -12,6 +12,7 @@
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
 #include "core/RandomHelper.h"
+#include "core/Statistics.h"
 #include "core/StoredRange.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -79,7 +80,7 @@ void PlayUIForm::ClickNode(const CellPtr& node) {
             isHandleNode = false;
             SaveThisStep();
             if (m_nubmerNodesList.empty()) {
-                m_failUIId = platform::UIManager::OpenUIForm("FailUI", "UIPop", false);
+                OpenFailUI(false);
                 isStartTimer = false;
             }
         }));
@@ -143,6 +144,7 @@ bool PlayUIForm::SearchSameNode(const CellPtr& node) {
     }
 
     ++m_continueNumber;
+    Statistics::I().Merged(m_continueNumber);
     S->AppendCallback(Alive([this, node, v, sameNum] {
         const int points = SaturatedMul(sameNum, v);
         IncreamScore(points);
@@ -217,6 +219,7 @@ void PlayUIForm::CheckAllBroad() {
         }
     }
     SaveThisStep();
+    Statistics::I().Reached(Mgr().Level(), Mgr().Score());
     isHandleNode = false;
     m_continueNumber = 0;
     isStartTimer = true;

@@ -4,6 +4,7 @@
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
+#include "core/Statistics.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 #include "platform/Tween.h"
@@ -69,6 +70,7 @@ void PlayUIForm::Restart() {
     if (isHandleNode) return;
     if (platform::UIManager::HasUIForm(m_failUIId)) platform::UIManager::CloseUIForm(m_failUIId);
     ResetDaoJuNumber();
+    Statistics::I().GameStarted();
     GlobalMgr& mgr = Mgr();
     mgr.SetLevel(1);
     mgr.SetTimer(kLevelSeconds);

@@ -7,8 +7,11 @@
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
 #include "core/RandomHelper.h"
+#include "core/Statistics.h"
 #include "flow/AppStartup.h"
 #include "flow/GamePlay.h"
+#include "flow/GameSettings.h"
+#include "flow/MenuUIForm.h"
 #include "flow/ProcedureChangeScene.h"
 #include "flow/ProcedureInitResources.h"
 #include "flow/ProcedurePreload.h"
@@ -62,6 +65,7 @@ void GameHost::RegisterForms() {
     core::RegisterGameRecord();
     core::RegisterPlayUIForm();
     screens::RegisterScreenForms();
+    RegisterMenuForms();
 }
 
 void GameHost::SaveAtShutdown() {
@@ -94,6 +98,7 @@ void GameHost::Boot() {
     m_timeModule->AttachToFrameLoop();
     m_entry.Start(m_timeModule.get());
     MyGameEntry::Localization->SetLocalizationHelper(std::make_unique<screens::JsonLocallizationHelper>());
+    ApplyStoredSettings(!m_options.language.empty());
     if (!m_options.language.empty()) {
         Language language = *ParseLanguage(m_options.language);
         MyGameEntry::Localization->SetSystemLanguage(language);
@@ -115,8 +120,10 @@ void GameHost::Boot() {
     });
 
     // Closing the game must not lose the play since the last five-second save.
-    m_shutdownListener = platform::Engine::AddShutdownListener(
-        [] { platform::Guarded("shutdown save", [] { SaveAtShutdown(); }); });
+    m_shutdownListener = platform::Engine::AddShutdownListener([] {
+        platform::Guarded("shutdown save", [] { SaveAtShutdown(); });
+        core::Statistics::I().SaveIfChanged();
+    });
     m_booted = true;
 }
 

@@ -115,6 +115,8 @@ public:
 
     // Loads a banner and shows it once loaded; the listener may be null.
     virtual void LoadBannerAd(const AdSlot& slot, std::shared_ptr<BannerAdListener> listener) = 0;
+    // Takes a shown banner off the screen at once (the player switched advertising off).
+    virtual void HideBanner() {}
 
     virtual void LoadFullScreenInterstitialAd(const AdSlot& slot,
                                               std::shared_ptr<InterstitialAdListener> listener) = 0;
@@ -141,6 +143,7 @@ public:
     bool IsRewardVideoReady() const override;
     void ShowRewardVideoAd(std::shared_ptr<RewardVideoPlayListener> listener) override;
     void LoadBannerAd(const AdSlot& slot, std::shared_ptr<BannerAdListener> listener) override;
+    void HideBanner() override;
     void LoadFullScreenInterstitialAd(const AdSlot& slot,
                                       std::shared_ptr<InterstitialAdListener> listener) override;
     bool IsInterstitialReady() const override;

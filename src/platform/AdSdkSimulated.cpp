@@ -84,6 +84,11 @@ public:
     void OnInit(void* userData) override;
     void OnClose(bool isShutdown) override;
     std::string MainButton() const override { return "btn_close"; }
+    // With advertising switched off, a reward video's card reads "Bonus".
+    void OnEnable() override {
+        if (Config::GetString("ads.shown", "true") == "false")
+            if (Node* label = TryFind("txt_adLabel")) label->SetText(UIManager::Localize("Ad.Bonus"));
+    }
 };
 
 }  // namespace
@@ -483,6 +488,12 @@ void SimulatedAdNetwork::LoadBannerAd(const AdSlot& slot, std::shared_ptr<Banner
             }
             return;
         }
+        // Switched off while it loaded (the player's setting): nothing shows.
+        if (Config::GetString("ads.shown", "true") == "false") {
+            if (listener)
+                impl.Deliver([listener] { listener->OnError(AdError::NoFill, "advertising is off"); });
+            return;
+        }
         impl.ShowBanner();
         uint64_t token = ++impl.bannerToken;
         if (listener) impl.Deliver([listener] { listener->OnAdShow(); });
@@ -598,6 +609,11 @@ void SimulatedAdNetwork::ClickAdBar() {
 
 Node* SimulatedAdNetwork::BannerNode() const {
     return m_impl->bannerNode.Get();
+}
+
+void SimulatedAdNetwork::HideBanner() {
+    ++m_impl->bannerToken;  // a pending time-out of the strip finds nothing to take down
+    m_impl->HideBanner();
 }
 
 bool SimulatedAdNetwork::IsBannerShown() const {

@@ -178,6 +178,8 @@ public:
     // Turns a dictionary key into its text; used for text widgets that carry a key.
     static void SetLocalizer(std::function<std::string(const std::string& key)> localizer);
     static std::string Localize(const std::string& key);
+    // After a change of language: every keyed text of the open forms again.
+    static void RelocalizeOpenForms();
     static void CloseAll(bool isShutdown);
     static void Reset();
     // Arranges the root and every form for the current arrangement (see Arrangement.h).

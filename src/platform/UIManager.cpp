@@ -648,6 +648,12 @@ std::string UIManager::Localize(const std::string& key) {
     return out;
 }
 
+void UIManager::RelocalizeOpenForms() {
+    if (!S().localizer) return;
+    for (UIFormLogic* f : OpenForms())
+        if (f->Root()) LocalizeTree(f->Root());
+}
+
 void UIManager::CloseAll(bool isShutdown) {
     for (UIFormLogic* f : OpenForms())
         if (UIManagerAccess::Open(f)) UIManagerAccess::Close(f, isShutdown);

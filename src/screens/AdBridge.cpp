@@ -52,12 +52,17 @@ void AdBridge::Call(const std::string& eventName) {
         RequestRewardVideo();
     } else if (eventName == "reward_show") {
         ShowRewardVideo();
-    } else if (eventName == "banner_load_show") {
-        RequestBanner();
-    } else if (eventName == "interstitialFull_load") {
-        RequestInterstitial();
-    } else if (eventName == "interstitialFull_show") {
-        ShowInterstitial();
+    } else if (eventName == "banner_load_show" || eventName == "interstitialFull_load" ||
+               eventName == "interstitialFull_show") {
+        if (platform::Config::GetString("ads.shown", "true") == "false") {
+            platform::Log::Info("ad bridge: advertising is switched off; '" + eventName + "' shows nothing");
+        } else if (eventName == "banner_load_show") {
+            RequestBanner();
+        } else if (eventName == "interstitialFull_load") {
+            RequestInterstitial();
+        } else {
+            ShowInterstitial();
+        }
     } else {
         platform::Log::Warning("ad bridge: unknown event '" + eventName + "'");
     }

@@ -20,6 +20,10 @@ void FailUIForm::OnOpen(void* userData) {
     (void)userData;
     SetButtonsInteractable(true);
     GameRecord().SetIsFail(true);
+    Find("txt_finalScore")
+        ->SetText(platform::UIManager::Localize("Start.Score") + ": " + std::to_string(GameRecord().Score()) +
+                  "    " + platform::UIManager::Localize("Result.Best") + ": " +
+                  std::to_string(GameRecord().TopScore()));
 }
 
 void FailUIForm::OnReveal() {

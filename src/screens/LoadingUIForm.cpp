@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 #include "screens/AdBridge.h"
+#include "screens/Toast.h"
 #include "util/Messenger.h"
 
 namespace numerge::screens {
@@ -76,6 +77,7 @@ void LoadingUIForm::OnRewardAdLoadSuccess() {
 
 void LoadingUIForm::OnRewardAdLoadFail() {
     Close();
+    ShowToast("Toast.VideoUnavailable");
 }
 
 int LoadingUIForm::Open() {

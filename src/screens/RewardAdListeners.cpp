@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "screens/AdBridge.h"
 #include "screens/GameRecord.h"
+#include "screens/Toast.h"
 #include "util/Messenger.h"
 
 namespace numerge::screens {
@@ -135,6 +136,7 @@ void RewardAdPlayListener::HandleShown() {
 
 void RewardAdPlayListener::HandleFailed(const std::string& what, int code, const std::string& message) {
     platform::Log::Info("reward video: " + what + " (" + Describe(code, message) + ")");
+    ShowToast("Toast.VideoFailed");
     util::Messenger<>::Broadcast("RewardAdLoadFail");
 }
 

@@ -8,6 +8,7 @@
 #include "screens/GameRecord.h"
 #include "screens/LoadingUIForm.h"
 #include "screens/ScoreMath.h"
+#include "screens/Toast.h"
 #include "util/Messenger.h"
 
 namespace numerge::screens {
@@ -66,7 +67,10 @@ void ShopUIForm::OnClose(bool isShutdown) {
 void ShopUIForm::Buy(int id) {
     if (!ValidPropId(id)) return;
     auto& mgr = GameRecord();
-    if (mgr.Score() < m_price) return;
+    if (mgr.Score() < m_price) {
+        ShowToast("Toast.NotEnoughScore");
+        return;
+    }
     mgr.SetDaoJuCount(id, AddSaturated(mgr.DaoJuCount(id), 1));
     mgr.SetScore(mgr.Score() - m_price);
     ShowScore();

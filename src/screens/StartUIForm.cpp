@@ -18,6 +18,7 @@ void StartUIForm::OnInit(void* userData) {
     for (int i = 0; i < core::kBoardRows * core::kBoardCols; ++i)
         numberList.emplace_back(Find("number_" + std::to_string(i)));
     Bind("btn_start", "StartGame", [this] { StartGame(); });
+    Bind("btn_menu", "OpenMenu", [this] { OpenMenu(); });
 }
 
 void StartUIForm::OnEnable() {
@@ -25,6 +26,8 @@ void StartUIForm::OnEnable() {
     auto& mgr = GameRecord();
     txt_maxMergeNum->SetText(std::to_string(mgr.MaxMergeNum()));
     txt_score->SetText(mgr.IsFail() ? "0" : std::to_string(mgr.Score()));
+    Find("txt_best")
+        ->SetText(platform::UIManager::Localize("Start.BestScore") + ": " + std::to_string(mgr.TopScore()));
     const core::Board& board = ctr.BoradData();
     for (int r = 0; r < core::kBoardRows; ++r)
         for (int c = 0; c < core::kBoardCols; ++c)
@@ -43,6 +46,17 @@ void StartUIForm::OnOpen(void* userData) {
         AdBridge::I().Call("banner_load_show");
         ctr.AdTimer = 60;
     }
+}
+
+void StartUIForm::OpenMenu() {
+    if (!platform::UIManager::GetUIForm("MenuUI"))
+        platform::UIManager::OpenUIForm("MenuUI", "UIWindow", false);
+}
+
+bool StartUIForm::OnKey(platform::Key key, platform::KeyMods mods) {
+    if ((key != platform::Key::F1 && key != platform::Key::Menu) || mods.ctrl) return false;
+    OpenMenu();
+    return true;
 }
 
 void StartUIForm::StartGame() {

@@ -41,6 +41,8 @@ void VictoryUIForm::OnOpen(void* userData) {
     int goal = ctr.GolaScore();
     int carried = mgr.Score() - goal;
     txt_score->SetText(std::to_string(mgr.Score()));
+    Find("txt_best")
+        ->SetText(platform::UIManager::Localize("Result.Best") + ": " + std::to_string(mgr.TopScore()));
     txt_gola->SetText(std::to_string(goal));
     txt_residue->SetText(std::to_string(carried));
     mgr.SetLevel(std::min(mgr.Level(), core::kMaxLevel - 1) + 1);  // the goal must fit

@@ -349,5 +349,28 @@ TEST_F(UndoRestartScenario, IgnoredTapsChangeNothingAndTakeNoSnapshot) {
     EXPECT_TRUE(AtRest());
 }
 
+TEST_F(UndoRestartScenario, ARunLostUnderTheRestartQuestionTakesTheQuestionAway) {
+    // The last number goes into a move, and the player asks for a restart while it runs: when the
+    // move settles the run is lost, and the question of restarting it is gone with it.
+    PlayRecord s;
+    s.board[4][4] = 1;
+    s.queue = {-1, 0, 0, 0, 0};
+    Open(s);
+    TapCell({4, 4});
+    EXPECT_NE(TapButton("btn_restart"), nullptr);
+    ASSERT_TRUE(IsOpen("RestartSureUI"));
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(IsOpen("FailUI"));
+    EXPECT_FALSE(IsOpen("RestartSureUI"));
+
+    // Restarting from the fail dialog leaves nothing over the new run.
+    util::Messenger<>::Broadcast("Restart");
+    EXPECT_FALSE(IsOpen("FailUI"));
+    EXPECT_FALSE(form->IsCovered());
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(mgr->Level(), 1);
+    EXPECT_TRUE(form->IsStartTimer());
+}
+
 }  // namespace
 }  // namespace numerge::scenarios

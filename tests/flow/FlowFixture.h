@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/Boot.h"
 #include "core/GlobalMgr.h"
+#include "core/PlayUIForm.h"
 #include "flow/GameHost.h"
 #include "flow/MyGameEntry.h"
 #include "persistence/DataManagerPool.h"
@@ -143,5 +146,38 @@ protected:
     std::unique_ptr<platform::Harness> harness;
     std::unique_ptr<GameHost> host;
 };
+
+// A cell where the head of the queue makes a group of three or more, found from what is shown.
+inline std::optional<core::BoardPos> MergeCell(const core::PlayUIForm& form) {
+    const core::PlayUIForm* play = &form;
+    const int head = play->NumberQueue().front()->Value();
+    auto value = [&](int r, int c) -> std::optional<int> {
+        auto it = play->NodeMap().find(core::BoardPos{r, c});
+        if (r < 0 || c < 0 || r >= core::kBoardRows || c >= core::kBoardCols || it == play->NodeMap().end())
+            return std::nullopt;
+        return it->second->Value();
+    };
+    for (int r = 0; r < core::kBoardRows; ++r)
+        for (int c = 0; c < core::kBoardCols; ++c) {
+            const int v = *value(r, c) + head;
+            if (v <= 0) continue;
+            // Flood fill over equal neighbours, with the tapped cell at its new value.
+            std::vector<core::BoardPos> todo{{r, c}}, seen{{r, c}};
+            while (!todo.empty()) {
+                core::BoardPos p = todo.back();
+                todo.pop_back();
+                for (auto [dr, dc] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    core::BoardPos q{p.x + dr, p.y + dc};
+                    auto qv = value(q.x, q.y);
+                    if (!qv || *qv != v || (q.x == r && q.y == c)) continue;
+                    if (std::find(seen.begin(), seen.end(), q) != seen.end()) continue;
+                    seen.push_back(q);
+                    todo.push_back(q);
+                }
+            }
+            if (seen.size() >= 3) return core::BoardPos{r, c};
+        }
+    return std::nullopt;
+}
 
 }  // namespace numerge::flow::testing

@@ -52,39 +52,6 @@ protected:
         ASSERT_FALSE(Mgr()->IsFirstGame());
         ASSERT_TRUE(harness->AdvanceUntil([] { return !Play()->IsHandleNode(); }, 10));
     }
-    // A cell where the head of the queue makes a group of three or more, found from what is shown.
-    static std::optional<core::BoardPos> MergeCell() {
-        core::PlayUIForm* play = Play();
-        const int head = play->NumberQueue().front()->Value();
-        auto value = [&](int r, int c) -> std::optional<int> {
-            auto it = play->NodeMap().find(core::BoardPos{r, c});
-            if (r < 0 || c < 0 || r >= core::kBoardRows || c >= core::kBoardCols ||
-                it == play->NodeMap().end())
-                return std::nullopt;
-            return it->second->Value();
-        };
-        for (int r = 0; r < core::kBoardRows; ++r)
-            for (int c = 0; c < core::kBoardCols; ++c) {
-                const int v = *value(r, c) + head;
-                if (v <= 0) continue;
-                // Flood fill over equal neighbours, with the tapped cell at its new value.
-                std::vector<core::BoardPos> todo{{r, c}}, seen{{r, c}};
-                while (!todo.empty()) {
-                    core::BoardPos p = todo.back();
-                    todo.pop_back();
-                    for (auto [dr, dc] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-                        core::BoardPos q{p.x + dr, p.y + dc};
-                        auto qv = value(q.x, q.y);
-                        if (!qv || *qv != v || (q.x == r && q.y == c)) continue;
-                        if (std::find(seen.begin(), seen.end(), q) != seen.end()) continue;
-                        seen.push_back(q);
-                        todo.push_back(q);
-                    }
-                }
-                if (seen.size() >= 3) return core::BoardPos{r, c};
-            }
-        return std::nullopt;
-    }
 };
 
 TEST_F(KeyboardPlayTest, AFirstGameFromTheTutorialToAMergeWithKeysOnly) {
@@ -92,7 +59,7 @@ TEST_F(KeyboardPlayTest, AFirstGameFromTheTutorialToAMergeWithKeysOnly) {
     KeysToTheBoard();
     core::PlayUIForm* play = Play();
     EXPECT_FALSE(play->Cursor()) << "the cursor is hidden until a key moves it";
-    std::optional<core::BoardPos> target = MergeCell();
+    std::optional<core::BoardPos> target = MergeCell(*play);
     ASSERT_TRUE(target) << "the seeded board offers a merge";
 
     // The first arrow shows the cursor at the centre; the next ones walk it to the merge.
@@ -208,6 +175,69 @@ TEST_F(KeyboardPlayTest, PauseStopsTheClockAndHidesTheBoard) {
     harness->Focus(true);
     ASSERT_TRUE(harness->Press("OnRestartClick"));
     EXPECT_EQ(OpenForms().front(), "RestartSureUI");
+    EXPECT_EQ(platform::Log::ErrorCount(), 0);
+}
+
+TEST_F(KeyboardPlayTest, EveryDialogStartsOnItsMainButtonAndTabWalksItsButtonsInOrder) {
+    BootFresh();
+    KeysToTheBoard();
+    struct Case {
+        const char* form;
+        const char* group;
+        std::vector<std::string> order;  // from the main button on, as Tab walks them
+    };
+    const std::vector<Case> cases = {
+        {"VictoryUI", "UIPop", {"btn_continue", "btn_reward", "btn_shop"}},
+        {"FailUI", "UIPop", {"btn_restart", "btn_revive"}},
+        {"TaskUI", "UIPop", {"btn_ok"}},
+        {"RestartSureUI", "UIWindow", {"btn_cancel", "btn_sure"}},
+        {"PauseUI", "UIWindow", {"btn_resume", "btn_restart", "btn_menu"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        const int id = harness->OpenForm(c.form, c.group, false);
+        std::vector<std::string> walked;
+        for (size_t i = 0; i < c.order.size(); ++i) {
+            walked.push_back(Focused());
+            Press(Key::Tab);
+        }
+        EXPECT_EQ(walked, c.order);
+        EXPECT_EQ(Focused(), c.order.front()) << "Tab comes round again";
+        platform::UIManager::CloseUIForm(id);
+        harness->Frame();
+    }
+    // The shop: its close button first, then every buy and video button row by row.
+    const int shop = harness->OpenForm("ShopUI", "UIPop", false);
+    EXPECT_EQ(Focused(), "btn_close");
+    Press(Key::Tab);
+    EXPECT_EQ(Focused(), "btn_buy0");
+    Press(Key::Tab, KeyMods{false, true});
+    Press(Key::Return);
+    EXPECT_FALSE(platform::UIManager::HasUIForm(shop)) << "Return pressed the shop's close button";
+
+    // The menu from the start screen with F1, a page of it, and back with the keys alone.
+    Press(Key::Escape);
+    ASSERT_EQ(OpenForms(), std::vector<std::string>{"StartUI"});
+    Press(Key::F1);
+    ASSERT_EQ(OpenForms().front(), "MenuUI");
+    EXPECT_EQ(Focused(), "btn_close");
+    std::vector<std::string> menu;
+    for (int i = 0; i < 8; ++i) {
+        Press(Key::Down);
+        menu.push_back(Focused());
+    }
+    EXPECT_EQ(menu, (std::vector<std::string>{"btn_sound", "btn_language", "btn_palette", "btn_ads",
+                                              "btn_stats", "btn_shortcuts", "btn_about", "btn_close"}));
+    Press(Key::Up);
+    ASSERT_EQ(Focused(), "btn_about");
+    Press(Key::Return);
+    ASSERT_EQ(OpenForms().front(), "InfoUI");
+    EXPECT_NE(harness->Text("txt_body").find("Licence"), std::string::npos);
+    EXPECT_EQ(Focused(), "btn_close");
+    Press(Key::Space);
+    EXPECT_EQ(OpenForms().front(), "MenuUI");
+    Press(Key::Escape);
+    EXPECT_EQ(OpenForms(), std::vector<std::string>{"StartUI"});
     EXPECT_EQ(platform::Log::ErrorCount(), 0);
 }
 

@@ -23,7 +23,19 @@ void SettingComponent::EnsureLoaded() {
     buffer << in.rdbuf();
     nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, false);
     if (!doc.is_object()) {
-        Log::Warning("Settings file '" + FilePath() + "' is not a JSON object; starting with no settings.");
+        in.close();
+        // Kept beside it under a free name, so the next save cannot overwrite what the player had.
+        std::string kept;
+        std::error_code ec;
+        for (int n = 1; n < 1000 && kept.empty(); ++n) {
+            const std::string candidate = FilePath() + ".damaged-" + std::to_string(n);
+            if (!std::filesystem::exists(candidate, ec)) kept = candidate;
+        }
+        if (!kept.empty()) std::filesystem::rename(FilePath(), kept, ec);
+        Log::Warning("Settings file '" + FilePath() + "' is not a JSON object; " +
+                     (kept.empty() || ec ? std::string("it could not be kept aside")
+                                         : "it is kept as '" + kept + "'") +
+                     " and the default settings are used.");
         return;
     }
     for (auto it = doc.begin(); it != doc.end(); ++it)

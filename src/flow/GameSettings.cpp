@@ -1,0 +1,139 @@
+#include "flow/GameSettings.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "flow/AssetUtility.h"
+#include "flow/MyGameEntry.h"
+#include "flow/ProcedurePreload.h"
+#include "platform/AdSdk.h"
+#include "platform/Assets.h"
+#include "platform/Config.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/UIForm.h"
+
+namespace numerge::flow {
+
+using platform::Language;
+
+namespace {
+
+bool Speaks(Language language) {
+    return std::find(std::begin(kMenuLanguages), std::end(kMenuLanguages), language) !=
+           std::end(kMenuLanguages);
+}
+
+void Store(const char* name, bool value) {
+    if (auto* settings = MyGameEntry::Setting) {
+        settings->SetBool(name, value);
+        settings->Save();
+    }
+}
+
+// A stored flag: "true" or "false"; anything else warns and gives the default.
+bool StoredFlag(const char* name, bool defaultValue) {
+    auto* settings = MyGameEntry::Setting;
+    if (!settings || !settings->HasSetting(name)) return defaultValue;
+    const std::string v = settings->GetString(name);
+    if (v == "true" || v == "false") return v == "true";
+    platform::Log::Warning(std::string("Setting ") + name + " has the value '" + v +
+                           "' (true or false); the default is used");
+    return defaultValue;
+}
+
+}  // namespace
+
+void ApplyStoredSettings(bool languageGiven) {
+    platform::Engine::SetSoundMuted(StoredFlag(kMutedSetting, false));
+    platform::Config::Set(kAdsShownConfig, StoredFlag(kAdsShownSetting, true) ? "true" : "false");
+    auto* settings = MyGameEntry::Setting;
+    if (languageGiven || !settings || !settings->HasSetting(kLanguageSetting)) return;
+    const std::string name = settings->GetString(kLanguageSetting);
+    const std::optional<Language> language = platform::LanguageFromName(name);
+    if (!language || !Speaks(*language)) {
+        platform::Log::Warning("Setting " + std::string(kLanguageSetting) +
+                               " names no language the game speaks ('" + name +
+                               "'); the device's language is used");
+        return;
+    }
+    MyGameEntry::Localization->SetSystemLanguage(*language);
+    MyGameEntry::Localization->SetLanguage(*language);
+}
+
+void SetSoundMuted(bool muted) {
+    platform::Engine::SetSoundMuted(muted);
+    Store(kMutedSetting, muted);
+}
+
+bool SoundMuted() {
+    return platform::Engine::SoundMuted();
+}
+
+void SetAdsShown(bool shown) {
+    platform::Config::Set(kAdsShownConfig, shown ? "true" : "false");
+    if (!shown) platform::AdSdk::Instance().HideBanner();
+    Store(kAdsShownSetting, shown);
+}
+
+bool AdsShown() {
+    return platform::Config::GetString(kAdsShownConfig, "true") != "false";
+}
+
+Language CurrentLanguage() {
+    return MyGameEntry::Localization ? MyGameEntry::Localization->GetLanguage() : Language::English;
+}
+
+bool SwitchLanguage(Language language) {
+    auto* loc = MyGameEntry::Localization;
+    if (!loc || !Speaks(language)) return false;
+    const std::string asset = AssetUtility::GetDictionaryAsset(std::string(platform::LanguageName(language)),
+                                                               ProcedurePreload::kDictionaryName, false);
+    const std::optional<std::string> text = platform::Assets::ReadText(asset);
+    const Language before = loc->GetLanguage();
+    if (!text) {
+        platform::Log::Warning("The dictionary '" + asset + "' cannot be read; the language stays as it is");
+        return false;
+    }
+    loc->SetLanguage(language);
+    loc->RemoveAllRawStrings();
+    if (!loc->ParseData(*text)) {
+        platform::Log::Warning("The dictionary '" + asset +
+                               "' cannot be parsed; the language stays as it is");
+        loc->SetLanguage(before);
+        loc->RemoveAllRawStrings();
+        const auto old = platform::Assets::ReadText(AssetUtility::GetDictionaryAsset(
+            std::string(platform::LanguageName(before)), ProcedurePreload::kDictionaryName, false));
+        if (old) loc->ParseData(*old);
+        return false;
+    }
+    platform::UIManager::RelocalizeOpenForms();
+    if (auto* settings = MyGameEntry::Setting) {
+        settings->SetString(kLanguageSetting, std::string(platform::LanguageName(language)));
+        settings->Save();
+    }
+    return true;
+}
+
+std::string NativeLanguageName(Language language) {
+    switch (language) {
+        case Language::English:
+            return "English";
+        case Language::French:
+            return "Français";
+        case Language::German:
+            return "Deutsch";
+        case Language::Japanese:
+            return "日本語";
+        case Language::Korean:
+            return "한국어";
+        case Language::ChineseSimplified:
+            return "简体中文";
+        case Language::ChineseTraditional:
+            return "繁體中文";
+        default:
+            return std::string(platform::LanguageName(language));
+    }
+}
+
+}  // namespace numerge::flow

@@ -1,0 +1,153 @@
+#include "flow/MenuUIForm.h"
+
+#include <cmath>
+#include <iterator>
+#include <memory>
+
+#include "core/GlobalCtr.h"
+#include "core/GlobalMgr.h"
+#include "core/NodeColors.h"
+#include "core/Statistics.h"
+#include "flow/GameSettings.h"
+#include "flow/PaletteSetting.h"
+
+namespace numerge::flow {
+
+namespace {
+
+std::string L(const std::string& key) {
+    return platform::UIManager::Localize(key);
+}
+
+std::string PaletteKey(core::Palette p) {
+    switch (p) {
+        case core::Palette::Colorblind:
+            return "Menu.Palette.Colorblind";
+        case core::Palette::Contrast:
+            return "Menu.Palette.Contrast";
+        default:
+            return "Menu.Palette.Default";
+    }
+}
+
+std::string Duration(double seconds) {
+    const long long s = static_cast<long long>(std::floor(seconds));
+    const long long h = s / 3600, m = s / 60 % 60;
+    return std::to_string(h) + " h " + (m < 10 ? "0" : "") + std::to_string(m) + " min";
+}
+
+}  // namespace
+
+void RegisterMenuForms() {
+    platform::UIManager::RegisterForm("MenuUI", [] { return std::make_unique<MenuUIForm>(); });
+    platform::UIManager::RegisterForm("InfoUI", [] { return std::make_unique<InfoUIForm>(); });
+}
+
+void OpenMenu() {
+    if (platform::UIManager::GetUIForm("MenuUI")) return;
+    platform::UIManager::OpenUIForm("MenuUI", "UIWindow", false);
+}
+
+void MenuUIForm::OnInit(void* userData) {
+    (void)userData;
+    Bind("btn_sound", "ToggleSound", [this] { ToggleSound(); });
+    Bind("btn_language", "NextLanguage", [this] { NextLanguage(); });
+    Bind("btn_palette", "NextPalette", [this] { NextPalette(); });
+    Bind("btn_ads", "ToggleAds", [this] { ToggleAds(); });
+    Bind("btn_stats", "ShowStatistics", [this] { ShowPage("Statistics"); });
+    Bind("btn_shortcuts", "ShowShortcuts", [this] { ShowPage("Shortcuts"); });
+    Bind("btn_about", "ShowAbout", [this] { ShowPage("About"); });
+    Bind("btn_close", "CloseMenu", [this] { Close(); });
+}
+
+void MenuUIForm::OnEnable() {
+    RefreshLabels();
+}
+
+bool MenuUIForm::OnBackKey() {
+    Close();
+    return true;
+}
+
+void MenuUIForm::RefreshLabels() {
+    Find("btn_sound_label")->SetText(L("Menu.Sound") + ": " + L(SoundMuted() ? "Menu.Off" : "Menu.On"));
+    Find("btn_language_label")->SetText(L("Menu.Language") + ": " + NativeLanguageName(CurrentLanguage()));
+    Find("btn_palette_label")->SetText(L("Menu.Palette") + ": " + L(PaletteKey(core::CurrentPalette())));
+    Find("btn_ads_label")->SetText(L("Menu.Ads") + ": " + L(AdsShown() ? "Menu.Shown" : "Menu.Hidden"));
+}
+
+void MenuUIForm::ToggleSound() {
+    SetSoundMuted(!SoundMuted());
+    RefreshLabels();
+}
+
+void MenuUIForm::NextLanguage() {
+    const platform::Language now = CurrentLanguage();
+    auto it = std::find(std::begin(kMenuLanguages), std::end(kMenuLanguages), now);
+    const size_t count = std::size(kMenuLanguages);
+    const size_t next = it == std::end(kMenuLanguages)
+                            ? 0
+                            : (static_cast<size_t>(it - std::begin(kMenuLanguages)) + 1) % count;
+    SwitchLanguage(kMenuLanguages[next]);
+    RefreshLabels();
+}
+
+void MenuUIForm::NextPalette() {
+    const core::Palette now = core::CurrentPalette();
+    auto it = std::find(core::kPalettes.begin(), core::kPalettes.end(), now);
+    const size_t next =
+        it == core::kPalettes.end()
+            ? 0
+            : (static_cast<size_t>(it - core::kPalettes.begin()) + 1) % core::kPalettes.size();
+    ChoosePalette(core::kPalettes[next]);
+    RefreshLabels();
+}
+
+void MenuUIForm::ToggleAds() {
+    SetAdsShown(!AdsShown());
+    RefreshLabels();
+}
+
+void MenuUIForm::ShowPage(const std::string& page) {
+    std::string name = page;
+    platform::UIManager::OpenUIForm("InfoUI", "UIWindow", false, &name);
+}
+
+void InfoUIForm::OnInit(void* userData) {
+    (void)userData;
+    Bind("btn_close", "CloseInfo", [this] { Close(); });
+}
+
+void InfoUIForm::OnOpen(void* userData) {
+    m_page = userData ? *static_cast<const std::string*>(userData) : std::string("About");
+    Find("txt_title")->SetText(PageTitle(m_page));
+    Find("txt_body")->SetText(PageText(m_page));
+}
+
+bool InfoUIForm::OnBackKey() {
+    Close();
+    return true;
+}
+
+std::string InfoUIForm::PageTitle(const std::string& page) {
+    if (page == "Statistics") return L("Menu.Statistics");
+    if (page == "Shortcuts") return L("Menu.Shortcuts");
+    return L("Menu.About");
+}
+
+std::string InfoUIForm::PageText(const std::string& page) {
+    if (page == "Statistics") {
+        const core::StatisticsRecord& r = core::Statistics::I().Record();
+        long long best = r.bestScore;
+        if (auto* mgr = core::GlobalCtr::I().globalMgr) best = std::max<long long>(best, mgr->TopScore());
+        return L("Stats.GamesPlayed") + ": " + std::to_string(r.gamesPlayed) + "\n" + L("Stats.BestLevel") +
+               ": " + std::to_string(r.bestLevel) + "\n" + L("Stats.BestScore") + ": " +
+               std::to_string(best) + "\n" + L("Stats.TotalMerges") + ": " + std::to_string(r.totalMerges) +
+               "\n" + L("Stats.LongestChain") + ": " + std::to_string(r.longestChain) + "\n" +
+               L("Stats.TimePlayed") + ": " + Duration(r.secondsPlayed);
+    }
+    if (page == "Shortcuts") return L("Shortcuts.Text");
+    return L("About.Text") + "\n" + std::string("Numerge ") + NUMERGE_VERSION;
+}
+
+}  // namespace numerge::flow

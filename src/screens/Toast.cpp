@@ -1,0 +1,28 @@
+#include "screens/Toast.h"
+
+#include "platform/Scheduler.h"
+#include "platform/UIForm.h"
+
+namespace numerge::screens {
+
+void ShowToast(const std::string& key) {
+    using namespace platform;
+    UIFormLogic* form = UIManager::KeyForm();
+    if (!form || !form->Root()) return;
+    if (Node* old = form->Root()->FindChild("toast")) Destroy(old);
+    Node* toast = form->Root()->CreateChild("toast");
+    toast->SetLocalPosition({0, 560});
+    toast->SetSize({920, 120});
+    toast->AddImage(Color{0x10, 0x16, 0x1D, 0xE6}, 60);
+    Node* text = toast->CreateChild("txt_toast");
+    text->SetSize({880, 100});
+    TextWidget& t = text->AddText(UIManager::Localize(key));
+    t.fontSize = 44;
+    t.color = Color{0xF5, 0xF7, 0xFA, 0xFF};
+    NodeRef ref = toast->Ref();
+    Scheduler::Invoke(*form, "HideToast", kToastSeconds, [ref] {
+        if (Node* n = ref.Get()) Destroy(n);
+    });
+}
+
+}  // namespace numerge::screens
