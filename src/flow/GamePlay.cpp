@@ -12,6 +12,7 @@
 #include "persistence/DataManagerPool.h"
 #include "platform/Engine.h"
 #include "platform/Node.h"
+#include "platform/Tween.h"
 
 namespace numerge::flow {
 
@@ -65,11 +66,20 @@ void GamePlay::OnUpdate(platform::ProcedureOwner& procedureOwner, float elapseSe
         ++m_autosaves;
         persistence::DataManagerPool::Instance().SaveData();
         m_savedVersion = platform::SceneGraph::Version();
+        m_settledOnce = true;
     } else if (platform::SceneGraph::Version() != m_savedVersion) {
+        const uint64_t version = platform::SceneGraph::Version();
+        if (!m_settledOnce && version == m_lastVersion && platform::TweenEngine::ActiveCount() == 0) {
+            // The start-up has come to rest. A returning player's record mostly holds the very bytes
+            // it was read from, and then the first autosave has nothing to write: no reason to wake.
+            m_settledOnce = true;
+            if (!persistence::DataManagerPool::Instance().SaveWouldChange()) m_savedVersion = version;
+        }
         // Something changed since the last autosave: a sleeping window loop wakes for the next one.
         // (An idle game would save the same bytes, so it is not woken for that.)
-        platform::Engine::WakeWithin(kAutosaveMicros - m_timerMicros + 1);
+        if (version != m_savedVersion) platform::Engine::WakeWithin(kAutosaveMicros - m_timerMicros + 1);
     }
+    m_lastVersion = platform::SceneGraph::Version();
     if (survivalGame && !survivalGame->GameOver()) survivalGame->Update(elapseSeconds, realElapseSeconds);
 }
 

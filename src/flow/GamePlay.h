@@ -37,6 +37,8 @@ private:
     int64_t m_timerMicros = 0;
     int m_autosaves = 0;
     uint64_t m_savedVersion = 0;  // scene graph version at the last autosave
+    uint64_t m_lastVersion = 0;   // scene graph version at the end of the last frame
+    bool m_settledOnce = false;   // the scene has come to rest once since the game started
 };
 
 }  // namespace numerge::flow

@@ -2,6 +2,7 @@
 // Keyed text files of the data managers (<data folder>/<key>.txt) and byte files enciphered with
 // XXTEA under the configured file key ("xxtea.key", default "Kqmarfil"; never logged).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ public:
     // Keyed and path operations: they swallow every error. A failed write keeps the previous file
     // (writes are atomic), logs a warning naming the file and gives false; a failed read gives "".
     static bool SaveData(const std::string& DataKey, const std::string& str, bool AutoSyn);
+    // Runs `save` with every SaveData only comparing its text with the file: true when one of them
+    // would change a file (or could not tell). Nothing is written and no failure is counted.
+    static bool WouldChange(const std::function<void()>& save);
     static std::string ReadData(const std::string& DataKey, bool AutoSyn);
     static void DeleteFile(const std::string& DataKey, bool AutoSyn);
     // No folder is named for it, so it clears nothing.

@@ -140,6 +140,15 @@ void DataManagerPool::SaveData() {
     }
 }
 
+bool DataManagerPool::SaveWouldChange() const {
+    if (g_disabledSaveData || !m_DataManagerDic) return false;
+    for (const auto& entry : *m_DataManagerDic) {
+        DataManagerBase* manager = entry.second.get();
+        if (manager && DataManagerHelper::WouldChange([manager] { manager->OnSave(); })) return true;
+    }
+    return false;
+}
+
 void DataManagerPool::SetDisableSaveData(bool i) {
     EnsureResetRegistered();
     platform::Log::Warning(i ? "禁用数据存储" : "激活数据存储");

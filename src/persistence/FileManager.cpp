@@ -148,6 +148,10 @@ void FileManager::SaveFile(const std::string& path, const std::string& content, 
     SaveFileByCode(path, content, needUtf8 ? TextEncoding::Utf8NoBom : TextEncoding::Utf8);
 }
 
+bool FileManager::HoldsText(const std::string& path, const std::string& content, bool needUtf8) {
+    return HoldsAlready(path, EncodeText(content, needUtf8 ? TextEncoding::Utf8NoBom : TextEncoding::Utf8));
+}
+
 void FileManager::SaveFileByCode(const std::string& path, const std::string& content, TextEncoding code) {
     CheckFileSavePath(path);
     WriteWhole(path, EncodeText(content, code));

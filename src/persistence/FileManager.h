@@ -19,6 +19,8 @@ public:
 
     // needUtf8 true: UTF-8 without a mark; false: the default encoding (UTF-8 with the mark EF BB BF).
     void SaveFile(const std::string& path, const std::string& content, bool needUtf8);
+    // True when SaveFile with the same arguments would leave the file as it is (it holds these bytes).
+    bool HoldsText(const std::string& path, const std::string& content, bool needUtf8);
     void SaveFileByCode(const std::string& path, const std::string& content, TextEncoding code);
     // Appends content and a line end (UTF-8 without mark).
     void SaveLine(const std::string& path, const std::string& content);

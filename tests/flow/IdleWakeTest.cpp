@@ -1,6 +1,8 @@
 // Sleeping between frames as the real game asks for it: an idle start screen needs no frame at all
 // once its first autosave is done (and the simulated banner's time is over), and the play screen at rest
 // needs one only when its clock shows the next second (or for the autosave after a change).
+#include <sys/stat.h>
+
 #include <string>
 
 #include "FlowFixture.h"
@@ -49,6 +51,30 @@ TEST_F(IdleWakeTest, AnIdleStartScreenNeedsNoFrameAfterItsFirstAutosave) {
     EXPECT_EQ(platform::Engine::IdleMicros(), -1) << "nothing left to do until the player acts";
     harness->Advance(60.0);
     EXPECT_EQ(platform::Engine::IdleMicros(), -1);
+}
+
+TEST_F(IdleWakeTest, AReturningPlayersStartScreenDoesNotWakeForAnAutosaveWithNothingToWrite) {
+    ToStartScreen();
+    harness->Advance(6.0);  // the changed record saved
+    // The next start reads back exactly what it would save.
+    Boot();
+    ASSERT_TRUE(harness->AdvanceUntil([] { return Mgr() != nullptr; }, 1.0));
+    ASSERT_TRUE(ToFirstForm());
+    ASSERT_EQ(OpenForms(), std::vector<std::string>{"StartUI"});
+    auto inode = [this] {
+        struct stat st {};
+        return ::stat(SaveFile().c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto saved = inode();
+    ASSERT_NE(saved, 0u);
+    harness->Advance(1.0);
+    const int64_t wait = platform::Engine::IdleMicros();
+    EXPECT_GT(wait, 20'000'000) << "the first thing due is the banner's end, not the autosave";
+    EXPECT_LE(wait, 30'000'000);
+    // The autosave keeps its schedule on the frames that do come, and leaves the file alone.
+    platform::Engine::RunFrame(wait);
+    harness->Frame();
+    EXPECT_EQ(inode(), saved);
 }
 
 TEST_F(IdleWakeTest, ThePlayScreenAtRestWakesWhenItsClockShowsTheNextSecond) {
