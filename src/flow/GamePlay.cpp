@@ -66,13 +66,15 @@ void GamePlay::OnUpdate(platform::ProcedureOwner& procedureOwner, float elapseSe
         ++m_autosaves;
         persistence::DataManagerPool::Instance().SaveData();
         m_savedVersion = platform::SceneGraph::Version();
-        m_settledOnce = true;
+        m_startChecked = true;
     } else if (platform::SceneGraph::Version() != m_savedVersion) {
         const uint64_t version = platform::SceneGraph::Version();
-        if (!m_settledOnce && version == m_lastVersion && platform::TweenEngine::ActiveCount() == 0) {
-            // The start-up has come to rest. A returning player's record mostly holds the very bytes
-            // it was read from, and then the first autosave has nothing to write: no reason to wake.
-            m_settledOnce = true;
+        if (!m_startChecked && version == m_lastVersion && version != m_checkedVersion &&
+            platform::TweenEngine::ActiveCount() == 0) {
+            // The scene is at rest before the first autosave. A returning player's record mostly holds
+            // the very bytes it was read from, and then that autosave has nothing to write: no reason
+            // to wake for it. (Looked at once for each resting scene, until the first autosave.)
+            m_checkedVersion = version;
             if (!persistence::DataManagerPool::Instance().SaveWouldChange()) m_savedVersion = version;
         }
         // Something changed since the last autosave: a sleeping window loop wakes for the next one.

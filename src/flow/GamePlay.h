@@ -36,9 +36,10 @@ private:
     // exactly and the save comes on the first frame past 5 s.
     int64_t m_timerMicros = 0;
     int m_autosaves = 0;
-    uint64_t m_savedVersion = 0;  // scene graph version at the last autosave
-    uint64_t m_lastVersion = 0;   // scene graph version at the end of the last frame
-    bool m_settledOnce = false;   // the scene has come to rest once since the game started
+    uint64_t m_savedVersion = 0;    // scene graph version at the last autosave
+    uint64_t m_lastVersion = 0;     // scene graph version at the end of the last frame
+    uint64_t m_checkedVersion = 0;  // the last resting scene whose save was compared with the file
+    bool m_startChecked = false;    // the first autosave came
 };
 
 }  // namespace numerge::flow

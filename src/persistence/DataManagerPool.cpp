@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "persistence/DataManagerHelper.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 

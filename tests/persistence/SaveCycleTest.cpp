@@ -14,6 +14,7 @@
 #include "common/Records.h"
 #include "core/GlobalDataJson.h"
 #include "core/GlobalMgr.h"
+#include "persistence/DataManagerHelper.h"
 #include "persistence/DataManagerPool.h"
 #include "persistence/DesTool.h"
 #include "platform/Config.h"
@@ -119,6 +120,30 @@ TEST_F(SaveCycleTest, SaveBeforeInitDoesNothing) {
     EXPECT_NO_THROW(Pool().SaveData());
     EXPECT_FALSE(fs::exists(SavePath()));
     EXPECT_EQ(log.Lines().size(), 0u);
+}
+
+TEST_F(SaveCycleTest, WhetherASaveWouldChangeTheFileIsToldWithoutWritingIt) {
+    GlobalMgr& mgr = StartGame();
+    EXPECT_TRUE(Pool().SaveWouldChange()) << "no file yet";
+    EXPECT_FALSE(fs::exists(SavePath()));
+    Pool().SaveData();
+    const std::string saved = ReadRaw(SavePath());
+    EXPECT_FALSE(Pool().SaveWouldChange());
+    mgr.SetScore(42);
+    EXPECT_TRUE(Pool().SaveWouldChange());
+    EXPECT_EQ(ReadRaw(SavePath()), saved);
+    // A file that cannot be read is a change to make, not a failed save.
+    fs::remove(SavePath());
+    fs::create_directories(SavePath());
+    LogCapture log;
+    const uint64_t failures = DataManagerHelper::FailedSaveCount();
+    EXPECT_TRUE(Pool().SaveWouldChange());
+    EXPECT_EQ(DataManagerHelper::FailedSaveCount(), failures);
+    EXPECT_EQ(log.Lines().size(), 0u);
+    // While saving is disabled nothing would be written.
+    DataManagerPool::SetDisableSaveData(true);
+    EXPECT_FALSE(Pool().SaveWouldChange());
+    DataManagerPool::SetDisableSaveData(false);
 }
 
 TEST_F(SaveCycleTest, DisabledSavingWarnsEachTimeAndLeavesTheFile) {
