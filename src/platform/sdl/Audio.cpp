@@ -86,12 +86,12 @@ const std::vector<int16_t>* Audio::Load(const std::string& name) {
     std::string why;
     const std::string asset = "Assets/Pellago/Sounds/" + name + ".wav";
     if (Assets::Exists(asset)) {
-        SDL_AudioSpec spec;
+        SDL_AudioSpec format;  // how the file is stored
         Uint8* data = nullptr;
         Uint32 bytes = 0;
-        if (SDL_LoadWAV(Assets::PathOf(asset).c_str(), &spec, &data, &bytes)) {
+        if (SDL_LoadWAV(Assets::PathOf(asset).c_str(), &format, &data, &bytes)) {
             SDL_AudioCVT cvt;
-            if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels,
+            if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_S16SYS, kChannels,
                                   kSampleRate) >= 0) {
                 std::vector<Uint8> buffer(static_cast<size_t>(bytes) *
                                           static_cast<size_t>(std::max(1, cvt.len_mult)));
