@@ -1,6 +1,9 @@
 #include "CommandLine.h"
 
+#include <stdlib.h>
+
 #include <charconv>
+#include <filesystem>
 
 namespace numerge::app {
 
@@ -94,6 +97,21 @@ std::string ReadFile(const std::string& option, const std::string& value, std::s
     if (value.empty()) return option + " needs a file name";
     into = value;
     return {};
+}
+
+ReplayFolder::~ReplayFolder() {
+    std::error_code ec;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+}
+
+bool ReplayFolder::Make() {
+    std::error_code ec;
+    const auto temp = std::filesystem::temp_directory_path(ec);
+    if (ec) return false;
+    std::string pattern = (temp / "numerge-replay-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return false;
+    m_path = pattern;
+    return true;
 }
 
 }  // namespace numerge::app

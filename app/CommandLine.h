@@ -47,4 +47,19 @@ std::string ReadSeed(const std::string& option, const std::string& value, std::o
 std::string ReadFolder(const std::string& option, const std::string& value, std::string& into);
 std::string ReadFile(const std::string& option, const std::string& value, std::string& into);
 
+// The data folder a replay plays in when none is given, so that it never touches the player's own
+// save: made in the temporary folder, removed with everything in it when this goes.
+class ReplayFolder {
+public:
+    ReplayFolder() = default;
+    ReplayFolder(const ReplayFolder&) = delete;
+    ReplayFolder& operator=(const ReplayFolder&) = delete;
+    ~ReplayFolder();
+    bool Make();  // false when it cannot be made
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
 }  // namespace numerge::app

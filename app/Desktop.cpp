@@ -332,25 +332,14 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
         return 2;
     }
     // A replay never touches the player's own save: it plays in a folder of its own.
-    std::string replayFolder;
-    if (!options.replay.empty() && options.dataDir.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "numerge-replay-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            err << "numerge: cannot make a temporary data folder for the replay\n";
-            return 1;
-        }
-        replayFolder = pattern;
+    ReplayFolder replayFolder;
+    if (!options.replay.empty() && options.dataDir.empty() && !replayFolder.Make()) {
+        err << "numerge: cannot make a temporary data folder for the replay\n";
+        return 1;
     }
-    struct RemoveFolder {
-        std::string path;
-        ~RemoveFolder() {
-            std::error_code ec;
-            if (!path.empty()) std::filesystem::remove_all(path, ec);
-        }
-    } removeReplayFolder{replayFolder};
-    std::string dataDir = !replayFolder.empty()     ? replayFolder
-                          : options.dataDir.empty() ? DefaultDataDir()
-                                                    : StripSlash(options.dataDir);
+    std::string dataDir = !replayFolder.Path().empty() ? replayFolder.Path()
+                          : options.dataDir.empty()    ? DefaultDataDir()
+                                                       : StripSlash(options.dataDir);
     if (dataDir.empty()) {
         err << "numerge: there is no per-user data folder (XDG_DATA_HOME and HOME are unset, empty or "
                "not absolute); give one with --data-dir DIR\n";

@@ -29,6 +29,7 @@ namespace {
 using numerge::app::CommandLine;
 using numerge::app::ReadFolder;
 using numerge::app::ReadSeed;
+using numerge::app::ReplayFolder;
 using numerge::automation::ScriptRunner;
 using numerge::flow::GameHost;
 using numerge::flow::GameOptions;
@@ -169,7 +170,7 @@ int main(int argc, char** argv) {
     }
     // A replay brings its own start: its seed, language and ad answer, and its save file.
     std::unique_ptr<numerge::platform::ReplayPlayer> replay;
-    std::string replayFolder;  // a temporary data folder of a replay, removed at the end
+    ReplayFolder replayFolder;  // a temporary data folder of a replay, removed at the end
     if (options.replay) {
         if (options.record) return BadOption("--replay and --record cannot be used together");
         if (options.game.seed || !options.game.language.empty() || options.game.ads != "fill")
@@ -180,20 +181,10 @@ int main(int argc, char** argv) {
             return BadOption(e.what());
         }
         if (options.game.dataDir.empty()) {
-            std::string pattern = (std::filesystem::temp_directory_path() / "numerge-replay-XXXXXX").string();
-            if (!::mkdtemp(pattern.data()))
-                return BadOption("cannot make a temporary data folder for the replay");
-            replayFolder = pattern;
-            options.game.dataDir = replayFolder;
+            if (!replayFolder.Make()) return BadOption("cannot make a temporary data folder for the replay");
+            options.game.dataDir = replayFolder.Path();
         }
     }
-    struct RemoveFolder {
-        std::string path;
-        ~RemoveFolder() {
-            std::error_code ec;
-            if (!path.empty()) std::filesystem::remove_all(path, ec);
-        }
-    } removeReplayFolder{replayFolder};
 
     // Standard input read through its own buffer, so that a read error shows as one instead of an
     // early end of the script.

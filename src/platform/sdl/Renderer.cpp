@@ -7,6 +7,7 @@
 
 #include "platform/Assets.h"
 #include "platform/Log.h"
+#include "platform/sdl/Digest.h"
 
 namespace numerge::platform::sdl {
 
@@ -75,24 +76,6 @@ SDL_Rect TurnedBounds(Vec2 centre, Vec2 half, float degrees) {
     const int y1 = static_cast<int>(std::ceil(centre.y + ey)) + kSpill;
     return {x0, y0, x1 - x0, y1 - y0};
 }
-
-struct Digest {
-    uint64_t h = 1469598103934665603ULL;  // FNV-1a
-    void Bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ULL;
-    }
-    void F(float f) { Bytes(&f, sizeof f); }
-    void U(uint64_t v) { Bytes(&v, sizeof v); }
-    void C(Color c) {
-        const uint8_t v[4] = {c.r, c.g, c.b, c.a};
-        Bytes(v, 4);
-    }
-    void S(const std::string& s) {
-        U(s.size());
-        Bytes(s.data(), s.size());
-    }
-};
 
 }  // namespace
 

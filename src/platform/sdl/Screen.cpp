@@ -6,6 +6,7 @@
 #include "platform/Arrangement.h"
 #include "platform/Engine.h"
 #include "platform/UIForm.h"
+#include "platform/sdl/Digest.h"
 
 namespace numerge::platform::sdl {
 
@@ -46,29 +47,7 @@ void Screen::TexturesLost() {
 
 namespace {
 
-struct Hasher {
-    uint64_t h = 1469598103934665603ULL;  // FNV-1a
-    void Bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ULL;
-    }
-    void F(float f) {
-        uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        Bytes(&bits, sizeof bits);
-    }
-    void U(uint64_t v) { Bytes(&v, sizeof v); }
-    void C(Color c) {
-        const uint8_t v[4] = {c.r, c.g, c.b, c.a};
-        Bytes(v, 4);
-    }
-    void S(const std::string& s) {
-        U(s.size());
-        Bytes(s.data(), s.size());
-    }
-};
-
-void Visit(const Node& n, Hasher& h) {
+void Visit(const Node& n, Digest& h) {
     if (!n.ActiveSelf() || n.IsDestroyed()) {
         h.U(0);
         return;
@@ -98,7 +77,7 @@ void Visit(const Node& n, Hasher& h) {
 }  // namespace
 
 uint64_t Screen::Fingerprint(const Node* root) {
-    Hasher h;
+    Digest h;
     if (root) Visit(*root, h);
     return h.h;
 }
