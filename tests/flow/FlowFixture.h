@@ -117,6 +117,19 @@ protected:
     bool ToFirstForm(int limitFrames = 120) {
         return host->RunUntilFirstForm([this] { harness->Frame(); }, limitFrames);
     }
+    // The first game's tutorial, tap by tap, and on to the start screen.
+    void PassTutorial() {
+        for (const char* step : {"FirstClick", "SecondClick", "ThirdClick"}) {
+            ASSERT_TRUE(harness->Press(step)) << step;
+            harness->Advance(1.2);
+        }
+        ASSERT_TRUE(harness->Press("StartGame"));
+    }
+    // The guide over the first play screen, step by step, until its mask goes.
+    void PassGuide() {
+        for (const char* step : {"NextStep2", "NextStep3", "NextStep4", "NextStep5", "HideGuideMask"})
+            ASSERT_TRUE(harness->Press(step)) << step;
+    }
     // Closing the game as the backend does, then forgetting the process.
     void Stop() {
         if (host) host->Shutdown();

@@ -24,14 +24,9 @@ protected:
         o.language = "English";
         Boot(o);
         ASSERT_TRUE(ToFirstForm());
-        for (const char* step : {"FirstClick", "SecondClick", "ThirdClick"}) {
-            ASSERT_TRUE(harness->Press(step)) << step;
-            harness->Advance(1.2);
-        }
+        PassTutorial();
         ASSERT_TRUE(harness->Press("StartGame"));
-        ASSERT_TRUE(harness->Press("StartGame"));
-        for (const char* step : {"NextStep2", "NextStep3", "NextStep4", "NextStep5", "HideGuideMask"})
-            ASSERT_TRUE(harness->Press(step)) << step;
+        PassGuide();
         harness->Advance(0.5);
     }
     static std::multiset<std::string> Names(const platform::Node* n) {

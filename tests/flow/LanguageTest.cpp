@@ -212,14 +212,9 @@ TEST_F(LanguageTest, ThePlayScreenSpeaksTheLanguageAndTheUndoLockHidesTheUndoLab
         o.dataDir = fresh.Str();
         Boot(o);
         ASSERT_TRUE(ToFirstForm());
-        for (const char* step : {"FirstClick", "SecondClick", "ThirdClick"}) {
-            ASSERT_TRUE(harness->Press(step)) << step;
-            harness->Advance(1.2);
-        }
+        PassTutorial();
         ASSERT_TRUE(harness->Press("StartGame"));
-        ASSERT_TRUE(harness->Press("StartGame"));
-        for (const char* step : {"NextStep2", "NextStep3", "NextStep4", "NextStep5", "HideGuideMask"})
-            ASSERT_TRUE(harness->Press(step)) << step;
+        PassGuide();
         EXPECT_EQ(harness->Text("txt_level"), c.level);
         EXPECT_FALSE(harness->IsVisible("btn_lastStep_label"));
         EXPECT_TRUE(harness->IsVisible("img_lockLastStep"));

@@ -32,13 +32,7 @@ protected:
         o.language = language;
         Boot(o);
         ASSERT_TRUE(ToFirstForm());
-        if (platform::UIManager::GetUIForm("GuideUI")) {
-            for (const char* step : {"FirstClick", "SecondClick", "ThirdClick"}) {
-                ASSERT_TRUE(harness->Press(step));
-                harness->Advance(1.2);
-            }
-            ASSERT_TRUE(harness->Press("StartGame"));
-        }
+        if (platform::UIManager::GetUIForm("GuideUI")) PassTutorial();
         ASSERT_EQ(OpenForms(), std::vector<std::string>{"StartUI"});
     }
     std::string Label(const std::string& button) const { return harness->Text(button + "_label"); }

@@ -32,20 +32,10 @@ protected:
     }
     void ToPlayScreen() {
         ASSERT_TRUE(ToFirstForm());
-        if (platform::UIManager::GetUIForm("GuideUI")) {
-            for (const char* step : {"FirstClick", "SecondClick", "ThirdClick"}) {
-                ASSERT_TRUE(harness->Press(step)) << step;
-                harness->Advance(1.2);
-            }
-            ASSERT_TRUE(harness->Press("StartGame"));
-        }
+        if (platform::UIManager::GetUIForm("GuideUI")) PassTutorial();
         ASSERT_TRUE(harness->Press("StartGame"));
         ASSERT_NE(Play(), nullptr);
-        if (harness->IsVisible("guideMask")) {
-            for (const char* step : {"NextStep2", "NextStep3", "NextStep4", "NextStep5", "HideGuideMask"}) {
-                ASSERT_TRUE(harness->Press(step)) << step;
-            }
-        }
+        if (harness->IsVisible("guideMask")) PassGuide();
     }
     static void ExpectTile(const core::NumberNode& t, Color back, Color ink) {
         platform::Node* n = t.GetNode();
