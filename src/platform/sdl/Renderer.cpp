@@ -276,6 +276,16 @@ void Renderer::ListNode(const Node& node, const Xform& parent) {
 }
 
 // The same geometry as DrawBlock, without drawing.
+Digest Renderer::PlaceDigest(const Xform& x, float width) {
+    Digest d;
+    d.F(x.pos.x);
+    d.F(x.pos.y);
+    d.F(x.scale);
+    d.F(x.rotation);
+    d.F(width);
+    return d;
+}
+
 void Renderer::ListBlock(const Node& node, const Xform& x, Color color) {
     const ImageWidget& image = *node.Image();
     const Vec2 size = node.Size();
@@ -284,12 +294,7 @@ void Renderer::ListBlock(const Node& node, const Xform& x, Color color) {
     if (half.x < 0.25f || half.y < 0.25f) return;
     const Vec2 centre = m_viewport.ToPixels(x.pos);
     Item item{&node, x, reinterpret_cast<uintptr_t>(&node) * 2, 0, {}, {0, 0, 0, 0}, false, true};
-    Digest d;
-    d.F(x.pos.x);
-    d.F(x.pos.y);
-    d.F(x.scale);
-    d.F(x.rotation);
-    d.F(size.x);
+    Digest d = PlaceDigest(x, size.x);
     d.F(size.y);
     d.F(image.cornerRadius);
     d.C(color);
@@ -357,12 +362,7 @@ void Renderer::ListText(const Node& node, const Xform& x, const TextWidget& text
     }
     item.bounds = Intersection(item.bounds, m_design);
     if (item.bounds.w <= 0) return;
-    Digest d;
-    d.F(x.pos.x);
-    d.F(x.pos.y);
-    d.F(x.scale);
-    d.F(x.rotation);
-    d.F(size.x);
+    Digest d = PlaceDigest(x, size.x);
     d.S(text.text);
     d.F(text.fontSize);
     d.C(text.color);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Node.h"
+#include "platform/sdl/Digest.h"
 #include "platform/sdl/TextCache.h"
 #include "platform/sdl/Viewport.h"
 
@@ -89,6 +90,8 @@ private:
     SDL_Rect DesignRect(const Viewport& viewport) const;
     void List(const Node* root);
     void ListNode(const Node& node, const Xform& parent);
+    // Where an item stands and how wide it is: the start of every item's look.
+    static Digest PlaceDigest(const Xform& x, float width);
     void ListBlock(const Node& node, const Xform& x, Color color);
     void ListText(const Node& node, const Xform& x, const TextWidget& text);
     void Paint(const SDL_Rect& area);
