@@ -113,9 +113,9 @@ bool PlayUIForm::SearchSameNode(const CellPtr& node) {
         bool first = true;
         for (const std::optional<BoardPos>& d : cur->dir()) {
             if (!d) continue;
-            auto found = nodeMap.find(*d);
-            if (found == nodeMap.end()) continue;
-            const CellPtr& nb = found->second;
+            const CellPtr* held = nodeMap.Get(*d);
+            if (!held) continue;
+            const CellPtr& nb = *held;
             if (nb->Value() != v || seen(nb->Pos())) continue;
             RecordRemoval(record, nb->Pos());
             ++sameNum;

@@ -64,10 +64,16 @@ void Node::SetLocalPosition(Vec2 p) {
     SceneGraph::MarkChanged();
 }
 
+Node::World Node::WorldTransform() const {
+    // One walk up the parents; each level composes exactly as the per-value getters always have.
+    if (!m_parent) return {m_localPosition, m_scale, m_rotation};
+    const World p = m_parent->WorldTransform();
+    return {p.position + Rotate(m_localPosition * p.scale, p.rotation), p.scale * m_scale,
+            p.rotation + m_rotation};
+}
+
 Vec2 Node::WorldPosition() const {
-    if (!m_parent) return m_localPosition;
-    return m_parent->WorldPosition() +
-           Rotate(m_localPosition * m_parent->WorldScale(), m_parent->WorldRotation());
+    return WorldTransform().position;
 }
 
 void Node::SetWorldPosition(Vec2 p) {
@@ -75,8 +81,9 @@ void Node::SetWorldPosition(Vec2 p) {
         SetLocalPosition(p);
         return;
     }
-    Vec2 d = Rotate(p - m_parent->WorldPosition(), -m_parent->WorldRotation());
-    float s = m_parent->WorldScale();
+    const World parent = m_parent->WorldTransform();
+    Vec2 d = Rotate(p - parent.position, -parent.rotation);
+    float s = parent.scale;
     SetLocalPosition(s != 0 ? d * (1.0f / s) : d);
 }
 
@@ -297,8 +304,9 @@ std::unique_ptr<Node> Node::Clone() const {
 }
 
 bool Node::Contains(Vec2 worldPoint) const {
-    float s = std::fabs(WorldScale());
-    Vec2 d = Rotate(worldPoint - WorldPosition(), -WorldRotation());
+    const World w = WorldTransform();
+    float s = std::fabs(w.scale);
+    Vec2 d = Rotate(worldPoint - w.position, -w.rotation);
     return std::fabs(d.x) <= m_size.x * s * 0.5f && std::fabs(d.y) <= m_size.y * s * 0.5f;
 }
 

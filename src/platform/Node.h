@@ -144,6 +144,14 @@ private:
     friend void Destroy(Node*);
     friend class SceneGraph;
 
+    // Position, scale and rotation in the world, worked out in one walk up the parents.
+    struct World {
+        Vec2 position;
+        float scale;
+        float rotation;
+    };
+    World WorldTransform() const;
+
     std::string m_name;
     Vec2 m_localPosition;
     float m_scale = 1;

@@ -257,8 +257,17 @@ struct Tween::Impl {
     }
 };
 
-Tween::Tween() : m_impl(std::make_unique<Impl>()) {}
+Tween::Tween() = default;
 Tween::~Tween() = default;
+
+namespace {
+// A tween or sequence with its state beside it: one allocation with the shared count.
+template <class T>
+struct WithImpl final : T {
+    typename T::Impl impl;
+    WithImpl() { this->m_impl = &impl; }
+};
+}  // namespace
 
 TweenPtr Tween::SetEase(Ease ease) {
     m_impl->ease = ease;
@@ -293,10 +302,7 @@ SequencePtr Self(Sequence* s) {
 }
 }  // namespace
 
-Sequence::Sequence() {
-    m_impl->kind = Impl::Kind::Sequence;
-    m_impl->ease = Ease::Linear;
-}
+Sequence::Sequence() = default;
 
 namespace {
 // A tween joining a sequence leaves the top-level list.
@@ -366,7 +372,7 @@ SequencePtr Sequence::PrependInterval(float seconds) {
 }
 
 TweenPtr TweenEngine::MakeTween(int kind, Node* target, float seconds, Vec2 toPos, float value) {
-    TweenPtr t(new Tween());
+    TweenPtr t = std::make_shared<WithImpl<Tween>>();
     Tween::Impl& impl = *t->m_impl;
     impl.kind = static_cast<Tween::Impl::Kind>(kind);
     impl.target = NodeRef(target);
@@ -379,7 +385,9 @@ TweenPtr TweenEngine::MakeTween(int kind, Node* target, float seconds, Vec2 toPo
 }
 
 SequencePtr TweenEngine::MakeSequence() {
-    SequencePtr s(new Sequence());
+    SequencePtr s = std::make_shared<WithImpl<Sequence>>();
+    s->m_impl->kind = Tween::Impl::Kind::Sequence;
+    s->m_impl->ease = Ease::Linear;
     Engine().created.push_back(s);
     return s;
 }
