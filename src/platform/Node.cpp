@@ -61,15 +61,28 @@ void Node::SetName(std::string name) {
 void Node::SetLocalPosition(Vec2 p) {
     if (m_localPosition == p) return;  // unchanged values do not ask for a redraw
     m_localPosition = p;
+    TransformChanged();
     SceneGraph::MarkChanged();
 }
 
 Node::World Node::WorldTransform() const {
-    // One walk up the parents; each level composes exactly as the per-value getters always have.
-    if (!m_parent) return {m_localPosition, m_scale, m_rotation};
-    const World p = m_parent->WorldTransform();
-    return {p.position + Rotate(m_localPosition * p.scale, p.rotation), p.scale * m_scale,
-            p.rotation + m_rotation};
+    if (m_worldKnown) return m_world;
+    // Each level composes the same way as the world getters: parent first.
+    if (!m_parent) {
+        m_world = {m_localPosition, m_scale, m_rotation};
+    } else {
+        const World p = m_parent->WorldTransform();
+        m_world = {p.position + Rotate(m_localPosition * p.scale, p.rotation), p.scale * m_scale,
+                   p.rotation + m_rotation};
+    }
+    m_worldKnown = true;
+    return m_world;
+}
+
+void Node::TransformChanged() {
+    if (!m_worldKnown) return;
+    m_worldKnown = false;
+    for (const auto& c : m_children) c->TransformChanged();
 }
 
 Vec2 Node::WorldPosition() const {
@@ -90,21 +103,23 @@ void Node::SetWorldPosition(Vec2 p) {
 void Node::SetScale(float s) {
     if (m_scale == s) return;
     m_scale = s;
+    TransformChanged();
     SceneGraph::MarkChanged();
 }
 
 float Node::WorldScale() const {
-    return m_parent ? m_parent->WorldScale() * m_scale : m_scale;
+    return WorldTransform().scale;
 }
 
 void Node::SetRotation(float degrees) {
     if (m_rotation == degrees) return;
     m_rotation = degrees;
+    TransformChanged();
     SceneGraph::MarkChanged();
 }
 
 float Node::WorldRotation() const {
-    return m_parent ? m_parent->WorldRotation() + m_rotation : m_rotation;
+    return WorldTransform().rotation;
 }
 
 void Node::SetSize(Vec2 s) {
@@ -139,6 +154,7 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
     for (const Node* n = this; n; n = n->m_parent)
         if (n == child.get()) throw std::invalid_argument("Node '" + m_name + "': a node cannot hold itself");
     child->m_parent = this;
+    child->TransformChanged();
     m_children.push_back(std::move(child));
     SceneGraph::MarkChanged();
     return m_children.back().get();
@@ -165,6 +181,7 @@ void Node::SetParent(Node* parent) {
     std::unique_ptr<Node> self = std::move(*it);
     siblings.erase(it);
     m_parent = parent;
+    TransformChanged();
     parent->m_children.push_back(std::move(self));
     SetWorldPosition(world);
     SceneGraph::MarkChanged();
