@@ -73,15 +73,15 @@ public:
     size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
 
-    iterator find(BoardPos p) {
-        return OnBoard(p) && m_held[Index(p)] ? iterator(this, Index(p)) : end();
-    }
+    iterator find(BoardPos p) { return OnBoard(p) && m_held[Index(p)] ? iterator(this, Index(p)) : end(); }
     const_iterator find(BoardPos p) const {
         return OnBoard(p) && m_held[Index(p)] ? const_iterator(this, Index(p)) : end();
     }
     size_t count(BoardPos p) const { return find(p) == end() ? 0 : 1; }
     // The cell at a position, or null when the slot is empty: the search's plain lookup.
-    const T* Get(BoardPos p) const { return OnBoard(p) && m_held[Index(p)] ? &m_slots[Index(p)].second : nullptr; }
+    const T* Get(BoardPos p) const {
+        return OnBoard(p) && m_held[Index(p)] ? &m_slots[Index(p)].second : nullptr;
+    }
 
     T& at(BoardPos p) {
         if (!OnBoard(p) || !m_held[Index(p)]) throw std::out_of_range("no cell at " + p.ToString());
@@ -122,7 +122,8 @@ private:
     }
     template <size_t... I>
     static std::array<value_type, kSlots> MakeSlots(std::index_sequence<I...>) {
-        return {value_type{BoardPos{static_cast<int>(I) / kBoardCols, static_cast<int>(I) % kBoardCols}, T()}...};
+        return {
+            value_type{BoardPos{static_cast<int>(I) / kBoardCols, static_cast<int>(I) % kBoardCols}, T()}...};
     }
 
     std::array<value_type, kSlots> m_slots;

@@ -203,7 +203,8 @@ struct Tween::Impl {
         int64_t* stops = onStack ? inlineStops.data() : heapStops.data();
         size_t count = 0;
         for (const auto& it : items) {
-            if (it.start >= q) break;  // sorted by start: neither this one's ends nor any later one's lie before q
+            if (it.start >= q)
+                break;  // sorted by start: neither this one's ends nor any later one's lie before q
             int64_t a = it.start, b = it.start + it.Length();
             if (a > lastQ) stops[count++] = a;
             if (b > lastQ && b < q) stops[count++] = b;
@@ -466,7 +467,8 @@ void TweenEngine::KillAll() {
     e.created.clear();
     for (auto& t : all) t->m_impl->Deactivate();
     if (e.updating)  // killed from a callback: the running update still points at them
-        e.retired.insert(e.retired.end(), std::make_move_iterator(all.begin()), std::make_move_iterator(all.end()));
+        e.retired.insert(e.retired.end(), std::make_move_iterator(all.begin()),
+                         std::make_move_iterator(all.end()));
 }
 
 }  // namespace numerge::platform
