@@ -159,7 +159,7 @@ TEST_F(PngTest, AWindowIconThatCannotBeReadIsReportedOnceAndTheWindowOpens) {
         auto d = Display::OpenWindow(wo, error);
         EXPECT_TRUE(d) << error;
         EXPECT_EQ(log.Count(LogLevel::Warning), icon == good ? 0 : 1);
-        if (icon == damaged) EXPECT_TRUE(log.Contains(LogLevel::Warning, "damaged.png"));
+        EXPECT_EQ(log.Contains(LogLevel::Warning, "damaged.png"), icon == damaged);
     }
 }
 
