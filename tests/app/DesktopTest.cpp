@@ -108,7 +108,7 @@ TEST_F(DesktopTest, OffscreenRunsTheScriptThenWritesThePictureAndSaves) {
     EXPECT_TRUE(std::filesystem::is_directory(Path("data")));
     EXPECT_EQ(game.bootAssetsDir, m_assets);
     std::string why;
-    SDL_Surface* shot = platform::sdl::LoadPng(Path("shot.png").string(), why);
+    SDL_Surface* shot = platform::sdl::LoadPng(Path("shot.png"), why);
     ASSERT_TRUE(shot) << why;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
     EXPECT_EQ(argb->w, 270);
