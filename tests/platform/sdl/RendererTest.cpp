@@ -408,7 +408,7 @@ TEST_F(RendererTest, APictureIsDrawnFromItsPngAndADamagedOneStandsInAsABlockRepo
     MakeScreen(540, 960);
     const std::filesystem::path sprites = AssetsFolder() / "Pellago/Sprites";
     std::filesystem::create_directories(sprites);
-    // Left half red, right half blue, drawn over a grey block.
+    // Left half red, right half blue, drawn untinted (a white image).
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Rect left{0, 0, 4, 8}, right{4, 0, 4, 8};
     SDL_FillRect(picture, &left, SDL_MapRGBA(picture->format, 255, 0, 0, 255));
@@ -428,7 +428,7 @@ TEST_F(RendererTest, APictureIsDrawnFromItsPngAndADamagedOneStandsInAsABlockRepo
         Node* icon = root.CreateChild(names[i]);
         icon->SetLocalPosition({-300.0f + 300.0f * static_cast<float>(i), 0});
         icon->SetSize({200, 200});
-        icon->AddImage(Hex("#808080")).sprite = names[i];
+        icon->AddImage(Hex(i == 0 ? "#FFFFFF" : "#808080")).sprite = names[i];
     }
     screen->Draw(&root);
     screen->Draw(&root);
