@@ -3,23 +3,22 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <string>
-#include <system_error>
+#include <string_view>
 #include <vector>
 
 #include "platform/Assets.h"
+#include "platform/PlainJson.h"
 #include "platform/UIForm.h"
 
 namespace numerge::platform {
 
 namespace {
 
-// A read-only JSON document in a few flat arrays, built from the JSON parser's events: the parser
-// decides what is JSON and words every syntax error, and a layout costs no tree of maps. Members
-// are kept as a map would keep them: sorted by key, the last of a repeated key winning.
+// A read-only JSON document in a few flat arrays, built from the events of the quick reader of plain
+// JSON or of the JSON parser (which decides and words every error), so a layout costs no tree of maps.
+// Members are kept as a map would keep them: sorted by key, the last of a repeated key winning.
 class JsonDoc {
 public:
     enum class Kind : uint8_t { Null, Bool, Integer, Unsigned, Float, String, Array, Object };
@@ -115,10 +114,10 @@ public:
         JsonDoc doc;
         {
             Builder builder(doc);
-            if (ReadPlain(text, builder)) return doc;
+            if (ReadPlainJson(text, builder) == PlainJsonRead::Done) return doc;
         }
-        // Anything the quick reader does not take goes to the JSON parser, which accepts it or words
-        // the error.
+        // What the quick reader does not take goes to the JSON parser, which accepts it or words the
+        // error.
         doc = JsonDoc();
         Builder builder(doc);
         nlohmann::json::sax_parse(text, &builder);
@@ -242,192 +241,6 @@ private:
         std::vector<MemberEntry> m_pending;
         uint32_t m_pendingKey = 0;
     };
-
-    // A quick reader for plain JSON, as the layouts are written: ASCII only, strings without \\u
-    // escapes, integers that fit 64 bits, finite numbers. It gives the builder the events the JSON
-    // parser would give; on anything else (an error included) it says no and the parser decides.
-    static bool ReadPlain(const std::string& text, Builder& out) {
-        const char* p = text.data();
-        const char* const end = p + text.size();
-        auto skipSpace = [&] {
-            while (p != end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
-        };
-        auto readString = [&](std::string& s) {  // p on the opening quote
-            ++p;
-            for (;;) {
-                const char* run = p;
-                while (p != end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20 &&
-                       static_cast<unsigned char>(*p) < 0x80)
-                    ++p;
-                s.append(run, p);
-                if (p == end) return false;
-                if (*p == '"') {
-                    ++p;
-                    return true;
-                }
-                if (*p != '\\' || ++p == end) return false;
-                switch (*p++) {
-                    case '"':
-                        s.push_back('"');
-                        break;
-                    case '\\':
-                        s.push_back('\\');
-                        break;
-                    case '/':
-                        s.push_back('/');
-                        break;
-                    case 'b':
-                        s.push_back('\b');
-                        break;
-                    case 'f':
-                        s.push_back('\f');
-                        break;
-                    case 'n':
-                        s.push_back('\n');
-                        break;
-                    case 'r':
-                        s.push_back('\r');
-                        break;
-                    case 't':
-                        s.push_back('\t');
-                        break;
-                    default:
-                        return false;
-                }
-            }
-        };
-        auto digits = [&] {
-            const char* from = p;
-            while (p != end && *p >= '0' && *p <= '9') ++p;
-            return p != from;
-        };
-        auto readNumber = [&] {
-            const char* from = p;
-            if (*p == '-') ++p;
-            if (p == end) return false;
-            if (*p == '0') {
-                ++p;
-            } else if (!digits()) {
-                return false;
-            }
-            bool integer = true;
-            if (p != end && *p == '.') {
-                ++p;
-                if (!digits()) return false;
-                integer = false;
-            }
-            if (p != end && (*p == 'e' || *p == 'E')) {
-                ++p;
-                if (p != end && (*p == '+' || *p == '-')) ++p;
-                if (!digits()) return false;
-                integer = false;
-            }
-            if (integer && *from == '-') {
-                int64_t v = 0;
-                auto r = std::from_chars(from, p, v);
-                return r.ec == std::errc() && r.ptr == p && out.number_integer(v);
-            }
-            if (integer) {
-                uint64_t v = 0;
-                auto r = std::from_chars(from, p, v);
-                return r.ec == std::errc() && r.ptr == p && out.number_unsigned(v);
-            }
-            double v = 0;
-            auto r = std::from_chars(from, p, v);
-            static const std::string kUnused;
-            return r.ec == std::errc() && r.ptr == p && std::isfinite(v) && out.number_float(v, kUnused);
-        };
-        auto word = [&](const char* w, size_t n) {
-            if (static_cast<size_t>(end - p) < n ||
-                text.compare(static_cast<size_t>(p - text.data()), n, w) != 0)
-                return false;
-            p += n;
-            return true;
-        };
-
-        std::vector<char> open;  // '{' or '[' for each container not yet closed
-        std::string s;
-        enum class Next { Value, FirstValue, Key, FirstKey, AfterValue } next = Next::Value;
-        for (;;) {
-            skipSpace();
-            if (next == Next::AfterValue) {
-                if (open.empty()) return p == end;
-                if (p == end) return false;
-                const char c = *p++;
-                if (c == ',') {
-                    next = open.back() == '{' ? Next::Key : Next::Value;
-                } else if (c == '}' && open.back() == '{') {
-                    open.pop_back();
-                    out.end_object();
-                } else if (c == ']' && open.back() == '[') {
-                    open.pop_back();
-                    out.end_array();
-                } else {
-                    return false;
-                }
-                continue;
-            }
-            if (p == end) return false;
-            if (next == Next::Key || next == Next::FirstKey) {
-                if (next == Next::FirstKey && *p == '}') {
-                    ++p;
-                    open.pop_back();
-                    out.end_object();
-                    next = Next::AfterValue;
-                    continue;
-                }
-                s.clear();
-                if (*p != '"' || !readString(s)) return false;
-                out.key(s);
-                skipSpace();
-                if (p == end || *p++ != ':') return false;
-                next = Next::Value;
-                continue;
-            }
-            if (next == Next::FirstValue && *p == ']') {
-                ++p;
-                open.pop_back();
-                out.end_array();
-                next = Next::AfterValue;
-                continue;
-            }
-            next = Next::AfterValue;
-            switch (*p) {
-                case '{':
-                    ++p;
-                    open.push_back('{');
-                    out.start_object(static_cast<size_t>(-1));
-                    next = Next::FirstKey;
-                    break;
-                case '[':
-                    ++p;
-                    open.push_back('[');
-                    out.start_array(static_cast<size_t>(-1));
-                    next = Next::FirstValue;
-                    break;
-                case '"':
-                    s.clear();
-                    if (!readString(s)) return false;
-                    out.string(s);
-                    break;
-                case 't':
-                    if (!word("true", 4)) return false;
-                    out.boolean(true);
-                    break;
-                case 'f':
-                    if (!word("false", 5)) return false;
-                    out.boolean(false);
-                    break;
-                case 'n':
-                    if (!word("null", 4)) return false;
-                    out.null();
-                    break;
-                default:
-                    if (*p != '-' && (*p < '0' || *p > '9')) return false;
-                    if (!readNumber()) return false;
-            }
-        }
-    }
 
     std::vector<Value> m_values;  // the root first
     std::vector<uint32_t> m_elements;
