@@ -5,7 +5,7 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config git clang
       libssl-dev libcurl4-openssl-dev nlohmann-json3-dev libspdlog-dev libboost-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
-      libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-wqy-microhei
+      libsdl2-dev libsdl2-ttf-dev libpng-dev fonts-wqy-microhei
       xvfb xauth "$@")
 missing=()
 for p in "${pkgs[@]}"; do

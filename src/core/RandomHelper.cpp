@@ -1,7 +1,10 @@
 #include "core/RandomHelper.h"
 
-#include <openssl/rand.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -33,11 +36,39 @@ void RegisterReset() {
     });
 }
 
+// Fills the buffer from the operating system's cryptographic source: getrandom(2), else
+// /dev/urandom (a kernel without the call). False when neither gives every byte.
+bool SystemRandomBytes(unsigned char* bytes, size_t count) {
+    size_t got = 0;
+    while (got < count) {
+        const ssize_t n = getrandom(bytes + got, count - got, 0);
+        if (n > 0) {
+            got += static_cast<size_t>(n);
+        } else if (n < 0 && errno != EINTR) {
+            break;
+        }
+    }
+    if (got == count) return true;
+    const int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    got = 0;
+    while (got < count) {
+        const ssize_t n = read(fd, bytes + got, count - got);
+        if (n > 0) {
+            got += static_cast<size_t>(n);
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(fd);
+    return got == count;
+}
+
 // Four bytes of the cryptographic source, read little-endian as a signed 32-bit integer.
 int32_t CryptoSeed() {
     unsigned char bytes[4] = {0, 0, 0, 0};
-    if (RAND_bytes(bytes, sizeof bytes) != 1) {
-        // Never expected on a working system; the game still needs a seed, so take the OS source.
+    if (!SystemRandomBytes(bytes, sizeof bytes)) {
+        // Never expected on a working system; the game still needs a seed, so take the library's source.
         platform::Log::Warning(
             "RandomHelper: the cryptographic random source failed; seeding from std::random_device");
         std::random_device rd;

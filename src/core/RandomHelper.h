@@ -1,7 +1,7 @@
 #pragma once
 // The one process-wide pseudo-random source. Seeded once, on first use, from four bytes of the
-// cryptographic random source (read little-endian as a signed 32-bit integer). Random(min, max)
-// includes both ends.
+// operating system's cryptographic random source (getrandom, else /dev/urandom; read little-endian
+// as a signed 32-bit integer). Random(min, max) includes both ends.
 #include <cstdint>
 #include <optional>
 #include <stdexcept>

@@ -42,6 +42,12 @@ struct SchedState {
     uint64_t nextId = 1;
     std::vector<Call> calls;
     std::vector<RoutineState> routines;
+    // The frame's lists of what is due, their storage kept from frame to frame (a frame run from
+    // inside a call or a step takes its own).
+    std::vector<std::pair<int64_t, uint64_t>> dueCalls;
+    std::vector<uint64_t> dueRoutines;
+    bool runningCalls = false;
+    bool resumingRoutines = false;
 };
 
 SchedState& State() {
@@ -171,11 +177,15 @@ int64_t Scheduler::NextDueMicros(int64_t gameNowMicros) {
 void Scheduler::RunDueCalls(int64_t gameNowMicros) {
     SchedState& s = State();
     uint64_t frame = Engine::FrameCount();
-    std::vector<std::pair<int64_t, uint64_t>> order;
+    std::vector<std::pair<int64_t, uint64_t>> nested;
+    std::vector<std::pair<int64_t, uint64_t>>& order = s.runningCalls ? nested : s.dueCalls;
+    order.clear();
     for (const auto& c : s.calls)
         if (!c.cancelled && c.frame < frame && c.due <= gameNowMicros && !c.life.expired())
             order.emplace_back(c.due, c.id);
     std::sort(order.begin(), order.end());
+    const bool outer = !s.runningCalls;
+    s.runningCalls = true;
     for (const auto& entry : order) {
         const auto id = entry.second;  // a named copy: lambdas cannot capture structured bindings everywhere
         auto it = std::find_if(s.calls.begin(), s.calls.end(), [id](const Call& c) { return c.id == id; });
@@ -185,6 +195,8 @@ void Scheduler::RunDueCalls(int64_t gameNowMicros) {
         std::string what = "Delayed call '" + it->name + "'";
         if (fn) Guarded(what.c_str(), fn);
     }
+    order.clear();
+    if (outer) s.runningCalls = false;
     s.calls.erase(std::remove_if(s.calls.begin(), s.calls.end(),
                                  [](const Call& c) { return c.cancelled || c.life.expired(); }),
                   s.calls.end());
@@ -193,9 +205,13 @@ void Scheduler::RunDueCalls(int64_t gameNowMicros) {
 void Scheduler::ResumeRoutines(int64_t gameNowMicros) {
     SchedState& s = State();
     uint64_t frame = Engine::FrameCount();
-    std::vector<uint64_t> ids;
+    std::vector<uint64_t> nested;
+    std::vector<uint64_t>& ids = s.resumingRoutines ? nested : s.dueRoutines;
+    ids.clear();
     for (const auto& r : s.routines)
         if (r.frame < frame) ids.push_back(r.id);
+    const bool outer = !s.resumingRoutines;
+    s.resumingRoutines = true;
     for (uint64_t id : ids) {
         // Looked up each time: a step may start or stop routines.
         auto find = [&s, id]() -> RoutineState* {
@@ -244,6 +260,8 @@ void Scheduler::ResumeRoutines(int64_t gameNowMicros) {
             }
         }
     }
+    ids.clear();
+    if (outer) s.resumingRoutines = false;
     s.routines.erase(
         std::remove_if(s.routines.begin(), s.routines.end(), [](const RoutineState& r) { return r.stopped; }),
         s.routines.end());

@@ -1,7 +1,6 @@
 // The desktop program's two ways of running, with a stand-in game: offscreen it boots the game,
 // plays the script on virtual time and writes the picture; every failure on the way (bad options, a
 // missing script or asset folder, no display) ends with a clear message and the shutdown save.
-#include <SDL_image.h>
 
 #include <cstdlib>
 #include <istream>
@@ -11,6 +10,7 @@
 
 #include "Desktop.h"
 #include "SdlFixture.h"
+#include "platform/sdl/Png.h"
 
 namespace numerge::app::testing {
 namespace {
@@ -107,8 +107,9 @@ TEST_F(DesktopTest, OffscreenRunsTheScriptThenWritesThePictureAndSaves) {
     EXPECT_EQ(game.bootDataDir, Path("data"));
     EXPECT_TRUE(std::filesystem::is_directory(Path("data")));
     EXPECT_EQ(game.bootAssetsDir, m_assets);
-    SDL_Surface* shot = IMG_Load(Path("shot.png").c_str());
-    ASSERT_TRUE(shot) << IMG_GetError();
+    std::string why;
+    SDL_Surface* shot = platform::sdl::LoadPng(Path("shot.png"), why);
+    ASSERT_TRUE(shot) << why;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
     EXPECT_EQ(argb->w, 270);
     EXPECT_EQ(argb->h, 480);

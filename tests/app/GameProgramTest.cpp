@@ -1,6 +1,5 @@
 // The windowed game as a program: run once with --screenshot and a script it draws the scripted
 // game offscreen and saves; installed into a fresh prefix both programs run from the share folder.
-#include <SDL_image.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "platform/Assets.h"
 #include "platform/Node.h"
 #include "platform/UIForm.h"
+#include "platform/sdl/Png.h"
 
 namespace numerge::app::testing {
 namespace {
@@ -39,8 +39,9 @@ TEST(GameProgramTest, TheProgramDrawsAScriptedGameOffscreen) {
     while (size_t n = fread(buf, 1, sizeof buf, pipe)) output.append(buf, n);
     ASSERT_EQ(pclose(pipe), 0) << output;
     const auto state = nlohmann::json::parse(output.substr(output.rfind("{\"forms\"")));
-    SDL_Surface* shot = IMG_Load((dir / "shot.png").c_str());
-    ASSERT_TRUE(shot) << IMG_GetError();
+    std::string why;
+    SDL_Surface* shot = platform::sdl::LoadPng((dir / "shot.png").string(), why);
+    ASSERT_TRUE(shot) << why;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(shot);
     EXPECT_EQ(argb->w, 540);

@@ -1,7 +1,7 @@
 # Configuring on a machine without a library the build needs stops with the Debian package to
 # install. Run as: cmake -DSOURCE_DIR=... -DWORK_DIR=... -P MissingLibrary.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
-foreach(case "spdlog;libspdlog-dev" "SDL2_image;libsdl2-image-dev")
+foreach(case "spdlog;libspdlog-dev" "PNG;libpng-dev")
     list(GET case 0 package)
     list(GET case 1 debian)
     execute_process(

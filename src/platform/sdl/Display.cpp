@@ -1,13 +1,12 @@
 #include "platform/sdl/Display.h"
 
-#include <SDL_image.h>
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/sdl/Png.h"
 
 namespace numerge::platform::sdl {
 
@@ -109,9 +108,13 @@ std::unique_ptr<Display> Display::OpenWindow(const WindowOptions& options, std::
     }
     SDL_SetWindowMinimumSize(d->m_window, kMinWidth, kMinHeight);
     if (!options.iconPath.empty()) {
-        if (SDL_Surface* icon = IMG_Load(options.iconPath.c_str())) {
+        std::string why;
+        if (SDL_Surface* icon = LoadPng(options.iconPath, why)) {
             SDL_SetWindowIcon(d->m_window, icon);
             SDL_FreeSurface(icon);
+        } else {
+            Log::Warning("The window icon " + options.iconPath + " could not be loaded (" + why +
+                         "); the system's default icon stands in");
         }
     }
     // The GPU where there is one (unless SDL_RENDER_DRIVER asks for another renderer); else the
@@ -288,9 +291,10 @@ bool Display::SavePng(const std::string& path, std::string& error) const {
     bool ok =
         SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
     if (!ok) error = std::string("the picture could not be read back (") + SDL_GetError() + ")";
-    if (ok && IMG_SavePNG(shot, path.c_str()) != 0) {
+    std::string why;
+    if (ok && !sdl::SavePng(shot, path, why)) {
         ok = false;
-        error = "'" + path + "' could not be written (" + IMG_GetError() + ")";
+        error = "'" + path + "' could not be written (" + why + ")";
     }
     SDL_FreeSurface(shot);
     return ok;

@@ -1,13 +1,12 @@
 #include "platform/sdl/Renderer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "platform/Assets.h"
 #include "platform/Log.h"
 #include "platform/sdl/Digest.h"
+#include "platform/sdl/Png.h"
 
 namespace numerge::platform::sdl {
 
@@ -695,12 +694,21 @@ SDL_Texture* Renderer::Sprite(const std::string& name) {
     if (it != m_sprites.end()) return it->second;
     const std::string asset = "Assets/Pellago/Sprites/" + name + ".png";
     const std::string path = Assets::PathOf(asset);
-    SDL_Texture* t = path.empty() ? nullptr : IMG_LoadTexture(m_renderer, path.c_str());
+    std::string why = "missing";
+    SDL_Texture* t = nullptr;
+    if (!path.empty()) {
+        if (SDL_Surface* picture = LoadPng(path, why)) {
+            t = SDL_CreateTextureFromSurface(m_renderer, picture);
+            if (!t) why = SDL_GetError();
+            SDL_FreeSurface(picture);
+        }
+    }
     if (t) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     } else {
-        Log::Warning("Picture '" + name + "' (" + asset + ") could not be loaded; a plain block stands in");
+        Log::Warning("Picture '" + name + "' (" + asset + ") could not be loaded (" + why +
+                     "); a plain block stands in");
     }
     m_sprites.emplace(name, t);
     return t;

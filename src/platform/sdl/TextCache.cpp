@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kMinPixelSize = 2;
 constexpr int kMaxPixelSize = 400;  // larger sizes would make textures beyond any screen
-constexpr size_t kMaxOpenSizes = 24;
 constexpr int kMaxTextureSide = 8192;
 
 int WrappedAlign(TextAlign a) {
@@ -54,8 +53,7 @@ TextCache::TextCache(SDL_Renderer* renderer, size_t capacity, size_t byteBudget)
 
 TextCache::~TextCache() {
     Clear();
-    for (auto& [key, font] : m_fonts) TTF_CloseFont(font);
-    m_fonts.clear();
+    CloseFont();
     if (m_ttfStarted) TTF_Quit();
 }
 
@@ -85,34 +83,43 @@ bool TextCache::LoadFont(const std::vector<std::string>& candidates) {
             continue;
         }
         Clear();
-        for (auto& [key, font] : m_fonts) TTF_CloseFont(font);
-        m_fonts.clear();
-        m_fonts[{32, false}] = probe;
+        CloseFont();
+        m_font = probe;
+        m_fontSize = 32;
+        m_fontBold = false;
         m_fontPath = path;
         if (path != candidates.front())
             Log::Warning("The bundled font is missing; texts use " + path + tried);
         return true;
     }
     Clear();
-    for (auto& [key, font] : m_fonts) TTF_CloseFont(font);
-    m_fonts.clear();
+    CloseFont();
     m_fontPath.clear();
     Log::Warning("No usable font found; texts are not drawn. Tried:" + tried);
     return false;
 }
 
+void TextCache::CloseFont() {
+    if (m_font) TTF_CloseFont(m_font);
+    m_font = nullptr;
+    m_fontSize = 0;
+    m_fontBold = false;
+}
+
 TTF_Font* TextCache::FontAt(int pixelSize, bool bold) {
-    auto it = m_fonts.find({pixelSize, bold});
-    if (it != m_fonts.end()) return it->second;
-    if (m_fonts.size() >= kMaxOpenSizes) {
-        for (auto& [key, font] : m_fonts) TTF_CloseFont(font);
-        m_fonts.clear();
+    if (!m_font) return nullptr;
+    if (pixelSize != m_fontSize) {
+        if (TTF_SetFontSize(m_font, pixelSize) != 0) {
+            m_fontSize = 0;  // unknown now: set again next time
+            return nullptr;
+        }
+        m_fontSize = pixelSize;
     }
-    TTF_Font* font = TTF_OpenFontIndex(m_fontPath.c_str(), pixelSize, 0);
-    if (!font) return nullptr;
-    if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-    m_fonts[{pixelSize, bold}] = font;
-    return font;
+    if (bold != m_fontBold) {
+        TTF_SetFontStyle(m_font, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+        m_fontBold = bold;
+    }
+    return m_font;
 }
 
 FittedText TextCache::Fit(std::string_view text, int pixelSize, bool bold, int boxWidth, int boxHeight) {

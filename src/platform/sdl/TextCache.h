@@ -1,14 +1,15 @@
 #pragma once
 // Text for the renderer: one font family (the bundled one, or a system font when it is missing),
-// opened once per pixel size, and a cache of rendered strings in their colour (opacity is applied when
-// drawn; untinted textures take the software renderer's fast blits). A steady frame finds every string in the
-// cache and allocates nothing; the least recently used strings go when the cache is full.
+// opened once and set to each pixel size and style as a text needs it (one face holds the font's
+// tables once, whatever the number of sizes on screen), and a cache of rendered strings in their colour
+// (opacity is applied when drawn; untinted textures take the software renderer's fast blits). A steady frame
+// finds every string in the cache and allocates nothing; the least recently used strings go when the cache is
+// full.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <cstdint>
 #include <list>
-#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -80,7 +81,9 @@ private:
     };
     using Lru = std::list<Slot>;
 
+    // The font set to that size and style; null without one.
     TTF_Font* FontAt(int pixelSize, bool bold);
+    void CloseFont();
     static size_t Bytes(const Entry& e);
     void DropOldest();
     Entry Render(std::string_view text, const Key& key);
@@ -90,7 +93,9 @@ private:
     size_t m_byteBudget;
     size_t m_bytes = 0;
     std::string m_fontPath;
-    std::map<std::pair<int, bool>, TTF_Font*> m_fonts;
+    TTF_Font* m_font = nullptr;  // at m_fontSize, bold or not
+    int m_fontSize = 0;
+    bool m_fontBold = false;
     Lru m_lru;  // most recently used first
     std::unordered_map<Key, Lru::iterator, KeyHash> m_entries;
     std::string m_scratch;  // null-terminated copy of a string being rendered

@@ -2,7 +2,6 @@
 // at rest and in the middle of a merge, and every dialog over the dimmed play screen. The pictures
 // are checked against the scene: blocks in the cells' table colours at the board anchors, dialog
 // panels in their colours with their texts inked, the play screen dimmed beneath them.
-#include <SDL_image.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "flow/GameHost.h"
 #include "persistence/DataManagerPool.h"
 #include "platform/Log.h"
+#include "platform/sdl/Png.h"
 
 namespace numerge::platform::sdl::testing {
 namespace {
@@ -70,7 +70,8 @@ protected:
             const std::string name = std::string(dir) + "/" +
                                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
                                      std::to_string(++m_pictures) + ".png";
-            IMG_SavePNG(Picture(), name.c_str());
+            std::string why;
+            EXPECT_TRUE(SavePng(Picture(), name, why)) << why;
         }
     }
     int m_pictures = 0;

@@ -4,11 +4,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "AllocationCounter.h"
 #include "SdlFixture.h"
 #include "platform/Log.h"
+#include "platform/sdl/Png.h"
 
 namespace numerge::platform::sdl::testing {
 namespace {
@@ -428,6 +433,44 @@ TEST_F(RendererTest, AMissingPictureStandsInAsABlockAndIsReportedOnce) {
     EXPECT_TRUE(Near(At({540, 960}), Hex("#336699")));
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "no_such_picture"));
+}
+
+TEST_F(RendererTest, APictureIsDrawnFromItsPngAndADamagedOneStandsInAsABlockReportedOnce) {
+    LogCapture log;
+    MakeScreen(540, 960);
+    const std::filesystem::path sprites = AssetsFolder() / "Pellago/Sprites";
+    std::filesystem::create_directories(sprites);
+    // Left half red, right half blue, drawn untinted (a white image).
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Rect left{0, 0, 4, 8}, right{4, 0, 4, 8};
+    SDL_FillRect(picture, &left, SDL_MapRGBA(picture->format, 255, 0, 0, 255));
+    SDL_FillRect(picture, &right, SDL_MapRGBA(picture->format, 0, 0, 255, 255));
+    std::string why;
+    ASSERT_TRUE(SavePng(picture, (sprites / "halves.png").string(), why)) << why;
+    SDL_FreeSurface(picture);
+    std::ifstream whole(sprites / "halves.png", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    std::ofstream(sprites / "cut.png", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    std::ofstream(sprites / "text.png") << "not a picture\n";
+
+    Node root("root");
+    root.SetLocalPosition({540, 960});
+    const char* names[] = {"halves", "cut", "text"};
+    for (int i = 0; i < 3; ++i) {
+        Node* icon = root.CreateChild(names[i]);
+        icon->SetLocalPosition({-300.0f + 300.0f * static_cast<float>(i), 0});
+        icon->SetSize({200, 200});
+        icon->AddImage(Hex(i == 0 ? "#FFFFFF" : "#808080")).sprite = names[i];
+    }
+    screen->Draw(&root);
+    screen->Draw(&root);
+    EXPECT_TRUE(Near(At({190, 960}), Hex("#FF0000"), 8));
+    EXPECT_TRUE(Near(At({290, 960}), Hex("#0000FF"), 8));
+    EXPECT_TRUE(Near(At({540, 960}), Hex("#808080")));
+    EXPECT_TRUE(Near(At({840, 960}), Hex("#808080")));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 2);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "'cut'"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "'text'"));
 }
 
 }  // namespace

@@ -68,6 +68,8 @@ protected:
 
     void WriteLayout(const std::string& form, const std::string& json) { m_assets.WriteLayout(form, json); }
 
+    // The test's own asset folder (the one holding "Pellago/").
+    const std::filesystem::path& AssetsFolder() const { return m_assets.Path(); }
     SDL_Surface* Picture() { return screen->GetDisplay().Surface(); }
     Color At(Vec2 design) {
         Vec2 p = screen->CurrentViewport().ToPixels(design);
