@@ -190,6 +190,7 @@ private:
     void RegisterListeners();
     void RemoveListeners();
     bool GuideShown() const;
+    bool CursorVisible() const;  // Cursor() has a value
     // Shows or hides the cursor and the armed props' colour (each frame and after each key).
     void RefreshKeyboardMarks();
     void PauseRestart();

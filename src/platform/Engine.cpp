@@ -87,7 +87,7 @@ void MarkRemoved(V& list, int id) {
                list.end());
 }
 
-void RunUpdaters(UpdatePhase phase, float dt, float realDt) {
+[[gnu::noinline]] void RunUpdatersNow(UpdatePhase phase, float dt, float realDt) {
     // A snapshot: updaters added now start next frame; removed ones stop at once. The snapshot's
     // storage is kept from frame to frame (a frame run from inside an updater takes its own).
     EngineState& s = S();
@@ -107,6 +107,10 @@ void RunUpdaters(UpdatePhase phase, float dt, float realDt) {
         s.runningUpdaters = false;
         s.retiredUpdaters.clear();
     }
+}
+
+void RunUpdaters(UpdatePhase phase, float dt, float realDt) {
+    if (!S().updaters.empty()) RunUpdatersNow(phase, dt, realDt);
 }
 
 void DeliverInput() {
@@ -207,7 +211,9 @@ void Engine::RunFrame(int64_t realDeltaMicros) {
     EngineState& s = S();
     if (realDeltaMicros < 0) realDeltaMicros = 0;
     ++s.frames;
-    g_woken = false;
+    // A store with release order (no full fence each frame); a wake from another thread that lands
+    // before it belongs to this frame either way.
+    g_woken.store(false, std::memory_order_release);
     s.wakeAt = -1;
     int64_t gameDelta = 0;
     if (!s.suspended && s.timeScale > 0) {

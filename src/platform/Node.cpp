@@ -366,6 +366,7 @@ void SceneGraph::MarkChanged() {
 }
 
 void SceneGraph::FlushDestroyed() {
+    if (Scene().pending.empty()) return;  // most frames destroy nothing
     auto& pending = Scene().pending;
     while (!pending.empty()) {
         Node* n = pending.back();

@@ -174,7 +174,10 @@ int64_t Scheduler::NextDueMicros(int64_t gameNowMicros) {
     return next;
 }
 
-void Scheduler::RunDueCalls(int64_t gameNowMicros) {
+namespace {
+
+// Most frames have nothing waiting: the passes below are called only when something does.
+[[gnu::noinline]] void RunDueCallsNow(int64_t gameNowMicros) {
     SchedState& s = State();
     uint64_t frame = Engine::FrameCount();
     std::vector<std::pair<int64_t, uint64_t>> nested;
@@ -202,7 +205,7 @@ void Scheduler::RunDueCalls(int64_t gameNowMicros) {
                   s.calls.end());
 }
 
-void Scheduler::ResumeRoutines(int64_t gameNowMicros) {
+[[gnu::noinline]] void ResumeRoutinesNow(int64_t gameNowMicros) {
     SchedState& s = State();
     uint64_t frame = Engine::FrameCount();
     std::vector<uint64_t> nested;
@@ -265,6 +268,16 @@ void Scheduler::ResumeRoutines(int64_t gameNowMicros) {
     s.routines.erase(
         std::remove_if(s.routines.begin(), s.routines.end(), [](const RoutineState& r) { return r.stopped; }),
         s.routines.end());
+}
+
+}  // namespace
+
+void Scheduler::RunDueCalls(int64_t gameNowMicros) {
+    if (!State().calls.empty()) RunDueCallsNow(gameNowMicros);
+}
+
+void Scheduler::ResumeRoutines(int64_t gameNowMicros) {
+    if (!State().routines.empty()) ResumeRoutinesNow(gameNowMicros);
 }
 
 void Scheduler::Clear() {

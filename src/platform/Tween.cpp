@@ -395,6 +395,7 @@ SequencePtr TweenEngine::MakeSequence() {
     SequencePtr s = std::make_shared<WithImpl<Sequence>>();
     s->m_impl->kind = Tween::Impl::Kind::Sequence;
     s->m_impl->ease = Ease::Linear;
+    s->m_impl->items.reserve(8);  // a merge's moves and its three callbacks, without regrowing
     Engine().created.push_back(s);
     return s;
 }
