@@ -32,7 +32,7 @@ public:
         double blockPixels = 0;  // area covered by blocks and pictures
         double textPixels = 0;   // area covered by strings
         int scaledTexts = 0;     // strings drawn scaled or turned (the slower path)
-        int directFills = 0;     // opaque fills written into the software renderer's surface
+        int directFills = 0;     // fills written into the software renderer's surface
     };
 
     // Neither the SDL renderer nor the text cache is owned; both must outlive this.
