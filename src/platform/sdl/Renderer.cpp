@@ -376,7 +376,10 @@ void Renderer::Remember() {
 
 void Renderer::List(const Node* root) {
     m_items.clear();
+    m_entriesKept = false;
     if (!root || m_design.w <= 0) return;
+    // A string rendered while listing may have pushed out one listed before it.
+    const uint64_t dropped = m_text.Dropped();
     // The root's own transform is its local one.
     Xform none;
     none.pos = {0, 0};
@@ -386,6 +389,7 @@ void Renderer::List(const Node* root) {
         none.rotation = parent->WorldRotation();
     }
     ListNode(*root, none);
+    m_entriesKept = m_text.Dropped() == dropped;
 }
 
 void Renderer::ListNode(const Node& node, const Xform& parent) {
@@ -487,6 +491,7 @@ void Renderer::ListText(const Node& node, const Xform& x, const TextWidget& text
     const Vec2 centre = m_viewport.ToPixels(x.pos) + Rotate({along, 0}, x.rotation);
     Item item{&node, x,   reinterpret_cast<uintptr_t>(&node) * 2 + 1, 0, {}, {0, 0, 0, 0}, {0, 0, 0, 0},
               true,  true};
+    item.entry = e;
     const float turn = std::fmod(x.rotation, 360.0f);
     if (turn == 0 && std::fabs(k - 1) < 1e-4f) {
         item.bounds = {static_cast<int>(std::lround(centre.x - w * 0.5f)),
@@ -540,7 +545,7 @@ void Renderer::Paint(const SDL_Rect& area) {
     if (m_skipHidden)
         for (size_t i = first; i < m_items.size(); ++i)
             for (const SDL_Rect* c : {&m_items[i].cover, &m_items[i].cover2})
-                if (const SDL_Rect r = Intersection(*c, clip); r.w > 0) m_covers.push_back({i, r});
+                if (c->w > 0 && Intersects(*c, clip)) m_covers.push_back({i, Intersection(*c, clip)});
     m_clip = clip;
     if (!covered) {
         m_occluders.clear();
@@ -556,7 +561,8 @@ void Renderer::Paint(const SDL_Rect& area) {
         m_occluders.clear();
         const SDL_Rect reach = Intersection(item.bounds, clip);
         for (size_t c = later; c < m_covers.size(); ++c)
-            if (const SDL_Rect o = Intersection(m_covers[c].rect, reach); o.w > 0) m_occluders.push_back(o);
+            if (Intersects(m_covers[c].rect, reach))
+                m_occluders.push_back(Intersection(m_covers[c].rect, reach));
         if (Hidden(item.bounds)) continue;
         PaintItem(item);
     }
@@ -567,7 +573,7 @@ void Renderer::Paint(const SDL_Rect& area) {
 void Renderer::PaintItem(const Item& item) {
     const Node& node = *item.node;
     if (item.text) {
-        DrawText(item.x, node.Size(), *node.Text());
+        DrawText(item.x, node.Size(), *node.Text(), m_entriesKept ? item.entry : nullptr);
         return;
     }
     const ImageWidget& image = *node.Image();
@@ -675,16 +681,17 @@ void Renderer::DrawRotatedBlock(const Xform& x, Vec2 half, float radius, Color c
                        m_indices.data(), static_cast<int>(m_indices.size()));
 }
 
-void Renderer::DrawText(const Xform& x, Vec2 size, const TextWidget& text) {
+void Renderer::DrawText(const Xform& x, Vec2 size, const TextWidget& text, const TextCache::Entry* e) {
     const float k = std::fabs(x.scale);
     if (k < 1e-3f) return;
     // Strings are rendered at the node's size at rest and scaled while a node is scaled, so a
     // scaling animation does not render a new texture every frame.
-    const int pixelSize = static_cast<int>(std::lround(text.fontSize * m_viewport.scale));
-    const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * m_viewport.scale)) : 0;
-    const int boxHeight = size.y > 0 ? static_cast<int>(std::lround(size.y * m_viewport.scale)) : 0;
-    const TextCache::Entry* e =
-        m_text.Get(text.text, pixelSize, text.bold, wrap, text.align, text.color, boxHeight);
+    if (!e) {
+        const int pixelSize = static_cast<int>(std::lround(text.fontSize * m_viewport.scale));
+        const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * m_viewport.scale)) : 0;
+        const int boxHeight = size.y > 0 ? static_cast<int>(std::lround(size.y * m_viewport.scale)) : 0;
+        e = m_text.Get(text.text, pixelSize, text.bold, wrap, text.align, text.color, boxHeight);
+    }
     if (!e || !e->texture) return;
     ++m_stats.texts;
     const float w = static_cast<float>(e->width) * k;
