@@ -1,5 +1,6 @@
 #include "core/NodeColors.h"
 
+#include <array>
 #include <cctype>
 
 #include "platform/Engine.h"
@@ -95,12 +96,36 @@ const char* NodeColorHex(int value) {
     return NodeColorHex(value, Current());
 }
 
+namespace {
+// Every palette's tile and digit colours, read from their hex text once.
+struct ParsedPalette {
+    std::array<platform::Color, 9> tiles;
+    std::array<platform::Color, 9> digits;
+};
+const ParsedPalette& Parsed(Palette palette) {
+    static const std::array<ParsedPalette, 3> parsed = [] {
+        std::array<ParsedPalette, 3> all{};
+        for (Palette p : kPalettes) {
+            const PaletteTable& table = PaletteTableOf(p);
+            ParsedPalette& out = all[static_cast<size_t>(p)];
+            for (size_t i = 0; i < out.tiles.size(); ++i) {
+                out.tiles[i] = *platform::Color::Parse(table.tiles[i]);
+                out.digits[i] = *platform::Color::Parse(table.digits[i]);
+            }
+        }
+        return all;
+    }();
+    const auto i = static_cast<size_t>(palette);
+    return i < parsed.size() ? parsed[i] : parsed[static_cast<size_t>(Palette::Default)];
+}
+}  // namespace
+
 platform::Color NodeColor(int value) {
-    return *platform::Color::Parse(NodeColorHex(value));
+    return Parsed(Current()).tiles[static_cast<size_t>(ColorIndex(value))];
 }
 
 platform::Color NodeDigitColor(int value) {
-    return *platform::Color::Parse(PaletteTableOf(Current()).digits[static_cast<size_t>(ColorIndex(value))]);
+    return Parsed(Current()).digits[static_cast<size_t>(ColorIndex(value))];
 }
 
 }  // namespace numerge::core

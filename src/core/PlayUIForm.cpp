@@ -60,12 +60,6 @@ GlobalMgr& PlayUIForm::Mgr() const {
     return *GlobalCtr::I().globalMgr;
 }
 
-std::function<void()> PlayUIForm::Alive(std::function<void()> call) const {
-    return [life = LifeToken(), call = std::move(call)] {
-        if (!life.expired()) call();
-    };
-}
-
 void PlayUIForm::FindWidgets() {
     txt_good = Find("txt_good");
     txt_golaScore = Find("txt_golaScore");

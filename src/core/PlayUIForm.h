@@ -9,13 +9,13 @@
 //   PlayUIForm_Undo.cpp   recording a step, undo, restart, revive, back to the menu
 //   PlayUIForm_Props.cpp  the seven props and their counts
 #include <array>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/BoardPos.h"
+#include "core/CellGrid.h"
 #include "core/Enums.h"
 #include "core/GlobalData.h"
 #include "core/NodeLogic.h"
@@ -149,7 +149,7 @@ public:
     void HideGuideMask();
 
     // Read-only views for tools and tests.
-    const std::map<BoardPos, CellPtr>& NodeMap() const { return nodeMap; }
+    const CellGrid<CellPtr>& NodeMap() const { return nodeMap; }
     const std::vector<TilePtr>& NumberQueue() const { return m_nubmerNodesList; }
     const std::vector<TilePtr>& NumberPool() const { return numberNodesPool; }
     platform::Vec2 CellAnchor(BoardPos pos) const { return m_nodePosArray[pos.x][pos.y]; }
@@ -168,8 +168,14 @@ public:
 
 private:
     GlobalMgr& Mgr() const;
-    // Wraps a tween or sequence callback so it does nothing once this form is gone.
-    std::function<void()> Alive(std::function<void()> call) const;
+    // Wraps a tween or sequence callback so it does nothing once this form is gone (the call is
+    // kept as it is, not in a function object of its own).
+    template <class F>
+    std::function<void()> Alive(F call) const {
+        return [life = LifeToken(), call = std::move(call)] {
+            if (!life.expired()) call();
+        };
+    }
     void BindButtons();
     void FindWidgets();
     void BuildBoard();
@@ -184,6 +190,7 @@ private:
     void RegisterListeners();
     void RemoveListeners();
     bool GuideShown() const;
+    bool CursorVisible() const;  // Cursor() has a value
     // Shows or hides the cursor and the armed props' colour (each frame and after each key).
     void RefreshKeyboardMarks();
     void PauseRestart();
@@ -215,7 +222,7 @@ private:
     int boradRow = kBoardRows;
     int boradCol = kBoardCols;
     std::array<std::array<platform::Vec2, kBoardCols>, kBoardRows> m_nodePosArray{};
-    std::map<BoardPos, CellPtr> nodeMap;
+    CellGrid<CellPtr> nodeMap;
 
     // Queue.
     std::array<platform::Vec2, kQueueLength> m_numberNodePos{};

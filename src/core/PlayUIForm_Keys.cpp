@@ -36,9 +36,12 @@ bool PlayUIForm::UsesFocusRing() const {
     return GuideShown();
 }
 
+bool PlayUIForm::CursorVisible() const {
+    return m_cursorShown && platform::UIManager::KeyboardActive() && !GuideShown() && IsOpen() && !IsPaused();
+}
+
 std::optional<BoardPos> PlayUIForm::Cursor() const {
-    if (!m_cursorShown || !platform::UIManager::KeyboardActive() || GuideShown() || !IsOpen() || IsPaused())
-        return std::nullopt;
+    if (!CursorVisible()) return std::nullopt;
     return m_cursor;
 }
 
@@ -131,11 +134,11 @@ void PlayUIForm::RefreshKeyboardMarks() {
         cursor->SetActive(false);
         m_cursorNode = cursor->Ref();
     }
-    const std::optional<BoardPos> at = Cursor();
-    if (cursor->ActiveSelf() != at.has_value()) cursor->SetActive(at.has_value());
-    if (at) {
+    const bool shown = CursorVisible();
+    if (cursor->ActiveSelf() != shown) cursor->SetActive(shown);
+    if (shown) {
         if (cursor->SiblingIndex() != static_cast<int>(Root()->ChildCount()) - 1) cursor->SetAsLastSibling();
-        const platform::Vec2 world = CellAnchor(*at), root = Root()->WorldPosition();
+        const platform::Vec2 world = CellAnchor(m_cursor), root = Root()->WorldPosition();
         const platform::Vec2 local{world.x - root.x, world.y - root.y};
         if (cursor->LocalPosition().x != local.x || cursor->LocalPosition().y != local.y)
             cursor->SetLocalPosition(local);

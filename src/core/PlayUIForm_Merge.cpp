@@ -95,6 +95,17 @@ bool PlayUIForm::SearchSameNode(const CellPtr& node) {
         bool first;   // the first one joining onto that neighbour
     };
     const int v = node->Value();
+    // A cell with no equal neighbour forms no group: the board scan asks this of most cells.
+    bool anyEqual = false;
+    for (const std::optional<BoardPos>& d : node->dir()) {
+        if (!d) continue;
+        const CellPtr* held = nodeMap.Get(*d);
+        if (held && (*held)->Value() == v) {
+            anyEqual = true;
+            break;
+        }
+    }
+    if (!anyEqual) return false;
     int sameNum = 1;
     EmptyNodeRecord record{};
     std::array<std::array<bool, kBoardCols>, kBoardRows> visited{};
@@ -113,9 +124,9 @@ bool PlayUIForm::SearchSameNode(const CellPtr& node) {
         bool first = true;
         for (const std::optional<BoardPos>& d : cur->dir()) {
             if (!d) continue;
-            auto found = nodeMap.find(*d);
-            if (found == nodeMap.end()) continue;
-            const CellPtr& nb = found->second;
+            const CellPtr* held = nodeMap.Get(*d);
+            if (!held) continue;
+            const CellPtr& nb = *held;
             if (nb->Value() != v || seen(nb->Pos())) continue;
             RecordRemoval(record, nb->Pos());
             ++sameNum;

@@ -47,7 +47,9 @@ struct EngineState {
     bool shutDown = false;
     int nextId = 1;
     std::vector<std::shared_ptr<UpdaterEntry>> updaters;
-    std::vector<std::shared_ptr<UpdaterEntry>> updaterBatch;  // RunUpdaters' snapshot, reused
+    std::vector<UpdaterEntry*> updaterBatch;  // RunUpdaters' snapshot, reused
+    // Updaters removed while a run's snapshot points at them, let go when the outermost run ends.
+    std::vector<std::shared_ptr<UpdaterEntry>> retiredUpdaters;
     bool runningUpdaters = false;
     std::vector<InputEvent> input;
     std::vector<std::shared_ptr<Listener<std::function<void(bool)>>>> focusListeners;
@@ -85,21 +87,30 @@ void MarkRemoved(V& list, int id) {
                list.end());
 }
 
-void RunUpdaters(UpdatePhase phase, float dt, float realDt) {
+[[gnu::noinline]] void RunUpdatersNow(UpdatePhase phase, float dt, float realDt) {
     // A snapshot: updaters added now start next frame; removed ones stop at once. The snapshot's
     // storage is kept from frame to frame (a frame run from inside an updater takes its own).
     EngineState& s = S();
-    std::vector<std::shared_ptr<UpdaterEntry>> nested;
+    std::vector<UpdaterEntry*> nested;
     auto& batch = s.runningUpdaters ? nested : s.updaterBatch;
-    batch.assign(s.updaters.begin(), s.updaters.end());
+    batch.clear();
+    for (const auto& u : s.updaters)  // kept in phase order
+        if (u->phase == phase) batch.push_back(u.get());
     const bool outer = !s.runningUpdaters;
     s.runningUpdaters = true;
-    for (auto& u : batch) {
-        if (u->phase != phase || u->removed || !u->fn) continue;
+    for (UpdaterEntry* u : batch) {
+        if (u->removed || !u->fn) continue;
         Guarded("Update", [&] { u->fn(dt, realDt); });
     }
-    if (outer) s.runningUpdaters = false;
     batch.clear();
+    if (outer) {
+        s.runningUpdaters = false;
+        s.retiredUpdaters.clear();
+    }
+}
+
+void RunUpdaters(UpdatePhase phase, float dt, float realDt) {
+    if (!S().updaters.empty()) RunUpdatersNow(phase, dt, realDt);
 }
 
 void DeliverInput() {
@@ -200,7 +211,9 @@ void Engine::RunFrame(int64_t realDeltaMicros) {
     EngineState& s = S();
     if (realDeltaMicros < 0) realDeltaMicros = 0;
     ++s.frames;
-    g_woken = false;
+    // A store with release order (no full fence each frame); a wake from another thread that lands
+    // before it belongs to this frame either way.
+    g_woken.store(false, std::memory_order_release);
     s.wakeAt = -1;
     int64_t gameDelta = 0;
     if (!s.suspended && s.timeScale > 0) {
@@ -313,7 +326,11 @@ int Engine::AddUpdater(UpdatePhase phase, Updater updater) {
 }
 
 void Engine::RemoveUpdater(int id) {
-    MarkRemoved(S().updaters, id);
+    EngineState& s = S();
+    if (s.runningUpdaters)
+        for (const auto& u : s.updaters)
+            if (u->id == id) s.retiredUpdaters.push_back(u);
+    MarkRemoved(s.updaters, id);
 }
 
 void Engine::PostTap(Vec2 designPoint) {
@@ -470,6 +487,8 @@ void Engine::Reset() {
     s.hasFocus = true;
     s.shutDown = false;
     for (auto& u : s.updaters) u->removed = true;
+    if (s.runningUpdaters)
+        s.retiredUpdaters.insert(s.retiredUpdaters.end(), s.updaters.begin(), s.updaters.end());
     s.updaters.clear();
     s.input.clear();
     s.frameObserver = nullptr;

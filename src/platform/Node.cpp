@@ -61,13 +61,32 @@ void Node::SetName(std::string name) {
 void Node::SetLocalPosition(Vec2 p) {
     if (m_localPosition == p) return;  // unchanged values do not ask for a redraw
     m_localPosition = p;
+    TransformChanged();
     SceneGraph::MarkChanged();
 }
 
+Node::World Node::WorldTransform() const {
+    if (m_worldKnown) return m_world;
+    // Each level composes the same way as the world getters: parent first.
+    if (!m_parent) {
+        m_world = {m_localPosition, m_scale, m_rotation};
+    } else {
+        const World p = m_parent->WorldTransform();
+        m_world = {p.position + Rotate(m_localPosition * p.scale, p.rotation), p.scale * m_scale,
+                   p.rotation + m_rotation};
+    }
+    m_worldKnown = true;
+    return m_world;
+}
+
+void Node::TransformChanged() {
+    if (!m_worldKnown) return;
+    m_worldKnown = false;
+    for (const auto& c : m_children) c->TransformChanged();
+}
+
 Vec2 Node::WorldPosition() const {
-    if (!m_parent) return m_localPosition;
-    return m_parent->WorldPosition() +
-           Rotate(m_localPosition * m_parent->WorldScale(), m_parent->WorldRotation());
+    return WorldTransform().position;
 }
 
 void Node::SetWorldPosition(Vec2 p) {
@@ -75,29 +94,32 @@ void Node::SetWorldPosition(Vec2 p) {
         SetLocalPosition(p);
         return;
     }
-    Vec2 d = Rotate(p - m_parent->WorldPosition(), -m_parent->WorldRotation());
-    float s = m_parent->WorldScale();
+    const World parent = m_parent->WorldTransform();
+    Vec2 d = Rotate(p - parent.position, -parent.rotation);
+    float s = parent.scale;
     SetLocalPosition(s != 0 ? d * (1.0f / s) : d);
 }
 
 void Node::SetScale(float s) {
     if (m_scale == s) return;
     m_scale = s;
+    TransformChanged();
     SceneGraph::MarkChanged();
 }
 
 float Node::WorldScale() const {
-    return m_parent ? m_parent->WorldScale() * m_scale : m_scale;
+    return WorldTransform().scale;
 }
 
 void Node::SetRotation(float degrees) {
     if (m_rotation == degrees) return;
     m_rotation = degrees;
+    TransformChanged();
     SceneGraph::MarkChanged();
 }
 
 float Node::WorldRotation() const {
-    return m_parent ? m_parent->WorldRotation() + m_rotation : m_rotation;
+    return WorldTransform().rotation;
 }
 
 void Node::SetSize(Vec2 s) {
@@ -132,6 +154,7 @@ Node* Node::AddChild(std::unique_ptr<Node> child) {
     for (const Node* n = this; n; n = n->m_parent)
         if (n == child.get()) throw std::invalid_argument("Node '" + m_name + "': a node cannot hold itself");
     child->m_parent = this;
+    child->TransformChanged();
     m_children.push_back(std::move(child));
     SceneGraph::MarkChanged();
     return m_children.back().get();
@@ -158,6 +181,7 @@ void Node::SetParent(Node* parent) {
     std::unique_ptr<Node> self = std::move(*it);
     siblings.erase(it);
     m_parent = parent;
+    TransformChanged();
     parent->m_children.push_back(std::move(self));
     SetWorldPosition(world);
     SceneGraph::MarkChanged();
@@ -297,8 +321,9 @@ std::unique_ptr<Node> Node::Clone() const {
 }
 
 bool Node::Contains(Vec2 worldPoint) const {
-    float s = std::fabs(WorldScale());
-    Vec2 d = Rotate(worldPoint - WorldPosition(), -WorldRotation());
+    const World w = WorldTransform();
+    float s = std::fabs(w.scale);
+    Vec2 d = Rotate(worldPoint - w.position, -w.rotation);
     return std::fabs(d.x) <= m_size.x * s * 0.5f && std::fabs(d.y) <= m_size.y * s * 0.5f;
 }
 
@@ -341,6 +366,7 @@ void SceneGraph::MarkChanged() {
 }
 
 void SceneGraph::FlushDestroyed() {
+    if (Scene().pending.empty()) return;  // most frames destroy nothing
     auto& pending = Scene().pending;
     while (!pending.empty()) {
         Node* n = pending.back();

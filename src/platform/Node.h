@@ -144,6 +144,18 @@ private:
     friend void Destroy(Node*);
     friend class SceneGraph;
 
+    // Position, scale and rotation in the world, worked out in one walk up the parents and kept
+    // until this node or one of its parents moves, scales, turns or changes parent.
+    struct World {
+        Vec2 position;
+        float scale = 1;
+        float rotation = 0;
+    };
+    World WorldTransform() const;
+    // Forgets the kept world values of this subtree. A node without them has none below it either,
+    // so the walk stops there.
+    void TransformChanged();
+
     std::string m_name;
     Vec2 m_localPosition;
     float m_scale = 1;
@@ -158,6 +170,8 @@ private:
     std::optional<TextWidget> m_text;
     std::optional<ButtonWidget> m_button;
     std::shared_ptr<NodeToken> m_token;
+    mutable World m_world;
+    mutable bool m_worldKnown = false;
 };
 
 // Clones a template under a parent (as its last child) and shows the clone.

@@ -42,6 +42,12 @@ struct SchedState {
     uint64_t nextId = 1;
     std::vector<Call> calls;
     std::vector<RoutineState> routines;
+    // The frame's lists of what is due, their storage kept from frame to frame (a frame run from
+    // inside a call or a step takes its own).
+    std::vector<std::pair<int64_t, uint64_t>> dueCalls;
+    std::vector<uint64_t> dueRoutines;
+    bool runningCalls = false;
+    bool resumingRoutines = false;
 };
 
 SchedState& State() {
@@ -168,14 +174,21 @@ int64_t Scheduler::NextDueMicros(int64_t gameNowMicros) {
     return next;
 }
 
-void Scheduler::RunDueCalls(int64_t gameNowMicros) {
+namespace {
+
+// Most frames have nothing waiting: the passes below are called only when something does.
+[[gnu::noinline]] void RunDueCallsNow(int64_t gameNowMicros) {
     SchedState& s = State();
     uint64_t frame = Engine::FrameCount();
-    std::vector<std::pair<int64_t, uint64_t>> order;
+    std::vector<std::pair<int64_t, uint64_t>> nested;
+    std::vector<std::pair<int64_t, uint64_t>>& order = s.runningCalls ? nested : s.dueCalls;
+    order.clear();
     for (const auto& c : s.calls)
         if (!c.cancelled && c.frame < frame && c.due <= gameNowMicros && !c.life.expired())
             order.emplace_back(c.due, c.id);
     std::sort(order.begin(), order.end());
+    const bool outer = !s.runningCalls;
+    s.runningCalls = true;
     for (const auto& entry : order) {
         const auto id = entry.second;  // a named copy: lambdas cannot capture structured bindings everywhere
         auto it = std::find_if(s.calls.begin(), s.calls.end(), [id](const Call& c) { return c.id == id; });
@@ -185,17 +198,23 @@ void Scheduler::RunDueCalls(int64_t gameNowMicros) {
         std::string what = "Delayed call '" + it->name + "'";
         if (fn) Guarded(what.c_str(), fn);
     }
+    order.clear();
+    if (outer) s.runningCalls = false;
     s.calls.erase(std::remove_if(s.calls.begin(), s.calls.end(),
                                  [](const Call& c) { return c.cancelled || c.life.expired(); }),
                   s.calls.end());
 }
 
-void Scheduler::ResumeRoutines(int64_t gameNowMicros) {
+[[gnu::noinline]] void ResumeRoutinesNow(int64_t gameNowMicros) {
     SchedState& s = State();
     uint64_t frame = Engine::FrameCount();
-    std::vector<uint64_t> ids;
+    std::vector<uint64_t> nested;
+    std::vector<uint64_t>& ids = s.resumingRoutines ? nested : s.dueRoutines;
+    ids.clear();
     for (const auto& r : s.routines)
         if (r.frame < frame) ids.push_back(r.id);
+    const bool outer = !s.resumingRoutines;
+    s.resumingRoutines = true;
     for (uint64_t id : ids) {
         // Looked up each time: a step may start or stop routines.
         auto find = [&s, id]() -> RoutineState* {
@@ -244,9 +263,21 @@ void Scheduler::ResumeRoutines(int64_t gameNowMicros) {
             }
         }
     }
+    ids.clear();
+    if (outer) s.resumingRoutines = false;
     s.routines.erase(
         std::remove_if(s.routines.begin(), s.routines.end(), [](const RoutineState& r) { return r.stopped; }),
         s.routines.end());
+}
+
+}  // namespace
+
+void Scheduler::RunDueCalls(int64_t gameNowMicros) {
+    if (!State().calls.empty()) RunDueCallsNow(gameNowMicros);
+}
+
+void Scheduler::ResumeRoutines(int64_t gameNowMicros) {
+    if (!State().routines.empty()) ResumeRoutinesNow(gameNowMicros);
 }
 
 void Scheduler::Clear() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "platform/Guard.h"
@@ -40,7 +41,10 @@ constexpr int kMove = 0, kScale = 1, kRotate = 2;
 struct EngineState {
     std::vector<TweenPtr> playing;
     std::vector<TweenPtr> created;  // start on the next update
-    std::vector<TweenPtr> batch;    // Update's snapshot, its storage kept from frame to frame
+    std::vector<Tween*> batch;      // Update's snapshot, its storage kept from frame to frame
+    // Tweens taken out of `playing` while an update runs: the snapshot still points at them, so they
+    // are let go once the outermost update is done.
+    std::vector<TweenPtr> retired;
     bool updating = false;
 };
 
@@ -171,7 +175,8 @@ struct Tween::Impl {
                 if (cb) Guarded("Sequence callback", cb);
                 continue;
             }
-            TweenPtr child = items[i].tween;
+            // The item keeps the child alive; a callback that adds items moves the item, not the child.
+            Tween* child = items[i].tween.get();
             if (!child->m_impl->active) {
                 items[i].done = true;
                 continue;
@@ -198,8 +203,10 @@ struct Tween::Impl {
         int64_t* stops = onStack ? inlineStops.data() : heapStops.data();
         size_t count = 0;
         for (const auto& it : items) {
+            if (it.start >= q)
+                break;  // sorted by start: neither this one's ends nor any later one's lie before q
             int64_t a = it.start, b = it.start + it.Length();
-            if (a > lastQ && a < q) stops[count++] = a;
+            if (a > lastQ) stops[count++] = a;
             if (b > lastQ && b < q) stops[count++] = b;
         }
         std::sort(stops, stops + count);
@@ -257,8 +264,17 @@ struct Tween::Impl {
     }
 };
 
-Tween::Tween() : m_impl(std::make_unique<Impl>()) {}
+Tween::Tween() = default;
 Tween::~Tween() = default;
+
+namespace {
+// A tween or sequence with its state beside it: one allocation with the shared count.
+template <class T>
+struct WithImpl final : T {
+    typename T::Impl impl;
+    WithImpl() { this->m_impl = &impl; }
+};
+}  // namespace
 
 TweenPtr Tween::SetEase(Ease ease) {
     m_impl->ease = ease;
@@ -293,10 +309,7 @@ SequencePtr Self(Sequence* s) {
 }
 }  // namespace
 
-Sequence::Sequence() {
-    m_impl->kind = Impl::Kind::Sequence;
-    m_impl->ease = Ease::Linear;
-}
+Sequence::Sequence() = default;
 
 namespace {
 // A tween joining a sequence leaves the top-level list.
@@ -366,7 +379,7 @@ SequencePtr Sequence::PrependInterval(float seconds) {
 }
 
 TweenPtr TweenEngine::MakeTween(int kind, Node* target, float seconds, Vec2 toPos, float value) {
-    TweenPtr t(new Tween());
+    TweenPtr t = std::make_shared<WithImpl<Tween>>();
     Tween::Impl& impl = *t->m_impl;
     impl.kind = static_cast<Tween::Impl::Kind>(kind);
     impl.target = NodeRef(target);
@@ -379,7 +392,10 @@ TweenPtr TweenEngine::MakeTween(int kind, Node* target, float seconds, Vec2 toPo
 }
 
 SequencePtr TweenEngine::MakeSequence() {
-    SequencePtr s(new Sequence());
+    SequencePtr s = std::make_shared<WithImpl<Sequence>>();
+    s->m_impl->kind = Tween::Impl::Kind::Sequence;
+    s->m_impl->ease = Ease::Linear;
+    s->m_impl->items.reserve(8);  // a merge's moves and its three callbacks, without regrowing
     Engine().created.push_back(s);
     return s;
 }
@@ -405,12 +421,13 @@ void TweenEngine::Update(int64_t gameDeltaMicros) {
     // Tweens made before this update join now; those made during it wait for the next one.
     for (auto& t : e.created) e.playing.push_back(std::move(t));
     e.created.clear();
-    std::vector<TweenPtr> nested;  // an update run from a completion takes its own snapshot
-    std::vector<TweenPtr>& batch = e.updating ? nested : e.batch;
-    batch.assign(e.playing.begin(), e.playing.end());
+    std::vector<Tween*> nested;  // an update run from a completion takes its own snapshot
+    std::vector<Tween*>& batch = e.updating ? nested : e.batch;
+    batch.clear();
+    for (const TweenPtr& t : e.playing) batch.push_back(t.get());
     const bool outer = !e.updating;
     e.updating = true;
-    for (auto& t : batch) {
+    for (Tween* t : batch) {
         Tween::Impl& impl = *t->m_impl;
         if (!impl.active || impl.nested) continue;
         if (!impl.begun) {
@@ -421,12 +438,17 @@ void TweenEngine::Update(int64_t gameDeltaMicros) {
         }
         impl.Play(impl.elapsed);
     }
-    if (outer) e.updating = false;
     batch.clear();
     auto& p = e.playing;
-    p.erase(std::remove_if(p.begin(), p.end(),
-                           [](const TweenPtr& t) { return !t->m_impl->active || t->m_impl->nested; }),
-            p.end());
+    auto over = [](const TweenPtr& t) { return !t->m_impl->active || t->m_impl->nested; };
+    if (!outer)  // the enclosing update's snapshot may still hold them
+        for (const TweenPtr& t : p)
+            if (over(t)) e.retired.push_back(t);
+    p.erase(std::remove_if(p.begin(), p.end(), over), p.end());
+    if (outer) {
+        e.updating = false;
+        e.retired.clear();
+    }
 }
 
 size_t TweenEngine::ActiveCount() {
@@ -445,6 +467,9 @@ void TweenEngine::KillAll() {
     e.playing.clear();
     e.created.clear();
     for (auto& t : all) t->m_impl->Deactivate();
+    if (e.updating)  // killed from a callback: the running update still points at them
+        e.retired.insert(e.retired.end(), std::make_move_iterator(all.begin()),
+                         std::make_move_iterator(all.end()));
 }
 
 }  // namespace numerge::platform

@@ -39,7 +39,8 @@ protected:
     friend class TweenEngine;
     friend class Sequence;
     struct Impl;
-    std::unique_ptr<Impl> m_impl;
+    // Made together with the tween, in the one allocation that holds both (see TweenEngine).
+    Impl* m_impl = nullptr;
 };
 
 class Sequence : public Tween {
@@ -51,7 +52,7 @@ public:
     SequencePtr AppendInterval(float seconds);
     SequencePtr PrependInterval(float seconds);
 
-private:
+protected:
     friend class TweenEngine;
     Sequence();
 };

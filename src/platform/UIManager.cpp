@@ -615,6 +615,7 @@ void UIManager::Update(float elapseSeconds, float realElapseSeconds) {
     const bool outer = !s.inUpdate;
     s.inUpdate = true;
     for (auto& g : s.groups) {
+        if (g.forms.empty()) continue;
         forms.assign(g.forms.begin(), g.forms.end());
         for (UIFormLogic* f : forms) {
             if (!UIManagerAccess::Open(f)) continue;

@@ -1,5 +1,6 @@
 // Scene graph: handles, deferred destroy, templates, sibling order, world transforms.
 #include "PlatformFixture.h"
+#include "platform/Tween.h"
 
 namespace numerge::platform::testing {
 namespace {
@@ -62,6 +63,48 @@ TEST_F(NodeTest, SiblingOrderAndWorldTransforms) {
     k->SetParent(&other);
     EXPECT_EQ(k->WorldPosition(), (Vec2{300, 300}));
     EXPECT_EQ(root.ChildCount(), 2u);
+}
+
+TEST_F(NodeTest, WorldValuesFollowParentsThatMoveScaleTurnOrChangeUnderAMovingNode) {
+    Node root("root");
+    Node* board = root.CreateChild("board");
+    Node* cell = board->CreateChild("cell");
+    Node* label = cell->CreateChild("label");
+    board->SetLocalPosition({100, 0});
+    cell->SetLocalPosition({10, 0});
+    label->SetLocalPosition({0, 5});
+    EXPECT_EQ(label->WorldPosition(), (Vec2{110, 5}));
+    DoMove(cell, {300, 100}, 1.0f)->SetEase(Ease::Linear);
+    harness->Advance(0.5);
+    EXPECT_EQ(cell->WorldPosition(), (Vec2{205, 50}));
+    EXPECT_EQ(label->WorldPosition(), (Vec2{205, 55}));
+
+    // Halfway, the board moves and grows under the moving cell and its label.
+    board->SetLocalPosition({50, 20});
+    board->SetScale(2);
+    EXPECT_EQ(label->WorldPosition(), (Vec2{260, 130}));
+    EXPECT_EQ(label->WorldScale(), 2.0f);
+    harness->Advance(0.5);
+    EXPECT_EQ(cell->WorldPosition(), (Vec2{300, 100}));  // the move still ends where it was sent
+    EXPECT_EQ(cell->LocalPosition(), (Vec2{125, 40}));
+    EXPECT_EQ(label->WorldPosition(), (Vec2{300, 110}));
+
+    // A turn of the board turns its subtree about the board's centre.
+    board->SetRotation(90);
+    EXPECT_NEAR(label->WorldPosition().x, -40, 1e-3);
+    EXPECT_NEAR(label->WorldPosition().y, 270, 1e-3);
+    EXPECT_EQ(label->WorldRotation(), 90.0f);
+
+    // Moved under the root, the label keeps its place and then follows the root, not the board.
+    const Vec2 kept = label->WorldPosition();
+    label->SetParent(&root);
+    EXPECT_EQ(label->WorldPosition(), kept);
+    board->SetLocalPosition({0, 0});
+    EXPECT_EQ(label->WorldPosition(), kept);
+    root.SetLocalPosition({1, 2});
+    EXPECT_NEAR(label->WorldPosition().x, kept.x + 1, 1e-3);
+    EXPECT_NEAR(label->WorldPosition().y, kept.y + 2, 1e-3);
+    EXPECT_EQ(label->WorldScale(), 1.0f);
 }
 
 TEST_F(NodeTest, HiddenParentsHideSubtreesAndHitTestsUseScaledSize) {

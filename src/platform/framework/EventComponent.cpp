@@ -51,6 +51,7 @@ void EventComponent::FireNow(const FrameworkEventArgs& args) {
 }
 
 void EventComponent::Update() {
+    if (m_queue.empty()) return;  // most frames: and an empty deque still allocates
     std::deque<FrameworkEventArgs> due;
     due.swap(m_queue);
     for (const FrameworkEventArgs& args : due) FireNow(args);

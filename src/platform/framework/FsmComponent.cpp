@@ -1,6 +1,8 @@
 #include "platform/framework/FsmComponent.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "platform/Engine.h"
 #include "platform/Guard.h"
@@ -34,9 +36,21 @@ bool FsmComponent::DestroyFsm(FsmBase* fsm) {
 }
 
 void FsmComponent::Update(float elapseSeconds, float realElapseSeconds) {
-    // A state's update may make or destroy machines: walk a snapshot and skip the destroyed.
-    std::vector<std::shared_ptr<FsmBase>> snapshot = m_fsms;
-    for (const auto& fsm : snapshot) {
+    // A state's update may make or destroy machines (or this module): walk a snapshot of our own and
+    // skip the destroyed. The game runs a machine or two, so the snapshot sits on the stack.
+    constexpr size_t kInline = 8;
+    std::array<std::shared_ptr<FsmBase>, kInline> inlineSnapshot;
+    std::vector<std::shared_ptr<FsmBase>> heapSnapshot;
+    std::shared_ptr<FsmBase>* snapshot = inlineSnapshot.data();
+    const size_t count = m_fsms.size();
+    if (count > kInline) {
+        heapSnapshot = m_fsms;
+        snapshot = heapSnapshot.data();
+    } else {
+        std::copy(m_fsms.begin(), m_fsms.end(), inlineSnapshot.begin());
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const std::shared_ptr<FsmBase>& fsm = snapshot[i];
         if (fsm->IsDestroyed() || !fsm->IsRunning() || !fsm->UpdatedByModule()) continue;
         Guarded("state machine update", [&] { fsm->Update(elapseSeconds, realElapseSeconds); });
     }
