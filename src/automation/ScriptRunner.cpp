@@ -215,7 +215,8 @@ ScriptRunner::Outcome ScriptRunner::RunLine(const std::string& rawLine) {
             const platform::Vec2 design = platform::Arrangements::DesignSize();
             if (!ParseDouble(words[1], x) || !ParseDouble(words[2], y) || !std::isfinite(x) ||
                 !std::isfinite(y) || x < 0 || y < 0 || x >= design.x || y >= design.y)
-                return Fail("click: '" + words[1] + " " + words[2] + "' is not a point of the screen (X from 0 to " +
+                return Fail("click: '" + words[1] + " " + words[2] +
+                            "' is not a point of the screen (X from 0 to " +
                             std::to_string(static_cast<int>(design.x)) + ", Y from 0 to " +
                             std::to_string(static_cast<int>(design.y)) + ", both below the end)");
             platform::Engine::PostTap(platform::Vec2{static_cast<float>(x), static_cast<float>(y)});
@@ -248,7 +249,8 @@ ScriptRunner::Outcome ScriptRunner::RunLine(const std::string& rawLine) {
         }
         if (command == "state") {
             if (!wantArgs(0, "")) return Outcome::Failed;
-            m_out << StateJson() << std::endl;  // flushed: another program may wait for the line
+            // Flushed, the line and its end in one write: another program may wait for the line.
+            m_out << StateJson() + '\n' << std::flush;
             return Outcome::Continue;
         }
         if (command == "hint") {

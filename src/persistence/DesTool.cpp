@@ -83,6 +83,47 @@ constexpr std::array<uint8_t, 64> kFinalPermutation = [] {
     return inverse;
 }();
 
+// Both permutations as five exchanges of bit groups between the halves, each its own inverse.
+constexpr void Exchange(uint32_t& a, uint32_t& b, int shift, uint32_t mask) {
+    const uint32_t t = ((a >> shift) ^ b) & mask;
+    b ^= t;
+    a ^= t << shift;
+}
+constexpr uint64_t InitialPermutation(uint64_t block) {
+    auto l = static_cast<uint32_t>(block >> 32);
+    auto r = static_cast<uint32_t>(block);
+    Exchange(l, r, 4, 0x0F0F0F0F);
+    Exchange(l, r, 16, 0x0000FFFF);
+    Exchange(r, l, 2, 0x33333333);
+    Exchange(r, l, 8, 0x00FF00FF);
+    Exchange(l, r, 1, 0x55555555);
+    return static_cast<uint64_t>(l) << 32 | r;
+}
+constexpr uint64_t FinalPermutation(uint64_t block) {
+    auto l = static_cast<uint32_t>(block >> 32);
+    auto r = static_cast<uint32_t>(block);
+    Exchange(l, r, 1, 0x55555555);
+    Exchange(r, l, 8, 0x00FF00FF);
+    Exchange(r, l, 2, 0x33333333);
+    Exchange(l, r, 16, 0x0000FFFF);
+    Exchange(l, r, 4, 0x0F0F0F0F);
+    return static_cast<uint64_t>(l) << 32 | r;
+}
+constexpr bool ExchangesMatchTheTables() {
+    uint64_t x = 0x0123456789ABCDEF;
+    for (int i = 0; i < 64; ++i, x = x * 6364136223846793005u + 1442695040888963407u) {
+        if (InitialPermutation(x) != Permute(x, kInitialPermutation, 64)) return false;
+        if (FinalPermutation(x) != Permute(x, kFinalPermutation, 64)) return false;
+        if (FinalPermutation(InitialPermutation(x)) != x) return false;
+    }
+    for (int bit = 0; bit < 64; ++bit) {
+        const uint64_t one = uint64_t{1} << bit;
+        if (InitialPermutation(one) != Permute(one, kInitialPermutation, 64)) return false;
+    }
+    return true;
+}
+static_assert(ExchangesMatchTheTables(), "the fast permutations are the standard's tables");
+
 // Each box with the round's permutation behind it: kSp[box][six input bits] is the box's four output
 // bits, placed as the box's nibble of the round function's 32 bits and then permuted.
 constexpr std::array<std::array<uint32_t, 64>, 8> kSp = [] {
@@ -142,7 +183,7 @@ uint32_t Round(uint32_t r, uint64_t subKey) {
 }
 
 uint64_t CryptBlock(uint64_t block, const SubKeys& keys, bool encrypt) {
-    const uint64_t in = Permute(block, kInitialPermutation, 64);
+    const uint64_t in = InitialPermutation(block);
     uint32_t l = static_cast<uint32_t>(in >> 32);
     uint32_t r = static_cast<uint32_t>(in);
     for (int round = 0; round < 16; ++round) {
@@ -150,7 +191,7 @@ uint64_t CryptBlock(uint64_t block, const SubKeys& keys, bool encrypt) {
         l = r;
         r = next;
     }
-    return Permute(static_cast<uint64_t>(r) << 32 | l, kFinalPermutation, 64);
+    return FinalPermutation(static_cast<uint64_t>(r) << 32 | l);
 }
 
 uint64_t LoadBlock(const char* p) {

@@ -96,7 +96,8 @@ public:
 struct SimulatedAdNetwork::Impl {
     uint64_t serial = 0;
 
-    // Worker thread: every callback goes through it.
+    // Worker thread: every callback goes through it. It starts with the first callback, so a game that
+    // has none to deliver yet (a start) makes no thread.
     std::thread worker;
     std::mutex mutex;
     std::condition_variable wake;
@@ -184,6 +185,7 @@ struct SimulatedAdNetwork::Impl {
     // Hands the batch to the worker and waits until it has delivered all of it.
     void Flush() {
         if (batch.empty()) return;
+        if (!worker.joinable()) worker = std::thread([this] { WorkerLoop(); });
         {
             std::lock_guard lock(mutex);
             for (auto& cb : batch) jobs.push_back(std::move(cb));
@@ -351,7 +353,6 @@ SimulatedAdNetwork::SimulatedAdNetwork() : m_impl(std::make_unique<Impl>()) {
     m_impl->serial = s_nextSerial++;
     s_active = this;
     s_activeSerial = m_impl->serial;
-    m_impl->worker = std::thread([impl = m_impl.get()] { impl->WorkerLoop(); });
     // The updater outlives a replaced network harmlessly: it acts only for the network it was made for.
     uint64_t serial = m_impl->serial;
     Engine::AddUpdater(UpdatePhase::Procedure, [serial](float, float) {

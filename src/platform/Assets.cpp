@@ -67,6 +67,21 @@ std::optional<std::string> Assets::ReadText(const std::string& assetName) {
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
+    // Read in one piece into a string of the file's size, where the size can be told.
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size < (size_t{1} << 30)) {
+        std::string text(static_cast<size_t>(size), '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        if (in.bad()) return std::nullopt;
+        text.resize(static_cast<size_t>(in.gcount()));
+        if (in.peek() == std::ifstream::traits_type::eof() && !in.bad()) return text;
+        // The file grew while it was read: the rest as it comes.
+        in.clear();
+        std::ostringstream more;
+        more << in.rdbuf();
+        if (in.bad()) return std::nullopt;
+        return text + more.str();
+    }
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) return std::nullopt;

@@ -52,9 +52,16 @@ bool DataFolderLock::Acquire(const std::string& folder, std::string& error) {
         }
         return false;
     }
-    // Who holds it, for the message of a second copy.
+    // Who holds it, for the message of a second copy. An id of the same length as the one the file
+    // holds is written over it in place: emptying the file first would make the file system free its
+    // block and allocate it again, and flush it when the game ends.
     const std::string id = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, id.data(), id.size(), 0);
+    char old[32];
+    const ssize_t had = ::pread(fd, old, sizeof old, 0);
+    if (had != static_cast<ssize_t>(id.size()) || std::memcmp(old, id.data(), id.size()) != 0) {
+        if (had == static_cast<ssize_t>(id.size()) || ::ftruncate(fd, 0) == 0)
+            (void)!::pwrite(fd, id.data(), id.size(), 0);
+    }
     m_fd = fd;
     return true;
 }

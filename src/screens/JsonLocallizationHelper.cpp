@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Log.h"
+#include "platform/PlainJson.h"
 
 namespace numerge::screens {
 
@@ -136,7 +137,19 @@ private:
 std::optional<std::vector<LocalizationSerializableObject>> JsonLocallizationHelper::Deserialize(
     const std::string& text, std::string* error) {
     DictionarySax sax;
-    bool ok = Json::sax_parse(text, &sax);
+    bool ok = true;
+    switch (platform::ReadPlainJson(text, sax)) {
+        case platform::PlainJsonRead::Done:
+            break;
+        case platform::PlainJsonRead::Stopped:
+            ok = false;
+            break;
+        case platform::PlainJsonRead::NotPlain:
+            // The JSON parser reads it from the start, or words the error.
+            sax = DictionarySax();
+            ok = Json::sax_parse(text, &sax);
+            break;
+    }
     if (!ok) {
         if (error) *error = sax.error.empty() ? "not valid JSON" : sax.error;
         return std::nullopt;

@@ -1,7 +1,6 @@
 #include "util/BigNumExtension.h"
 
 #include <algorithm>
-#include <boost/multiprecision/cpp_dec_float.hpp>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -16,8 +15,6 @@
 namespace numerge::util {
 
 namespace {
-
-using Decimal = boost::multiprecision::cpp_dec_float_50;
 
 // The largest power we build digit by digit; beyond it the amount would not fit in memory sensibly.
 constexpr double kMaxPowDigits = 1e6;
@@ -108,28 +105,6 @@ BigInt MulityExact(const BigInt& big, double coe, int significantDigits) {
     }
     BigInt product = big * s * FromDigits(digits);
     return product / TenPow(static_cast<unsigned>(k));
-}
-
-Decimal ToDecimal(double v) {
-    if (!std::isfinite(v)) throw std::invalid_argument("decimal arithmetic on a non-finite value");
-    // At most 15 significant digits, as the decimal type takes a double.
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
-    return Decimal(std::string(buf, res.ptr));
-}
-
-double ToDouble(const Decimal& d, const char* operation) {
-    if (d == 0) return 0.0;
-    if (boost::multiprecision::abs(d) > Decimal(std::numeric_limits<double>::max())) {
-        throw std::overflow_error(std::string(operation) + ": the result is beyond the range of a double");
-    }
-    const std::string text = d.str(0, std::ios_base::scientific);
-    double value = 0.0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    (void)ptr;
-    if (ec == std::errc::result_out_of_range) return d > 0 ? 0.0 : -0.0;  // below the smallest double
-    if (ec != std::errc()) throw std::logic_error("decimal result unreadable: " + text);
-    return value;
 }
 
 // Cuts a shown number to its first four characters, but never into its whole digits: with groups of
@@ -379,14 +354,6 @@ BigInt BigNumExtension::OfflineGain(long long starTime, long long endTime, const
         extra += overlap * Speed * boost.multiple;
     }
     return base + extra / 10000;
-}
-
-double BigNumExtension::MultiplyFloat(double value, double LessValue) {
-    return ToDouble(Decimal(ToDecimal(value) * ToDecimal(LessValue)), "MultiplyFloat");
-}
-
-double BigNumExtension::ReductDouble(double value, double LessValue) {
-    return ToDouble(Decimal(ToDecimal(value) - ToDecimal(LessValue)), "ReductDouble");
 }
 
 }  // namespace numerge::util

@@ -1,6 +1,7 @@
 // The dictionary parser and the shipped dictionaries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -158,6 +159,62 @@ TEST_F(DictionaryTest, EveryShippedDictionaryHoldsEveryKeyTheLayoutsAndPraiseWor
     }
     // The same keys everywhere, so no language lags behind the others.
     for (const auto& [name, set] : keysByLanguage) EXPECT_EQ(set, keysByLanguage["English"]) << name;
+}
+
+// With a byte-order mark in front a dictionary goes through the general JSON parser; without one the
+// quick reader of plain JSON takes what it can. Both must read every dictionary alike and refuse the
+// same texts with the same words.
+TEST_F(DictionaryTest, DictionariesReadTheSameThroughTheGeneralJsonParser) {
+    const std::string bom = "\xEF\xBB\xBF";
+    auto same = [&](const std::string& text) {
+        std::string quickError, parserError;
+        auto quick = JsonLocallizationHelper::Deserialize(text, &quickError);
+        auto parser = JsonLocallizationHelper::Deserialize(bom + text, &parserError);
+        EXPECT_EQ(quick.has_value(), parser.has_value());
+        if (quick && parser) {
+            EXPECT_EQ(quick->size(), parser->size());
+            for (size_t i = 0; i < std::min(quick->size(), parser->size()); ++i) {
+                EXPECT_EQ((*quick)[i].language, (*parser)[i].language);
+                EXPECT_EQ((*quick)[i].dic, (*parser)[i].dic);
+            }
+        }
+        return std::pair(quick, quickError == parserError ? quickError : quickError + " / " + parserError);
+    };
+    const fs::path dictionaries = fs::path(NUMERGE_SOURCE_ASSETS_DIR) / "Pellago/Localization";
+    for (const auto& entry : fs::directory_iterator(dictionaries)) {
+        SCOPED_TRACE(entry.path().string());
+        auto [blocks, error] = same(Slurp(entry.path() / "Dictionaries/Default.json"));
+        ASSERT_TRUE(blocks) << error;
+        ASSERT_FALSE(blocks->empty());
+        EXPECT_GT(blocks->front().dic.size(), 20u);
+    }
+    const struct {
+        std::string text;
+        std::string error;  // "" when it reads
+    } cases[] = {
+        {R"([{"language":"English","dic":{"a":"tab\there \"q\" \\ \/ \u00e9 \ud83d\ude00","b":"Ã©ä¸­ð"}}])",
+         ""},
+        {R"([null,{"language":null,"dic":null,"n":[1,-2,3.5e2,true,false,null,{}]}])", ""},
+        {R"([{"language":"English","dic":{"a":1}}])", "the text of \"a\" must be a string"},
+        {R"([{"language":["x"]}])", "\"language\" must be a string"},
+        {R"({"language":"English"})", "a dictionary must be a JSON array of language blocks"},
+        {R"([{"language":"English","dic":{"a":"x"}}] [])", "*"},
+        {"[{\"language\":\"\xC0\x80\"}]", "*"},      // an overlong sequence is not UTF-8
+        {"[{\"language\":\"\xED\xA0\x80\"}]", "*"},  // nor is a surrogate's
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto [blocks, error] = same(c.text);
+        if (c.error.empty()) {
+            EXPECT_TRUE(blocks) << error;
+        } else {
+            EXPECT_FALSE(blocks);
+            // Syntax errors name places, which the mark moves; the others are worded alike.
+            if (c.error != "*") {
+                EXPECT_EQ(error, c.error);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -16,11 +16,13 @@ constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 constexpr size_t kMaxDiscs = 96;
 constexpr int kMaxDiscDiameter = 1024;
 // Areas of a picture repainted on their own; more are merged into their bounding box.
-constexpr size_t kMaxAreas = 8;
+constexpr size_t kMaxAreas = 64;
 // Changes over more than this share of the window repaint all of it.
 constexpr double kFullRepaintShare = 0.6;
 // A scaled or turned copy may reach this far past its rectangle (rounding, smoothing).
 constexpr int kSpill = 2;
+// A fill split around what hides it stops splitting at this many pieces.
+constexpr size_t kMaxPieces = 512;
 
 // Clockwise on screen (y grows downwards), as the scene graph turns its nodes.
 Vec2 Rotate(Vec2 v, float degrees) {
@@ -90,9 +92,73 @@ Renderer::Renderer(SDL_Renderer* renderer, TextCache& text) : m_renderer(rendere
     m_areas.reserve(4 * kMaxAreas);
 }
 
-void Renderer::Fill(const SDL_Rect& rect) {
-    if (rect.w <= 0 || rect.h <= 0) return;
-    SDL_RenderFillRect(m_renderer, &rect);
+// Fills what shows of `rect` in the area being painted. Opaque fills on the software renderer's
+// surface are written here, row by row, in the pixel the renderer would write: its own fill streams
+// past the cache, and the blocks, corners and strings drawn next over the same pixels then wait on
+// memory.
+void Renderer::Fill(const SDL_Rect& rect, Color color) {
+    const SDL_Rect r = Intersection(rect, m_clip);
+    if (r.w <= 0) return;
+    m_pieces.clear();
+    if (m_occluders.empty())
+        m_pieces.push_back(r);
+    else
+        VisiblePieces(r, 0);
+    if (m_pieces.empty()) return;
+    if (color.a == 255 && m_target) {
+        const Uint32 pixel = SDL_MapRGBA(m_target->format, color.r, color.g, color.b, 255);
+        ++m_stats.directFills;
+        auto* base = static_cast<Uint8*>(m_target->pixels);
+        for (const SDL_Rect& piece : m_pieces)
+            for (int y = piece.y; y < piece.y + piece.h; ++y)
+                std::fill_n(
+                    reinterpret_cast<Uint32*>(base + static_cast<ptrdiff_t>(y) * m_target->pitch) + piece.x,
+                    piece.w, pixel);
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(m_renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRects(m_renderer, m_pieces.data(), static_cast<int>(m_pieces.size()));
+}
+
+// The surface the software renderer draws into, when this renderer may write to it itself: 32-bit
+// pixels, no locking, the whole surface as the renderer's output.
+SDL_Surface* Renderer::DirectTarget() const {
+    if (!m_software) return nullptr;
+    SDL_Surface* s = m_surface;
+    if (!s)
+        if (SDL_Window* window = SDL_RenderGetWindow(m_renderer)) s = SDL_GetWindowSurface(window);
+    if (!s || !s->pixels || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4) return nullptr;
+    if (s->w != m_viewport.pixelWidth || s->h != m_viewport.pixelHeight) return nullptr;
+    // Whatever the renderer still holds queued is drawn first.
+    SDL_RenderFlush(m_renderer);
+    return s;
+}
+
+// Disjoint pieces (a translucent fill blends once everywhere): what lies above and below an
+// occluder, then what lies beside it within its rows.
+void Renderer::VisiblePieces(const SDL_Rect& r, size_t k) {
+    for (; k < m_occluders.size(); ++k) {
+        const SDL_Rect& o = m_occluders[k];
+        if (!Intersects(r, o)) continue;
+        if (Contains(o, r)) return;
+        if (m_pieces.size() >= kMaxPieces) break;  // painting some hidden pixels costs less than more pieces
+        const int y0 = std::max(r.y, o.y), y1 = std::min(r.y + r.h, o.y + o.h);
+        if (o.y > r.y) VisiblePieces({r.x, r.y, r.w, o.y - r.y}, k + 1);
+        if (r.y + r.h > y1) VisiblePieces({r.x, y1, r.w, r.y + r.h - y1}, k + 1);
+        if (o.x > r.x) VisiblePieces({r.x, y0, o.x - r.x, y1 - y0}, k + 1);
+        if (r.x + r.w > o.x + o.w) VisiblePieces({o.x + o.w, y0, r.x + r.w - (o.x + o.w), y1 - y0}, k + 1);
+        return;
+    }
+    m_pieces.push_back(r);
+}
+
+bool Renderer::Hidden(const SDL_Rect& r) const {
+    const SDL_Rect shown = Intersection(r, m_clip);
+    if (shown.w <= 0) return true;
+    for (const SDL_Rect& o : m_occluders)
+        if (Contains(o, shown)) return true;
+    return false;
 }
 
 Renderer::~Renderer() {
@@ -123,6 +189,7 @@ void Renderer::Draw(const Node* root, const Viewport& viewport) {
     m_viewport = viewport;
     m_design = DesignRect(viewport);
     List(root);
+    m_target = DirectTarget();
     Paint({0, 0, viewport.pixelWidth, viewport.pixelHeight});
     Remember();
 }
@@ -186,6 +253,7 @@ void Renderer::DrawChanges(const Node* root, const Viewport& viewport, std::vect
         for (const SDL_Rect& r : m_areas) changed += static_cast<double>(r.w) * r.h;
         if (changed > kFullRepaintShare * static_cast<double>(window.w) * window.h) m_areas.assign(1, window);
     }
+    m_target = m_areas.empty() ? nullptr : DirectTarget();
     for (const SDL_Rect& r : m_areas) {
         Paint(r);
         areas.push_back(r);
@@ -198,18 +266,22 @@ void Renderer::AddArea(const SDL_Rect& r) {
 }
 
 // Makes the areas disjoint (a translucent block painted twice would blend twice), grows each to take
-// whole every scaled or turned item that reaches into it, and keeps their number small.
+// whole every scaled or turned item that reaches into it, and keeps their number small: while there
+// are too many, the two whose union adds the fewest pixels become one.
 void Renderer::MergeAreas() {
     const SDL_Rect window{0, 0, m_viewport.pixelWidth, m_viewport.pixelHeight};
     for (SDL_Rect& r : m_areas) r = Intersection(r, window);
     m_areas.erase(std::remove_if(m_areas.begin(), m_areas.end(), [](const SDL_Rect& r) { return r.w <= 0; }),
                   m_areas.end());
+    m_wholeItems.clear();
+    for (const Item& item : m_items)
+        if (item.whole) m_wholeItems.push_back(item.bounds);
     for (bool changed = true; changed;) {
         changed = false;
         for (SDL_Rect& r : m_areas)
-            for (const Item& item : m_items)
-                if (item.whole && Intersects(item.bounds, r) && !Contains(r, item.bounds)) {
-                    r = Union(r, item.bounds);
+            for (const SDL_Rect& whole : m_wholeItems)
+                if (Intersects(whole, r) && !Contains(r, whole)) {
+                    r = Union(r, whole);
                     changed = true;
                 }
         for (size_t i = 0; i < m_areas.size(); ++i)
@@ -217,17 +289,26 @@ void Renderer::MergeAreas() {
                 if (Intersects(m_areas[i], m_areas[j])) {
                     m_areas[i] = Union(m_areas[i], m_areas[j]);
                     m_areas.erase(m_areas.begin() + static_cast<long>(j));
+                    j = i + 1;  // the grown area may now reach areas already passed
                     changed = true;
                 } else {
                     ++j;
                 }
             }
-        if (m_areas.size() > kMaxAreas) {
-            for (size_t i = 1; i < m_areas.size(); ++i) m_areas[0] = Union(m_areas[0], m_areas[i]);
-            // erase rather than resize(1): GCC 12 at -O3 sees a growing resize and warns (-Warray-bounds).
-            m_areas.erase(m_areas.begin() + 1, m_areas.end());
-            changed = true;
-        }
+        if (changed || m_areas.size() <= kMaxAreas) continue;
+        size_t bi = 0, bj = 1;
+        double best = -1;
+        for (size_t i = 0; i < m_areas.size(); ++i)
+            for (size_t j = i + 1; j < m_areas.size(); ++j) {
+                const SDL_Rect u = Union(m_areas[i], m_areas[j]);
+                const double added = static_cast<double>(u.w) * u.h -
+                                     static_cast<double>(m_areas[i].w) * m_areas[i].h -
+                                     static_cast<double>(m_areas[j].w) * m_areas[j].h;
+                if (best < 0 || added < best) best = added, bi = i, bj = j;
+            }
+        m_areas[bi] = Union(m_areas[bi], m_areas[bj]);
+        m_areas.erase(m_areas.begin() + static_cast<long>(bj));
+        changed = true;
     }
 }
 
@@ -292,7 +373,8 @@ void Renderer::ListBlock(const Node& node, const Xform& x, Color color) {
     const Vec2 half{std::fabs(size.x) * k * 0.5f, std::fabs(size.y) * k * 0.5f};
     if (half.x < 0.25f || half.y < 0.25f) return;
     const Vec2 centre = m_viewport.ToPixels(x.pos);
-    Item item{&node, x, reinterpret_cast<uintptr_t>(&node) * 2, 0, {}, {0, 0, 0, 0}, false, true};
+    Item item{&node, x,   reinterpret_cast<uintptr_t>(&node) * 2, 0, {}, {0, 0, 0, 0}, {0, 0, 0, 0},
+              false, true};
     Digest d = PlaceDigest(x, size.x);
     d.F(size.y);
     d.F(image.cornerRadius);
@@ -317,9 +399,10 @@ void Renderer::ListBlock(const Node& node, const Xform& x, Color color) {
             if (color.a == 255) {
                 const float rf = std::clamp(image.cornerRadius * k, 0.0f, std::min(half.x, half.y));
                 const int r = std::min({static_cast<int>(std::lround(rf)), w / 2, hh / 2});
-                // The larger of the block's middle column and middle band, both painted opaque.
-                item.cover =
-                    w >= hh ? SDL_Rect{x0, y0 + r, w, hh - 2 * r} : SDL_Rect{x0 + r, y0, w - 2 * r, hh};
+                // The block's middle band and middle column, both painted opaque (the larger first).
+                const SDL_Rect band{x0, y0 + r, w, hh - 2 * r}, column{x0 + r, y0, w - 2 * r, hh};
+                item.cover = w >= hh ? band : column;
+                if (r > 0) item.cover2 = w >= hh ? column : band;
             }
         } else {
             item.bounds = TurnedBounds(centre, half, x.rotation);
@@ -328,6 +411,7 @@ void Renderer::ListBlock(const Node& node, const Xform& x, Color color) {
     item.bounds = Intersection(item.bounds, m_design);
     if (item.bounds.w <= 0) return;
     item.cover = Intersection(item.cover, m_design);
+    item.cover2 = Intersection(item.cover2, m_design);
     item.look = d.h;
     m_items.push_back(item);
 }
@@ -350,7 +434,8 @@ void Renderer::ListText(const Node& node, const Xform& x, const TextWidget& text
     if (text.align == TextAlign::Left) along = -boxHalf + w * 0.5f;
     if (text.align == TextAlign::Right) along = boxHalf - w * 0.5f;
     const Vec2 centre = m_viewport.ToPixels(x.pos) + Rotate({along, 0}, x.rotation);
-    Item item{&node, x, reinterpret_cast<uintptr_t>(&node) * 2 + 1, 0, {}, {0, 0, 0, 0}, true, true};
+    Item item{&node, x,   reinterpret_cast<uintptr_t>(&node) * 2 + 1, 0, {}, {0, 0, 0, 0}, {0, 0, 0, 0},
+              true,  true};
     const float turn = std::fmod(x.rotation, 360.0f);
     if (turn == 0 && std::fabs(k - 1) < 1e-4f) {
         item.bounds = {static_cast<int>(std::lround(centre.x - w * 0.5f)),
@@ -374,11 +459,12 @@ void Renderer::ListText(const Node& node, const Xform& x, const TextWidget& text
 // every item reaching into the area, in order.
 void Renderer::Paint(const SDL_Rect& area) {
     SDL_RenderSetClipRect(m_renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m_renderer, m_letterbox.r, m_letterbox.g, m_letterbox.b, 255);
+    m_occluders.clear();
+    m_clip = area;
+    const Color letterbox{m_letterbox.r, m_letterbox.g, m_letterbox.b, 255};
     const SDL_Rect& design = m_design;
     if (design.w <= 0 || design.h <= 0) {
-        Fill(area);
+        Fill(area, letterbox);
         return;
     }
     const int pw = m_viewport.pixelWidth, ph = m_viewport.pixelHeight;
@@ -386,7 +472,7 @@ void Renderer::Paint(const SDL_Rect& area) {
                                {0, design.y + design.h, pw, ph - design.y - design.h},
                                {0, design.y, design.x, design.h},
                                {design.x + design.w, design.y, pw - design.x - design.w, design.h}};
-    for (const SDL_Rect& band : bands) Fill(Intersection(band, area));
+    for (const SDL_Rect& band : bands) Fill(band, letterbox);
     const SDL_Rect clip = Intersection(design, area);
     if (clip.w <= 0) return;
     size_t first = 0;
@@ -398,14 +484,32 @@ void Renderer::Paint(const SDL_Rect& area) {
                 covered = true;
                 break;
             }
+    // What each item paints opaque in the area hides whatever is painted before it there.
+    m_covers.clear();
+    if (m_skipHidden)
+        for (size_t i = first; i < m_items.size(); ++i)
+            for (const SDL_Rect* c : {&m_items[i].cover, &m_items[i].cover2})
+                if (const SDL_Rect r = Intersection(*c, clip); r.w > 0) m_covers.push_back({i, r});
+    m_clip = clip;
     if (!covered) {
-        SDL_SetRenderDrawColor(m_renderer, m_background.r, m_background.g, m_background.b, 255);
-        Fill(clip);
+        m_occluders.clear();
+        for (const Cover& c : m_covers) m_occluders.push_back(c.rect);
+        Fill(clip, {m_background.r, m_background.g, m_background.b, 255});
     }
     SDL_RenderSetClipRect(m_renderer, &clip);
-    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
-    for (size_t i = first; i < m_items.size(); ++i)
-        if (Intersects(m_items[i].bounds, clip)) PaintItem(m_items[i]);
+    size_t later = 0;  // the first cover of an item after the one being painted
+    for (size_t i = first; i < m_items.size(); ++i) {
+        const Item& item = m_items[i];
+        if (!Intersects(item.bounds, clip)) continue;
+        while (later < m_covers.size() && m_covers[later].index <= i) ++later;
+        m_occluders.clear();
+        const SDL_Rect reach = Intersection(item.bounds, clip);
+        for (size_t c = later; c < m_covers.size(); ++c)
+            if (const SDL_Rect o = Intersection(m_covers[c].rect, reach); o.w > 0) m_occluders.push_back(o);
+        if (Hidden(item.bounds)) continue;
+        PaintItem(item);
+    }
+    m_occluders.clear();
     SDL_RenderSetClipRect(m_renderer, nullptr);
 }
 
@@ -464,22 +568,21 @@ void Renderer::DrawAxisAlignedBlock(const SDL_FRect& f, float radius, Color colo
     if (w <= 0 || h <= 0) return;
     int r = std::min({static_cast<int>(std::lround(radius)), w / 2, h / 2});
     // Opaque fills need no blending (a plain fill is many times faster on the software renderer).
-    SDL_SetRenderDrawBlendMode(m_renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
     SDL_Texture* disc = r > 0 ? Disc(2 * r, color) : nullptr;
     if (!disc) {
-        Fill({x0, y0, w, h});
+        Fill({x0, y0, w, h}, color);
         return;
     }
-    Fill({x0 + r, y0, w - 2 * r, h});
+    Fill({x0 + r, y0, w - 2 * r, h}, color);
     if (h - 2 * r > 0) {
-        Fill({x0, y0 + r, r, h - 2 * r});
-        Fill({x1 - r, y0 + r, r, h - 2 * r});
+        Fill({x0, y0 + r, r, h - 2 * r}, color);
+        Fill({x1 - r, y0 + r, r, h - 2 * r}, color);
     }
     SDL_SetTextureAlphaMod(disc, color.a);
     const SDL_Rect src[4] = {{0, 0, r, r}, {r, 0, r, r}, {0, r, r, r}, {r, r, r, r}};
     const SDL_Rect dst[4] = {{x0, y0, r, r}, {x1 - r, y0, r, r}, {x0, y1 - r, r, r}, {x1 - r, y1 - r, r, r}};
-    for (int i = 0; i < 4; ++i) SDL_RenderCopy(m_renderer, disc, &src[i], &dst[i]);
+    for (int i = 0; i < 4; ++i)
+        if (!Hidden(dst[i])) SDL_RenderCopy(m_renderer, disc, &src[i], &dst[i]);
 }
 
 // A turned block: a 4 x 4 grid of vertices whose corner cells sample the quarter discs and whose

@@ -32,6 +32,7 @@ public:
         double blockPixels = 0;  // area covered by blocks and pictures
         double textPixels = 0;   // area covered by strings
         int scaledTexts = 0;     // strings drawn scaled or turned (the slower path)
+        int directFills = 0;     // opaque fills written into the software renderer's surface
     };
 
     // Neither the SDL renderer nor the text cache is owned; both must outlive this.
@@ -52,6 +53,9 @@ public:
     void Invalidate() { m_valid = false; }
     // Off: what opaque blocks hide is painted as well (the reference picture of the tests).
     void SetHiddenSkipping(bool on) { m_skipHidden = on; }
+    // The memory surface a software renderer draws into, for drawing into it directly (a window's
+    // surface is found through its window).
+    void SetSurface(SDL_Surface* surface) { m_surface = surface; }
     bool KeepsPicture() const { return m_software; }
 
     void SetColors(Color letterbox, Color designBackground);
@@ -77,6 +81,7 @@ private:
         uint64_t look;    // digest of everything its pixels depend on
         SDL_Rect bounds;  // the pixels it may touch, within the design area
         SDL_Rect cover;   // pixels it paints opaque whatever lies beneath (may be empty)
+        SDL_Rect cover2;  // more of them (a rounded block's middle column beside its middle band)
         bool text;
         bool whole;  // scaled or turned: repainted only whole (a clipped scaled copy samples otherwise)
     };
@@ -96,6 +101,11 @@ private:
     void ListText(const Node& node, const Xform& x, const TextWidget& text);
     void Paint(const SDL_Rect& area);
     void PaintItem(const Item& item);
+    // True when nothing of `r` shows in the area being painted: outside it, or under what later
+    // items paint opaque.
+    bool Hidden(const SDL_Rect& r) const;
+    // The parts of `r` that no occluder from the k-th on hides, into m_pieces.
+    void VisiblePieces(const SDL_Rect& r, size_t k);
     void Remember();
     void AddArea(const SDL_Rect& r);
     void MergeAreas();
@@ -104,7 +114,8 @@ private:
     void DrawRotatedBlock(const Xform& x, Vec2 halfSize, float radius, Color color);
     void DrawText(const Xform& x, Vec2 size, const TextWidget& text);
     SDL_Texture* Disc(int diameter, Color color);
-    void Fill(const SDL_Rect& rect);
+    void Fill(const SDL_Rect& rect, Color color);
+    SDL_Surface* DirectTarget() const;
     SDL_Texture* Sprite(const std::string& name);
 
     SDL_Renderer* m_renderer;
@@ -133,6 +144,19 @@ private:
     std::vector<Drawn> m_current;  // this picture, by key
     std::vector<int> m_matched;    // per item: its place in the last picture, or -1
     std::vector<SDL_Rect> m_areas;
+    std::vector<SDL_Rect> m_wholeItems;  // bounds of the scaled or turned items of this picture
+    // While an area is painted: what later items paint opaque there (by the painter's order), the
+    // part of them over the item being painted, and the pieces of a fill left to paint.
+    struct Cover {
+        size_t index;
+        SDL_Rect rect;
+    };
+    std::vector<Cover> m_covers;
+    std::vector<SDL_Rect> m_occluders;
+    std::vector<SDL_Rect> m_pieces;
+    SDL_Rect m_clip{0, 0, 0, 0};
+    SDL_Surface* m_surface = nullptr;  // an offscreen renderer's surface
+    SDL_Surface* m_target = nullptr;   // where opaque fills are written directly (this picture)
     std::vector<SDL_Vertex> m_vertices;
     std::vector<int> m_indices;
 };

@@ -14,6 +14,7 @@ Screen::Screen(std::unique_ptr<Display> display) : m_display(std::move(display))
     m_text = std::make_unique<TextCache>(m_display->Renderer());
     m_text->LoadFont(TextCache::DefaultFontCandidates());
     m_renderer = std::make_unique<Renderer>(m_display->Renderer(), *m_text);
+    m_renderer->SetSurface(m_display->Surface());
     UpdateSize();
 }
 
@@ -41,6 +42,7 @@ void Screen::UpdateSize() {
 void Screen::TexturesLost() {
     m_text->Clear();
     auto renderer = std::make_unique<Renderer>(m_display->Renderer(), *m_text);
+    renderer->SetSurface(m_display->Surface());
     m_renderer = std::move(renderer);
     m_redraw = true;
 }

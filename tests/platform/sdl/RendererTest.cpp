@@ -201,6 +201,38 @@ TEST_F(RendererTest, TranslucentRoundedBlocksBlendOnceAcrossTheirTiles) {
     EXPECT_TRUE(Near(At({341, 811}), Hex("#FFFFFF")));  // outside the rounded corner
 }
 
+// The software renderer's surface takes opaque fills straight from the renderer: every byte of the
+// picture is what the SDL renderer's own fills make, letterbox, page, board, cells, translucent,
+// scaled and turned blocks and strings included.
+TEST_F(RendererTest, FillsWrittenIntoTheSurfaceEqualTheRenderersOwnByteForByte) {
+    MakeScreen(700, 1000);  // wider than the design: letterboxed at the sides
+    BoardScene scene;
+    scene.cells[8]->SetScale(0.8f);
+    scene.cells[9]->SetRotation(30);
+    scene.cells[10]->SetRotation(90);
+    Node* dim = scene.root->CreateChild("dim");
+    dim->SetSize({600, 500});
+    dim->AddImage(Hex("#00000080"), 40);
+    Node* panel = dim->CreateChild("panel");
+    panel->SetSize({300, 200});
+    panel->AddImage(Hex("#FDF8F0"), 36);
+    panel->SetText("Game over");
+    screen->Draw(scene.root.get());
+    EXPECT_GT(screen->GetRenderer().LastStats().directFills, 50);
+    SDL_Surface* s = Picture();
+    const std::vector<Uint8> direct(
+        static_cast<const Uint8*>(s->pixels),
+        static_cast<const Uint8*>(s->pixels) + static_cast<size_t>(s->pitch) * s->h);
+    screen->GetRenderer().SetSurface(nullptr);  // the renderer fills by itself
+    SDL_FillRect(s, nullptr, 0);
+    screen->Draw(scene.root.get());
+    EXPECT_EQ(screen->GetRenderer().LastStats().directFills, 0);
+    int differ = 0;
+    for (size_t i = 0; i < direct.size(); ++i) differ += direct[i] != static_cast<const Uint8*>(s->pixels)[i];
+    EXPECT_EQ(differ, 0);
+    EXPECT_TRUE(Near(At({80, 650}), CellColor(kValues[0])));
+}
+
 TEST_F(RendererTest, ButtonsThatCannotBeUsedAreDimmed) {
     MakeScreen(1080, 1920);
     Node root("root");

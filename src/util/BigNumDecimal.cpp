@@ -1,0 +1,52 @@
+// The double operations that go through 50-digit decimals. They live apart from the rest of the big
+// numbers because the decimal type fills its tables of constants when the program starts, in every
+// program that contains it: a program that never calls these does not pay for that.
+#include <boost/multiprecision/cpp_dec_float.hpp>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "util/BigNumExtension.h"
+
+namespace numerge::util {
+
+namespace {
+
+using Decimal = boost::multiprecision::cpp_dec_float_50;
+
+Decimal ToDecimal(double v) {
+    if (!std::isfinite(v)) throw std::invalid_argument("decimal arithmetic on a non-finite value");
+    // At most 15 significant digits, as the decimal type takes a double.
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    return Decimal(std::string(buf, res.ptr));
+}
+
+double ToDouble(const Decimal& d, const char* operation) {
+    if (d == 0) return 0.0;
+    if (boost::multiprecision::abs(d) > Decimal(std::numeric_limits<double>::max())) {
+        throw std::overflow_error(std::string(operation) + ": the result is beyond the range of a double");
+    }
+    const std::string text = d.str(0, std::ios_base::scientific);
+    double value = 0.0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    (void)ptr;
+    if (ec == std::errc::result_out_of_range) return d > 0 ? 0.0 : -0.0;  // below the smallest double
+    if (ec != std::errc()) throw std::logic_error("decimal result unreadable: " + text);
+    return value;
+}
+
+}  // namespace
+
+double BigNumExtension::MultiplyFloat(double value, double LessValue) {
+    return ToDouble(Decimal(ToDecimal(value) * ToDecimal(LessValue)), "MultiplyFloat");
+}
+
+double BigNumExtension::ReductDouble(double value, double LessValue) {
+    return ToDouble(Decimal(ToDecimal(value) - ToDecimal(LessValue)), "ReductDouble");
+}
+
+}  // namespace numerge::util
