@@ -40,8 +40,9 @@ bool PlayUIForm::CanPlayerPlay() const {
 void PlayUIForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
     (void)realElapseSeconds;
     RefreshKeyboardMarks();
+    if (!isStartTimer || m_isTimeOver || isHandleNode) return;  // a move runs: the clock waits
     GlobalMgr& mgr = Mgr();
-    if (!isStartTimer || m_isTimeOver || isHandleNode || mgr.IsFirstGame()) return;
+    if (mgr.IsFirstGame()) return;
     if (!CanPlayerPlay()) return;
     // The clock stops at zero: a level's time never runs below it, so the record never holds a
     // negative clock (which a restore would have to bring back into range).

@@ -82,7 +82,8 @@ Node::World Node::WorldTransform() const {
 void Node::TransformChanged() {
     if (!m_worldKnown) return;
     m_worldKnown = false;
-    for (const auto& c : m_children) c->TransformChanged();
+    for (const auto& c : m_children)
+        if (c->m_worldKnown) c->TransformChanged();
 }
 
 Vec2 Node::WorldPosition() const {

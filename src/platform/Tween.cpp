@@ -71,6 +71,9 @@ struct Tween::Impl {
     Ease ease = Ease::OutQuad;
     int loops = 1;
     std::function<void()> onComplete;
+    std::function<void()>* runningCompletion = nullptr;  // the completion while it runs (see Finish)
+    uint64_t completionSets = 0;                         // OnComplete calls so far
+    uint64_t lentAtSet = 0;
 
     bool active = true;
     bool killed = false;
@@ -228,10 +231,24 @@ struct Tween::Impl {
 
     void Finish() {
         active = false;
-        if (onComplete) {
-            auto cb = onComplete;
-            Guarded("Tween completion", cb);
+        if (runningCompletion) {
+            // Finished again from inside its own completion (a frame run from there): as ever, the
+            // completion it holds now, on a copy.
+            auto cb = completionSets != lentAtSet ? onComplete : *runningCompletion;
+            if (cb) Guarded("Tween completion", cb);
+            return;
         }
+        if (!onComplete) return;
+        // The completion is lent out for the call rather than copied (a copy allocates), and comes
+        // back for a later loop of an enclosing sequence unless the call gave the tween a new one.
+        // Whatever runs the tween keeps it alive through the call.
+        std::function<void()> cb = std::move(onComplete);
+        onComplete = nullptr;
+        runningCompletion = &cb;
+        lentAtSet = completionSets;
+        Guarded("Tween completion", cb);
+        runningCompletion = nullptr;
+        if (completionSets == lentAtSet) onComplete = std::move(cb);
     }
 
     // Plays to `total` micros since this tween's start (all loops); completes at the end.
@@ -288,6 +305,7 @@ TweenPtr Tween::SetLoops(int loops) {
 
 TweenPtr Tween::OnComplete(std::function<void()> callback) {
     m_impl->onComplete = std::move(callback);
+    ++m_impl->completionSets;
     return shared_from_this();
 }
 

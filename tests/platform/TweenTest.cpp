@@ -157,6 +157,23 @@ TEST_F(TweenTest, LoopsRestartFromStartValueAndEndlessNeverCompletes) {
     forever->Kill();
 }
 
+TEST_F(TweenTest, ChildCompletionsRunInEveryLoopOfTheirSequenceAndMayReplaceThemselves) {
+    Node* n = NewNode("n");
+    std::vector<std::string> calls;
+    SequencePtr s = NewSequence();
+    s->Append(DoMove(n, {10, 0}, 0.1f)->OnComplete([&calls] { calls.push_back("move"); }));
+    TweenPtr grow = DoScale(n, 2, 0.1f);
+    Tween* self = grow.get();
+    grow->OnComplete([&calls, self] {
+        calls.push_back("first");
+        self->OnComplete([&calls] { calls.push_back("later"); });
+    });
+    s->Append(grow);
+    s->SetLoops(3);
+    harness->Advance(1.0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"move", "first", "move", "later", "move", "later"}));
+}
+
 TEST_F(TweenTest, CompletionRunsBeforeDelayedCallDueInTheSameFrame) {
     Node* n = NewNode("n");
     Owner owner;
