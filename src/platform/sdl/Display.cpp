@@ -1,5 +1,6 @@
 #include "platform/sdl/Display.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,6 +76,10 @@ static const char* GlRendererName(SDL_Renderer* renderer) {
 std::unique_ptr<Display> Display::OpenWindow(const WindowOptions& options, std::string& error) {
     std::unique_ptr<Display> d(new Display);
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    // The game reads keys, never typed text, but SDL's X11 driver opens the X input method all the
+    // same, and that parses the locale's whole compose table (some 5,700 lines for UTF-8 locales, about
+    // 10 ms of every start). An empty table costs nothing; a table the player named is kept.
+    ::setenv("XCOMPOSEFILE", "/dev/null", 0);
     bool askedRenderer = false;
     bool software = SoftwareRendering(askedRenderer);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

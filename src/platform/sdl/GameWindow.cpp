@@ -60,6 +60,13 @@ GameWindow::GameWindow(std::unique_ptr<Display> display, bool sound) : m_screen(
     Engine::SetSoundPlayer([this](const std::string& name) { m_audio.Play(name); });
     Engine::SetDrawHook([this] {
         if (!m_drawing || m_input.Suspended()) return;  // nobody sees a minimised window
+        // The start-up chain opens the first form within a few frames: the window's first picture
+        // is that form, not the empty page before it (a whole window of pixels painted and sent
+        // for nothing). A chain that takes longer shows the page meanwhile.
+        if (m_blankUntil != 0) {
+            if (UIManager::OpenForms().empty() && NowMicros() < m_blankUntil) return;
+            m_blankUntil = 0;
+        }
         if (m_screen.DrawIfChanged()) m_drew = true;
     });
     m_keyListener = Engine::AddKeyListener([this](Key key) { OnKey(key); });
@@ -183,6 +190,7 @@ bool GameWindow::Step() {
 bool GameWindow::StartUp(int64_t limitMicros) {
     SDL_Event event;
     const int64_t end = NowMicros() + limitMicros;
+    m_blankUntil = NowMicros() + kBlankStartMicros;
     int frame = 0;
     const bool opened = UIManager::RunUntilFirstForm(
         [&] {
@@ -194,6 +202,7 @@ bool GameWindow::StartUp(int64_t limitMicros) {
             return true;
         },
         std::numeric_limits<int>::max());
+    m_blankUntil = 0;
     // The sound device opens once there is a picture (opening one can take a while on a desktop).
     OpenSound();
     return opened;

@@ -44,6 +44,8 @@ public:
     void SetReplay(std::function<bool()> step);
     int ReplaySpeed() const { return m_replaySpeed; }
     static constexpr int kFastReplay = 8;
+    // How long StartUp waits for the first form before it shows the empty page.
+    static constexpr int64_t kBlankStartMicros = 200'000;
 
     void SetMuted(bool muted);
     bool Muted() const { return m_audio.Muted(); }
@@ -76,6 +78,7 @@ private:
     int m_keyListener = -1;
     int m_muteListener = -1;
     uint64_t m_frames = 0;
+    int64_t m_blankUntil = 0;  // while starting up: no picture before the first form until then
     bool m_closed = false;
     bool m_drew = false;
     bool m_drawing = true;

@@ -147,6 +147,24 @@ TEST_F(GameWindowTest, FramesDrawOnlyWhenTheSceneChangedAndNothingWhileMinimised
     EXPECT_EQ(window->GetAudio().PlayedCount(), 1);
 }
 
+TEST_F(GameWindowTest, TheFirstPictureIsTheFirstFormNotTheEmptyPageBeforeIt) {
+    // The start-up chain opens its first form a few frames in.
+    UIManager::CloseUIForm(m_id);
+    int frames = 0;
+    const int opener = Engine::AddUpdater(UpdatePhase::Procedure, [&](float, float) {
+        if (++frames == 4) m_id = UIManager::OpenUIForm("Page", "UIWindow", false);
+    });
+    ASSERT_TRUE(window->StartUp(5'000'000));
+    Engine::RemoveUpdater(opener);
+    EXPECT_GE(frames, 4);
+    EXPECT_EQ(window->GetScreen().PicturesDrawn(), 1u);
+    EXPECT_TRUE(Near(PixelAt(window->GetScreen().GetDisplay().Surface(), 20, 20), Hex("#FFFFFF")));
+    // Afterwards frames draw as ever.
+    Text()->SetText("02:59");
+    harness->Frame();
+    EXPECT_EQ(window->GetScreen().PicturesDrawn(), 2u);
+}
+
 TEST_F(GameWindowTest, TheMKeySwitchesTheSoundAndTellsTheSettingAndClosingEndsTheLoop) {
     std::vector<bool> told;
     window->OnMuteChanged([&](bool m) { told.push_back(m); });
