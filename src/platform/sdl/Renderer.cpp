@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/Assets.h"
 #include "platform/Log.h"
@@ -78,6 +81,38 @@ SDL_Rect TurnedBounds(Vec2 centre, Vec2 half, float degrees) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// The software renderer's translucent fill of a row, as it computes it: each byte of the pixel
+// times the share that shows through (255 - opacity), divided by 255 and truncated, plus the colour
+// premultiplied by its opacity (`add`); `keep` masks the bytes the surface holds (a surface without
+// opacity gets 0 there). (x + 1 + (x >> 8)) >> 8 is x / 255 for every product of two bytes.
+void BlendRow(Uint32* p, int n, unsigned showing, Uint32 add, Uint32 keep) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i share = _mm_set1_epi16(static_cast<short>(showing));
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i plus = _mm_set1_epi32(static_cast<int>(add));
+    const __m128i mask = _mm_set1_epi32(static_cast<int>(keep));
+    const auto div255 = [&](__m128i v) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+    };
+    for (; x + 4 <= n; x += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+        const __m128i lo = div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), share));
+        const __m128i hi = div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), share));
+        const __m128i out = _mm_and_si128(_mm_add_epi8(_mm_packus_epi16(lo, hi), plus), mask);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), out);
+    }
+#endif
+    for (; x < n; ++x) {
+        const Uint32 d = p[x];
+        Uint32 out = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            out |= (showing * ((d >> shift) & 0xFFu) / 255 + ((add >> shift) & 0xFFu)) << shift;
+        p[x] = out & keep;
+    }
+}
+
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer, TextCache& text) : m_renderer(renderer), m_text(text) {
@@ -92,10 +127,10 @@ Renderer::Renderer(SDL_Renderer* renderer, TextCache& text) : m_renderer(rendere
     m_areas.reserve(4 * kMaxAreas);
 }
 
-// Fills what shows of `rect` in the area being painted. Opaque fills on the software renderer's
-// surface are written here, row by row, in the pixel the renderer would write: its own fill streams
-// past the cache, and the blocks, corners and strings drawn next over the same pixels then wait on
-// memory.
+// Fills what shows of `rect` in the area being painted. On the software renderer's surface the
+// pixels are written here, row by row, as the renderer would write them: its own opaque fill
+// streams past the cache, so the corners, blocks and strings drawn next over the same pixels waited
+// on memory, and its translucent fill goes pixel by pixel through a general loop.
 void Renderer::Fill(const SDL_Rect& rect, Color color) {
     const SDL_Rect r = Intersection(rect, m_clip);
     if (r.w <= 0) return;
@@ -105,15 +140,26 @@ void Renderer::Fill(const SDL_Rect& rect, Color color) {
     else
         VisiblePieces(r, 0);
     if (m_pieces.empty()) return;
-    if (color.a == 255 && m_target) {
-        const Uint32 pixel = SDL_MapRGBA(m_target->format, color.r, color.g, color.b, 255);
+    if (m_target) {
         ++m_stats.directFills;
         auto* base = static_cast<Uint8*>(m_target->pixels);
-        for (const SDL_Rect& piece : m_pieces)
-            for (int y = piece.y; y < piece.y + piece.h; ++y)
-                std::fill_n(
-                    reinterpret_cast<Uint32*>(base + static_cast<ptrdiff_t>(y) * m_target->pitch) + piece.x,
-                    piece.w, pixel);
+        const auto row = [&](int y) {
+            return reinterpret_cast<Uint32*>(base + static_cast<ptrdiff_t>(y) * m_target->pitch);
+        };
+        if (color.a == 255) {
+            const Uint32 pixel = SDL_MapRGBA(m_target->format, color.r, color.g, color.b, 255);
+            for (const SDL_Rect& piece : m_pieces)
+                for (int y = piece.y; y < piece.y + piece.h; ++y)
+                    std::fill_n(row(y) + piece.x, piece.w, pixel);
+        } else {
+            const unsigned a = color.a;
+            const Uint32 add = (m_target->format->Amask ? a << 24 : 0u) | (color.r * a / 255) << 16 |
+                               (color.g * a / 255) << 8 | (color.b * a / 255);
+            const Uint32 keepBytes = m_target->format->Amask ? 0xFFFFFFFFu : 0x00FFFFFFu;
+            for (const SDL_Rect& piece : m_pieces)
+                for (int y = piece.y; y < piece.y + piece.h; ++y)
+                    BlendRow(row(y) + piece.x, piece.w, 255 - a, add, keepBytes);
+        }
         return;
     }
     SDL_SetRenderDrawBlendMode(m_renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -122,13 +168,18 @@ void Renderer::Fill(const SDL_Rect& rect, Color color) {
 }
 
 // The surface the software renderer draws into, when this renderer may write to it itself: 32-bit
-// pixels, no locking, the whole surface as the renderer's output.
+// pixels in the layouts written here, no locking, the whole surface as the renderer's output.
 SDL_Surface* Renderer::DirectTarget() const {
     if (!m_software) return nullptr;
     SDL_Surface* s = m_surface;
     if (!s)
         if (SDL_Window* window = SDL_RenderGetWindow(m_renderer)) s = SDL_GetWindowSurface(window);
-    if (!s || !s->pixels || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4) return nullptr;
+    if (!s || !s->pixels || SDL_MUSTLOCK(s)) return nullptr;
+    // 8 bits of red, green and blue from the top (and opacity above them, or nothing).
+    const SDL_PixelFormat& f = *s->format;
+    if (f.BitsPerPixel != 32 || f.Rmask != 0x00FF0000u || f.Gmask != 0x0000FF00u || f.Bmask != 0x000000FFu ||
+        (f.Amask != 0 && f.Amask != 0xFF000000u))
+        return nullptr;
     if (s->w != m_viewport.pixelWidth || s->h != m_viewport.pixelHeight) return nullptr;
     // Whatever the renderer still holds queued is drawn first.
     SDL_RenderFlush(m_renderer);
@@ -325,7 +376,10 @@ void Renderer::Remember() {
 
 void Renderer::List(const Node* root) {
     m_items.clear();
+    m_entriesKept = false;
     if (!root || m_design.w <= 0) return;
+    // A string rendered while listing may have pushed out one listed before it.
+    const uint64_t dropped = m_text.Dropped();
     // The root's own transform is its local one.
     Xform none;
     none.pos = {0, 0};
@@ -335,6 +389,7 @@ void Renderer::List(const Node* root) {
         none.rotation = parent->WorldRotation();
     }
     ListNode(*root, none);
+    m_entriesKept = m_text.Dropped() == dropped;
 }
 
 void Renderer::ListNode(const Node& node, const Xform& parent) {
@@ -436,6 +491,7 @@ void Renderer::ListText(const Node& node, const Xform& x, const TextWidget& text
     const Vec2 centre = m_viewport.ToPixels(x.pos) + Rotate({along, 0}, x.rotation);
     Item item{&node, x,   reinterpret_cast<uintptr_t>(&node) * 2 + 1, 0, {}, {0, 0, 0, 0}, {0, 0, 0, 0},
               true,  true};
+    item.entry = e;
     const float turn = std::fmod(x.rotation, 360.0f);
     if (turn == 0 && std::fabs(k - 1) < 1e-4f) {
         item.bounds = {static_cast<int>(std::lround(centre.x - w * 0.5f)),
@@ -489,7 +545,7 @@ void Renderer::Paint(const SDL_Rect& area) {
     if (m_skipHidden)
         for (size_t i = first; i < m_items.size(); ++i)
             for (const SDL_Rect* c : {&m_items[i].cover, &m_items[i].cover2})
-                if (const SDL_Rect r = Intersection(*c, clip); r.w > 0) m_covers.push_back({i, r});
+                if (c->w > 0 && Intersects(*c, clip)) m_covers.push_back({i, Intersection(*c, clip)});
     m_clip = clip;
     if (!covered) {
         m_occluders.clear();
@@ -505,7 +561,8 @@ void Renderer::Paint(const SDL_Rect& area) {
         m_occluders.clear();
         const SDL_Rect reach = Intersection(item.bounds, clip);
         for (size_t c = later; c < m_covers.size(); ++c)
-            if (const SDL_Rect o = Intersection(m_covers[c].rect, reach); o.w > 0) m_occluders.push_back(o);
+            if (Intersects(m_covers[c].rect, reach))
+                m_occluders.push_back(Intersection(m_covers[c].rect, reach));
         if (Hidden(item.bounds)) continue;
         PaintItem(item);
     }
@@ -516,7 +573,7 @@ void Renderer::Paint(const SDL_Rect& area) {
 void Renderer::PaintItem(const Item& item) {
     const Node& node = *item.node;
     if (item.text) {
-        DrawText(item.x, node.Size(), *node.Text());
+        DrawText(item.x, node.Size(), *node.Text(), m_entriesKept ? item.entry : nullptr);
         return;
     }
     const ImageWidget& image = *node.Image();
@@ -624,16 +681,17 @@ void Renderer::DrawRotatedBlock(const Xform& x, Vec2 half, float radius, Color c
                        m_indices.data(), static_cast<int>(m_indices.size()));
 }
 
-void Renderer::DrawText(const Xform& x, Vec2 size, const TextWidget& text) {
+void Renderer::DrawText(const Xform& x, Vec2 size, const TextWidget& text, const TextCache::Entry* e) {
     const float k = std::fabs(x.scale);
     if (k < 1e-3f) return;
     // Strings are rendered at the node's size at rest and scaled while a node is scaled, so a
     // scaling animation does not render a new texture every frame.
-    const int pixelSize = static_cast<int>(std::lround(text.fontSize * m_viewport.scale));
-    const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * m_viewport.scale)) : 0;
-    const int boxHeight = size.y > 0 ? static_cast<int>(std::lround(size.y * m_viewport.scale)) : 0;
-    const TextCache::Entry* e =
-        m_text.Get(text.text, pixelSize, text.bold, wrap, text.align, text.color, boxHeight);
+    if (!e) {
+        const int pixelSize = static_cast<int>(std::lround(text.fontSize * m_viewport.scale));
+        const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * m_viewport.scale)) : 0;
+        const int boxHeight = size.y > 0 ? static_cast<int>(std::lround(size.y * m_viewport.scale)) : 0;
+        e = m_text.Get(text.text, pixelSize, text.bold, wrap, text.align, text.color, boxHeight);
+    }
     if (!e || !e->texture) return;
     ++m_stats.texts;
     const float w = static_cast<float>(e->width) * k;

@@ -32,7 +32,7 @@ public:
         double blockPixels = 0;  // area covered by blocks and pictures
         double textPixels = 0;   // area covered by strings
         int scaledTexts = 0;     // strings drawn scaled or turned (the slower path)
-        int directFills = 0;     // opaque fills written into the software renderer's surface
+        int directFills = 0;     // fills written into the software renderer's surface
     };
 
     // Neither the SDL renderer nor the text cache is owned; both must outlive this.
@@ -84,6 +84,7 @@ private:
         SDL_Rect cover2;  // more of them (a rounded block's middle column beside its middle band)
         bool text;
         bool whole;  // scaled or turned: repainted only whole (a clipped scaled copy samples otherwise)
+        const TextCache::Entry* entry = nullptr;  // a string's rendering, while m_entriesKept
     };
     struct Drawn {
         uint64_t key;
@@ -112,7 +113,8 @@ private:
     void DrawBlock(const Xform& x, Vec2 size, float radius, Color color, const std::string& sprite);
     void DrawAxisAlignedBlock(const SDL_FRect& r, float radius, Color color);
     void DrawRotatedBlock(const Xform& x, Vec2 halfSize, float radius, Color color);
-    void DrawText(const Xform& x, Vec2 size, const TextWidget& text);
+    // `e`: the string's rendering when known (else it is looked up).
+    void DrawText(const Xform& x, Vec2 size, const TextWidget& text, const TextCache::Entry* e);
     SDL_Texture* Disc(int diameter, Color color);
     void Fill(const SDL_Rect& rect, Color color);
     SDL_Surface* DirectTarget() const;
@@ -135,6 +137,8 @@ private:
     bool m_software = false;
     bool m_skipHidden = true;
     bool m_valid = false;  // the target holds the last picture listed in m_drawn
+    // No string was dropped from the cache while the picture was listed: every listed rendering is held.
+    bool m_entriesKept = false;
     SDL_Rect m_design{0, 0, 0, 0};
     Viewport m_drawnViewport;
     Color m_drawnLetterbox{0, 0, 0, 0};

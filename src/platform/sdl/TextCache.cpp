@@ -224,9 +224,11 @@ void TextCache::DropOldest() {
     m_bytes -= Bytes(old.entry);
     if (old.entry.texture) SDL_DestroyTexture(old.entry.texture);
     m_lru.pop_back();
+    ++m_dropped;
 }
 
 void TextCache::Clear() {
+    m_dropped += m_lru.size();
     m_entries.clear();
     for (auto& slot : m_lru)
         if (slot.entry.texture) SDL_DestroyTexture(slot.entry.texture);

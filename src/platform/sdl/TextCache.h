@@ -55,6 +55,8 @@ public:
     size_t TextureBytes() const { return m_bytes; }
     // Textures made since start: a steady frame adds none.
     uint64_t TexturesMade() const { return m_texturesMade; }
+    // Strings dropped since start (entries handed out before stay valid while this stays the same).
+    uint64_t Dropped() const { return m_dropped; }
     void Clear();
 
     // Candidate font files: the bundled font under the assets root, then common system fonts.
@@ -101,6 +103,7 @@ private:
     std::string m_scratch;  // null-terminated copy of a string being rendered
     std::string m_measure;  // null-terminated copy of a line being measured
     uint64_t m_texturesMade = 0;
+    uint64_t m_dropped = 0;
     bool m_ttfStarted = false;
     bool m_warnedRender = false;
 };

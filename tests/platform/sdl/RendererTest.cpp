@@ -201,36 +201,57 @@ TEST_F(RendererTest, TranslucentRoundedBlocksBlendOnceAcrossTheirTiles) {
     EXPECT_TRUE(Near(At({341, 811}), Hex("#FFFFFF")));  // outside the rounded corner
 }
 
-// The software renderer's surface takes opaque fills straight from the renderer: every byte of the
-// picture is what the SDL renderer's own fills make, letterbox, page, board, cells, translucent,
-// scaled and turned blocks and strings included.
+// Fills are written straight into the software renderer's surface: every byte of the picture is
+// what the SDL renderer's own fills make, on surfaces with and without opacity bytes, for the
+// letterbox, page, board, cells, translucent blocks over them, scaled and turned blocks and strings.
 TEST_F(RendererTest, FillsWrittenIntoTheSurfaceEqualTheRenderersOwnByteForByte) {
-    MakeScreen(700, 1000);  // wider than the design: letterboxed at the sides
+    UseBuildAssets();
     BoardScene scene;
     scene.cells[8]->SetScale(0.8f);
     scene.cells[9]->SetRotation(30);
     scene.cells[10]->SetRotation(90);
     Node* dim = scene.root->CreateChild("dim");
     dim->SetSize({600, 500});
-    dim->AddImage(Hex("#00000080"), 40);
+    dim->AddImage(Hex("#000000B3"), 40);
     Node* panel = dim->CreateChild("panel");
     panel->SetSize({300, 200});
     panel->AddImage(Hex("#FDF8F0"), 36);
     panel->SetText("Game over");
-    screen->Draw(scene.root.get());
-    EXPECT_GT(screen->GetRenderer().LastStats().directFills, 50);
-    SDL_Surface* s = Picture();
-    const std::vector<Uint8> direct(
-        static_cast<const Uint8*>(s->pixels),
-        static_cast<const Uint8*>(s->pixels) + static_cast<size_t>(s->pitch) * s->h);
-    screen->GetRenderer().SetSurface(nullptr);  // the renderer fills by itself
-    SDL_FillRect(s, nullptr, 0);
-    screen->Draw(scene.root.get());
-    EXPECT_EQ(screen->GetRenderer().LastStats().directFills, 0);
-    int differ = 0;
-    for (size_t i = 0; i < direct.size(); ++i) differ += direct[i] != static_cast<const Uint8*>(s->pixels)[i];
-    EXPECT_EQ(differ, 0);
-    EXPECT_TRUE(Near(At({80, 650}), CellColor(kValues[0])));
+    Node* glass = scene.root->CreateChild("glass");
+    glass->SetLocalPosition({-300, 400});
+    glass->SetSize({300, 300});
+    glass->AddImage(Hex("#5E81AC40"));
+    for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888}) {
+        SCOPED_TRACE(SDL_GetPixelFormatName(format));
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormat(0, 700, 1000, 32, format);  // letterboxed at the sides
+        ASSERT_TRUE(s);
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(s);
+        ASSERT_TRUE(sdl);
+        {
+            TextCache text(sdl);
+            text.LoadFont(TextCache::DefaultFontCandidates());
+            Renderer renderer(sdl, text);
+            const Viewport v = Viewport::Fit(700, 1000);
+            renderer.SetSurface(s);
+            renderer.Draw(scene.root.get(), v);
+            EXPECT_GT(renderer.LastStats().directFills, 50);
+            const auto* pixels = static_cast<const Uint8*>(s->pixels);
+            const std::vector<Uint8> direct(pixels, pixels + static_cast<size_t>(s->pitch) * s->h);
+            SDL_FillRect(s, nullptr, 0);
+            renderer.SetSurface(nullptr);  // the renderer fills by itself
+            renderer.Draw(scene.root.get(), v);
+            EXPECT_EQ(renderer.LastStats().directFills, 0);
+            int differ = 0;
+            for (size_t i = 0; i < direct.size(); ++i) differ += direct[i] != pixels[i];
+            EXPECT_EQ(differ, 0);
+            const Vec2 cell = v.ToPixels({80, 650});
+            EXPECT_TRUE(
+                Near(PixelAt(s, static_cast<int>(cell.x), static_cast<int>(cell.y)), CellColor(kValues[0])));
+        }
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(s);
+    }
 }
 
 TEST_F(RendererTest, ButtonsThatCannotBeUsedAreDimmed) {
