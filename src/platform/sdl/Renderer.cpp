@@ -142,6 +142,7 @@ void Renderer::Fill(const SDL_Rect& rect, Color color) {
     if (m_pieces.empty()) return;
     if (m_target) {
         ++m_stats.directFills;
+        SDL_RenderFlush(m_renderer);  // what the renderer holds queued (batching) lies beneath
         auto* base = static_cast<Uint8*>(m_target->pixels);
         const auto row = [&](int y) {
             return reinterpret_cast<Uint32*>(base + static_cast<ptrdiff_t>(y) * m_target->pitch);
