@@ -166,7 +166,7 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
             window.GetScreen().UpdateSize();
         }
     }
-    shown.Show();
+    window.ShowWithFirstPicture();
     window.SetMuted(options.mute || game.LoadMuted());
     window.OnMuteChanged([&game](bool muted) { game.SaveMuted(muted); });
     int rc = 0;

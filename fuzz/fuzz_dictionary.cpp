@@ -3,7 +3,9 @@
 // the module's default line parser ("key<TAB>text", odd). The rest is the dictionary text. The module
 // must end up holding exactly what a plain reading of the text gives: every entry of the current
 // language in file order up to the first empty or repeated key (a failure then), nothing for a text
-// that is not a dictionary. An exception escaping is a finding too.
+// that is not a dictionary. An exception escaping is a finding too. The JSON dictionary reads alike
+// through the quick reader of plain JSON and through the general JSON parser (which a byte-order mark
+// in front sends it to).
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -94,6 +96,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool ok = localization.ParseData(text);
 
     const Expected expected = lines ? ReadLines(text) : ReadJson(text, language);
+    const std::string bom = "\xEF\xBB\xBF";
+    if (!lines && text.rfind(bom, 0) != 0) {
+        const auto quick = screens::JsonLocallizationHelper::Deserialize(text);
+        const auto parser = screens::JsonLocallizationHelper::Deserialize(bom + text);
+        if (quick.has_value() != parser.has_value()) Finding();
+        if (quick) {
+            if (quick->size() != parser->size()) Finding();
+            for (size_t i = 0; i < quick->size(); ++i)
+                if ((*quick)[i].language != (*parser)[i].language || (*quick)[i].dic != (*parser)[i].dic)
+                    Finding();
+        }
+    }
     if (ok != expected.ok) Finding();
     // Entries read before a failure stay; a text that is no dictionary adds nothing.
     if (localization.DictionaryCount() != expected.entries.size()) Finding();

@@ -58,6 +58,45 @@ TEST_F(FrameLoopTest, StepsRunInTheFixedOrderAndNewWorkStartsNextFrame) {
     EXPECT_EQ(order, (std::vector<std::string>{"procedure", "states", "timers", "tween", "call", "routine"}));
 }
 
+// Updaters and tweens taken away while the frame runs them stop at once, and what was taken away is
+// let go only once the frame is done with it (the sanitizers watch the memory).
+TEST_F(FrameLoopTest, WorkTakenAwayMidFrameStopsAtOnceEvenFromAFrameRunInside) {
+    std::vector<std::string> order;
+    int first = -1, second = -1;
+    first = Engine::AddUpdater(UpdatePhase::Procedure, [&](float, float) {
+        order.push_back("first");
+        Engine::RemoveUpdater(first);
+        Engine::RemoveUpdater(second);
+    });
+    second = Engine::AddUpdater(UpdatePhase::Procedure, [&](float, float) { order.push_back("second"); });
+    harness->Advance(0.1);
+    EXPECT_EQ(order, (std::vector<std::string>{"first"}));
+
+    Node scene("scene");
+    Node* a = scene.CreateChild("a");
+    Node* b = scene.CreateChild("b");
+    order.clear();
+    DoMove(a, {5, 5}, 0.1f)->OnComplete([&] {
+        order.push_back("a");
+        TweenEngine::KillAll();
+    });
+    DoScale(b, 2, 0.1f)->OnComplete([&] { order.push_back("b"); });
+    harness->Advance(0.5);
+    EXPECT_EQ(order, (std::vector<std::string>{"a"}));
+    EXPECT_LT(b->Scale(), 2.0f);
+
+    order.clear();
+    DoMove(a, {9, 9}, 0.1f)->OnComplete([&] {
+        order.push_back("a");
+        harness->Frame();  // its own tween leaves the list in there
+    });
+    DoMove(b, {9, 9}, 0.2f)->OnComplete([&] { order.push_back("b"); });
+    harness->Advance(0.5);
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(b->WorldPosition(), (Vec2{9, 9}));
+    EXPECT_EQ(TweenEngine::ActiveCount(), 0u);
+}
+
 TEST_F(FrameLoopTest, ExceptionsFromGameCodeAreLoggedAndTheFrameGoesOn) {
     WriteLayout("Dialog", R"({"children": [{"name": "btn_boom", "pos": [0, 0], "size": [200, 100],
                                "button": {"handler": "Boom"}}]})");

@@ -38,7 +38,7 @@ bool FsmComponent::DestroyFsm(FsmBase* fsm) {
 void FsmComponent::Update(float elapseSeconds, float realElapseSeconds) {
     // A state's update may make or destroy machines (or this module): walk a snapshot of our own and
     // skip the destroyed. The game runs a machine or two, so the snapshot sits on the stack.
-    constexpr size_t kInline = 8;
+    constexpr size_t kInline = 4;
     std::array<std::shared_ptr<FsmBase>, kInline> inlineSnapshot;
     std::vector<std::shared_ptr<FsmBase>> heapSnapshot;
     std::shared_ptr<FsmBase>* snapshot = inlineSnapshot.data();

@@ -171,7 +171,13 @@ void Display::ClampToUsable(int& width, int& height) {
 }
 
 void Display::Show() {
-    if (m_window) SDL_ShowWindow(m_window);
+    if (!m_window) return;
+    SDL_ShowWindow(m_window);
+    // What the software renderer drew while the window was hidden is in the window's surface: it
+    // appears with the window, not a frame later.
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0)
+        SDL_UpdateWindowSurface(m_window);
 }
 
 WindowPlace Display::Place() {

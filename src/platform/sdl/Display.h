@@ -54,6 +54,7 @@ public:
     void Present(const std::vector<SDL_Rect>& areas);
     void ToggleFullscreen();
     bool IsFullscreen() const;
+    // Shows the window, with the picture drawn into it while it was hidden.
     void Show();
     // The window's place now (its windowed place when fullscreen).
     WindowPlace Place();

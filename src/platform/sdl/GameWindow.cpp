@@ -190,19 +190,22 @@ bool GameWindow::Step() {
 bool GameWindow::StartUp(int64_t limitMicros) {
     SDL_Event event;
     const int64_t end = NowMicros() + limitMicros;
-    m_blankUntil = NowMicros() + kBlankStartMicros;
+    const int64_t showBy = NowMicros() + kBlankStartMicros;
+    m_blankUntil = showBy;
     int frame = 0;
     const bool opened = UIManager::RunUntilFirstForm(
         [&] {
             if (m_closed || NowMicros() >= end) return false;
             while (!m_closed && SDL_PollEvent(&event)) HandleEvent(event);
             RunFrame(NowMicros());
+            if (m_drew || NowMicros() >= showBy) ShowIfPending();
             // The start-up chain takes a handful of frames; beyond that it waits for something real.
             if (frame++ > 30 && UIManager::OpenForms().empty()) SDL_Delay(1);
             return true;
         },
         std::numeric_limits<int>::max());
     m_blankUntil = 0;
+    ShowIfPending();
     // The sound device opens once there is a picture (opening one can take a while on a desktop).
     OpenSound();
     return opened;
@@ -214,7 +217,14 @@ void GameWindow::OpenSound() {
     m_audio.Open();
 }
 
+void GameWindow::ShowIfPending() {
+    if (!m_showPending) return;
+    m_showPending = false;
+    m_screen.GetDisplay().Show();
+}
+
 void GameWindow::Run() {
+    ShowIfPending();
     OpenSound();
     while (Step()) {
     }

@@ -30,6 +30,9 @@ public:
     // of real time), so the first picture comes as soon as the game has something to show. True
     // when a form is open.
     bool StartUp(int64_t limitMicros);
+    // The window is shown as soon as it has its first picture (so it never appears empty), or
+    // when StartUp gives up waiting for one; Run shows it at the latest.
+    void ShowWithFirstPicture() { m_showPending = true; }
     // Steps until the window is closed.
     void Run();
     // Handles one event as the loop would (tests push their own).
@@ -67,6 +70,7 @@ private:
     void RunFrame(int64_t now);
     void Deliver(const SDL_Event& event);
     void OnKey(Key key);
+    void ShowIfPending();
 
     Screen m_screen;
     Audio m_audio;
@@ -84,6 +88,7 @@ private:
     bool m_drawing = true;
     bool m_eventsStarted = false;
     bool m_wantSound = false;
+    bool m_showPending = false;
     Uint32 m_wakeEvent = static_cast<Uint32>(-1);
 };
 
