@@ -142,6 +142,7 @@ void Renderer::Fill(const SDL_Rect& rect, Color color) {
     if (m_pieces.empty()) return;
     if (m_target) {
         ++m_stats.directFills;
+        SDL_RenderFlush(m_renderer);  // what the renderer holds queued (batching) lies beneath
         auto* base = static_cast<Uint8*>(m_target->pixels);
         const auto row = [&](int y) {
             return reinterpret_cast<Uint32*>(base + static_cast<ptrdiff_t>(y) * m_target->pitch);
@@ -266,6 +267,7 @@ void Renderer::DrawChanges(const Node* root, const Viewport& viewport, std::vect
             m_current.push_back({m_items[i].key, m_items[i].look, m_items[i].bounds, static_cast<int>(i)});
         std::sort(m_current.begin(), m_current.end(),
                   [](const Drawn& a, const Drawn& b) { return a.key < b.key; });
+        m_currentListed = true;
         m_matched.assign(m_items.size(), -1);
         size_t i = 0, j = 0;
         while (i < m_current.size() || j < m_drawn.size()) {
@@ -364,10 +366,15 @@ void Renderer::MergeAreas() {
 }
 
 void Renderer::Remember() {
-    m_drawn.clear();
-    for (size_t i = 0; i < m_items.size(); ++i)
-        m_drawn.push_back({m_items[i].key, m_items[i].look, m_items[i].bounds, static_cast<int>(i)});
-    std::sort(m_drawn.begin(), m_drawn.end(), [](const Drawn& a, const Drawn& b) { return a.key < b.key; });
+    if (m_currentListed) {  // this picture by key, as compared with the last one
+        std::swap(m_drawn, m_current);
+    } else {
+        m_drawn.clear();
+        for (size_t i = 0; i < m_items.size(); ++i)
+            m_drawn.push_back({m_items[i].key, m_items[i].look, m_items[i].bounds, static_cast<int>(i)});
+        std::sort(m_drawn.begin(), m_drawn.end(),
+                  [](const Drawn& a, const Drawn& b) { return a.key < b.key; });
+    }
     m_drawnViewport = m_viewport;
     m_drawnLetterbox = m_letterbox;
     m_drawnBackground = m_background;
@@ -376,6 +383,7 @@ void Renderer::Remember() {
 
 void Renderer::List(const Node* root) {
     m_items.clear();
+    m_currentListed = false;
     m_entriesKept = false;
     if (!root || m_design.w <= 0) return;
     // A string rendered while listing may have pushed out one listed before it.

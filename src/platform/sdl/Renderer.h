@@ -8,7 +8,9 @@
 // look), then painted. DrawChanges compares the list with the last picture's and repaints only the
 // areas where something appeared, went, moved or changed its look; within an area everything that
 // reaches it is painted again in order, so the picture is the same as a full repaint. Whatever lies
-// under an opaque block covering the whole area (the page under the play screen) is not painted.
+// under what a later opaque block paints (its middle band and column) is not painted: the page under
+// the board, the board under its cells. On the software renderer the fills are written into its
+// surface directly, in the pixels its own fills would make.
 #include <SDL.h>
 
 #include <list>
@@ -146,6 +148,7 @@ private:
     std::vector<Item> m_items;
     std::vector<Drawn> m_drawn;    // the last picture, by key
     std::vector<Drawn> m_current;  // this picture, by key
+    bool m_currentListed = false;  // m_current holds this picture (it was compared with the last)
     std::vector<int> m_matched;    // per item: its place in the last picture, or -1
     std::vector<SDL_Rect> m_areas;
     std::vector<SDL_Rect> m_wholeItems;  // bounds of the scaled or turned items of this picture

@@ -254,6 +254,42 @@ TEST_F(RendererTest, FillsWrittenIntoTheSurfaceEqualTheRenderersOwnByteForByte) 
     }
 }
 
+// A window whose renderer queues its draws (SDL_RENDER_BATCHING) shows the same picture as one drawn
+// by the renderer alone: what is queued is drawn before anything is written into the surface.
+TEST_F(RendererTest, ABatchingWindowRendererShowsTheSamePicture) {
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    WindowOptions wo;
+    wo.width = 360;
+    wo.height = 640;
+    std::string error;
+    auto display = Display::OpenWindow(wo, error);
+    SDL_ResetHint(SDL_HINT_RENDER_BATCHING);
+    ASSERT_TRUE(display) << error;
+    UseBuildAssets();
+    Screen window(std::move(display));
+    MakeScreen(360, 640);
+    screen->GetRenderer().SetSurface(nullptr);  // the reference: the renderer fills by itself
+    BoardScene scene;
+    Node* panel = scene.root->CreateChild("panel");  // opaque, over cells and their numbers
+    panel->SetSize({600, 400});
+    panel->AddImage(Hex("#FDF8F0"), 36);
+    window.Draw(scene.root.get());
+    screen->Draw(scene.root.get());
+    EXPECT_GT(window.GetRenderer().LastStats().directFills, 50);
+    SDL_Surface* a = SDL_GetWindowSurface(window.GetDisplay().Window());
+    SDL_Surface* b = Picture();
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->w, b->w);
+    ASSERT_EQ(a->h, b->h);
+    int differ = 0;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x) {
+            const Color pa = PixelAt(a, x, y), pb = PixelAt(b, x, y);
+            differ += pa.r != pb.r || pa.g != pb.g || pa.b != pb.b;
+        }
+    EXPECT_EQ(differ, 0);
+}
+
 TEST_F(RendererTest, ButtonsThatCannotBeUsedAreDimmed) {
     MakeScreen(1080, 1920);
     Node root("root");
