@@ -2,8 +2,9 @@
 // The first byte picks the path: 0 hands the rest over as it stands (the hexadecimal cipher text of a
 // save), 1 enciphers the rest first so that the record reader sees any JSON at all, 2 does the same
 // through the server path (ServerUpdateData, which also stores an accepted text). The manager either
-// takes a record whose own saved text reads back as itself, or refuses with an error line and keeps
-// the record it had (and stores nothing); an exception escaping or any other outcome is a finding.
+// takes a record whose own saved text reads back as itself (the text's record, brought into the range
+// the game can make), or refuses with an error line and keeps the record it had (and stores nothing);
+// an exception escaping or any other outcome is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "FuzzSupport.h"
 #include "core/GlobalDataJson.h"
 #include "core/GlobalMgr.h"
+#include "core/StoredRange.h"
 #include "persistence/DataManagerHelper.h"
 #include "persistence/DesTool.h"
 
@@ -60,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto again = core::ReadGlobalDataJson(json);
     if (!again || core::WriteGlobalDataJson(*again) != json) Finding();
     if (mode != 0) {
-        const auto direct = core::ReadGlobalDataJson(rest);
+        // The text read directly, and brought into range as the manager brings what it reads.
+        auto direct = core::ReadGlobalDataJson(rest);
+        if (direct) (void)core::BringIntoRange(*direct);
         if (core::WriteGlobalDataJson(direct.value_or(core::GlobalData{})) != json) Finding();
     }
     if (mode == 2 &&
