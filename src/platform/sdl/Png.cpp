@@ -11,7 +11,9 @@ namespace numerge::platform::sdl {
 
 namespace {
 
-constexpr png_uint_32 kMaxSide = 16384;
+// No picture of the game comes near this (the window icon is 256 on a side). The pixels are made
+// before the picture data is read, so a damaged header must not be able to ask for a gigabyte.
+constexpr png_uint_32 kMaxSide = 4096;
 
 // What one read or write shares with libpng's callbacks. libpng leaves a failing call by longjmp,
 // so the steps that call it (ReadHeader, ReadRows, WriteAll) hold no C++ object of their own and

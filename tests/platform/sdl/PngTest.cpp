@@ -11,6 +11,8 @@
 #include "platform/Log.h"
 #include "platform/sdl/Png.h"
 
+#include <zlib.h>
+
 namespace numerge::platform::sdl::testing {
 namespace {
 
@@ -114,6 +116,20 @@ TEST_F(PngTest, AMissingOrDamagedFileIsRefusedWithAReason) {
     std::vector<unsigned char> badCrc = good;
     badCrc[90] ^= 0xFF;  // inside the picture data
     std::filesystem::create_directories(File("folder.png"));
+    // A header that claims 5000 x 5000 pixels, and the start of picture data that ends at once.
+    std::vector<unsigned char> huge = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&huge](const char* type, std::vector<unsigned char> data) {
+        const auto size = static_cast<uLong>(data.size());
+        for (int shift = 24; shift >= 0; shift -= 8)
+            huge.push_back(static_cast<unsigned char>(size >> shift));
+        const size_t start = huge.size();
+        huge.insert(huge.end(), type, type + 4);
+        huge.insert(huge.end(), data.begin(), data.end());
+        const uLong crc = crc32(0, huge.data() + start, static_cast<uInt>(4 + size));
+        for (int shift = 24; shift >= 0; shift -= 8) huge.push_back(static_cast<unsigned char>(crc >> shift));
+    };
+    chunk("IHDR", {0, 0, 0x13, 0x88, 0, 0, 0x13, 0x88, 8, 6, 0, 0, 0});
+    chunk("IDAT", {0x78, 0x9C});
     struct Case {
         const char* name;
         std::string path;
@@ -126,6 +142,7 @@ TEST_F(PngTest, AMissingOrDamagedFileIsRefusedWithAReason) {
         {"header only", Write("header.png", {good.begin(), good.begin() + 20}), ""},
         {"cut in the data", Write("cut.png", {good.begin(), good.begin() + 88}), ""},
         {"damaged data", Write("crc.png", badCrc), ""},
+        {"too large", Write("huge.png", huge), "5000x5000 pixels, more than 4096 on a side"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
