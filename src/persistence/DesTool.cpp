@@ -7,6 +7,7 @@
 
 #include "persistence/TextEncoding.h"
 #include "platform/Config.h"
+#include "platform/Hex.h"
 
 namespace numerge::persistence {
 
@@ -240,13 +241,6 @@ std::string Crypt(const std::string& input, bool encrypt) {
     return out;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 }  // namespace
 
 void CheckCipherKeySettings() {
@@ -269,23 +263,15 @@ std::string DesTool::key() {
 }
 
 std::string DesTool::EncryptString(const std::string& pToEncrypt) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    const std::string cipher = Crypt(pToEncrypt, true);
-    std::string hex;
-    hex.reserve(cipher.size() * 2);
-    for (unsigned char b : cipher) {
-        hex.push_back(kDigits[b >> 4]);
-        hex.push_back(kDigits[b & 0x0F]);
-    }
-    return hex;
+    return platform::ToHex(Crypt(pToEncrypt, true));
 }
 
 std::string DesTool::DecryptString(const std::string& pToDecrypt) {
     // Pairs from the start; a single digit left over at the end is ignored.
     std::string bytes(pToDecrypt.size() / 2, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) {
-        const int hi = HexValue(pToDecrypt[2 * i]);
-        const int lo = HexValue(pToDecrypt[2 * i + 1]);
+        const int hi = platform::HexDigitValue(pToDecrypt[2 * i]);
+        const int lo = platform::HexDigitValue(pToDecrypt[2 * i + 1]);
         if (hi < 0 || lo < 0)
             throw std::runtime_error(
                 "DES: the ciphertext holds a character that is not a hex digit at position " +

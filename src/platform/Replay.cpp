@@ -3,6 +3,8 @@
 #include <charconv>
 #include <sstream>
 
+#include "platform/Hex.h"
+
 namespace numerge::platform {
 
 namespace {
@@ -32,35 +34,6 @@ std::vector<std::string> Words(const std::string& line) {
 }
 
 }  // namespace
-
-std::string ToHex(const std::string& bytes) {
-    static const char* const kDigits = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        out.push_back(kDigits[c >> 4]);
-        out.push_back(kDigits[c & 15]);
-    }
-    return out;
-}
-
-std::optional<std::string> FromHex(const std::string& hex) {
-    if (hex.size() % 2 != 0) return std::nullopt;
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-    };
-    std::string out;
-    out.reserve(hex.size() / 2);
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        out.push_back(static_cast<char>(hi * 16 + lo));
-    }
-    return out;
-}
 
 ReplayRecorder::ReplayRecorder(const std::string& path, const ReplayHeader& header) : m_path(path) {
     m_out.open(path, std::ios::binary | std::ios::trunc);

@@ -104,8 +104,4 @@ private:
     std::optional<Vec2> m_screen;
 };
 
-// Hex text of bytes and back (nothing for text that is not hex).
-std::string ToHex(const std::string& bytes);
-std::optional<std::string> FromHex(const std::string& hex);
-
 }  // namespace numerge::platform

@@ -143,6 +143,9 @@ protected:
         host.reset();
     }
 
+    static core::PlayUIForm* Play() {
+        return dynamic_cast<core::PlayUIForm*>(platform::UIManager::GetUIForm("PlayUI"));
+    }
     static core::GlobalMgr* Mgr() {
         return persistence::DataManagerPool::Instance().GetModel<core::GlobalMgr>();
     }

@@ -16,9 +16,6 @@ using platform::KeyMods;
 
 class KeyboardPlayTest : public GameTest {
 protected:
-    static core::PlayUIForm* Play() {
-        return dynamic_cast<core::PlayUIForm*>(platform::UIManager::GetUIForm("PlayUI"));
-    }
     void Press(Key key, KeyMods mods = {}) { harness->PressKey(key, mods); }
     static std::string Focused() {
         platform::Node* n = platform::UIManager::FocusedButton();

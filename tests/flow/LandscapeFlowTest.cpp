@@ -15,9 +15,6 @@ namespace {
 
 class LandscapeFlowTest : public GameTest {
 protected:
-    static core::PlayUIForm* Play() {
-        return dynamic_cast<core::PlayUIForm*>(platform::UIManager::GetUIForm("PlayUI"));
-    }
     void ToBoard() {
         GameOptions o;
         o.seed = 31;

@@ -23,9 +23,6 @@ protected:
         GameTest::TearDown();
         platform::Config::Clear();
     }
-    static core::PlayUIForm* Play() {
-        return dynamic_cast<core::PlayUIForm*>(platform::UIManager::GetUIForm("PlayUI"));
-    }
     void Start(const std::string& language = "") {
         GameOptions o;
         o.seed = 4242;

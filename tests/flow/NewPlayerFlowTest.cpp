@@ -22,9 +22,6 @@ struct Snapshot {
 
 class NewPlayerFlowTest : public GameTest {
 protected:
-    static core::PlayUIForm* Play() {
-        return dynamic_cast<core::PlayUIForm*>(platform::UIManager::GetUIForm("PlayUI"));
-    }
     Snapshot Take() const {
         Snapshot s;
         core::PlayUIForm* play = Play();

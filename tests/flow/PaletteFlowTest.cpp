@@ -21,9 +21,6 @@ protected:
         GameTest::TearDown();
         platform::Config::Clear();
     }
-    static core::PlayUIForm* Play() {
-        return dynamic_cast<core::PlayUIForm*>(platform::UIManager::GetUIForm("PlayUI"));
-    }
     GameOptions Options() const {
         GameOptions o;
         o.seed = 99;

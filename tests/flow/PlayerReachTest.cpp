@@ -81,9 +81,6 @@ protected:
         ASSERT_NE(Play(), nullptr);
         ASSERT_TRUE(harness->AdvanceUntil([] { return !Play()->IsHandleNode(); }, 5.0));
     }
-    static core::PlayUIForm* Play() {
-        return dynamic_cast<core::PlayUIForm*>(platform::UIManager::GetUIForm("PlayUI"));
-    }
     static platform::SimulatedAdNetwork& Sim() {
         platform::AdSdk::Instance();
         return *platform::SimulatedAdNetwork::Active();
