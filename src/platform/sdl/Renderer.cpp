@@ -81,6 +81,70 @@ SDL_Rect TurnedBounds(Vec2 centre, Vec2 half, float degrees) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// A block turned by a whole number of quarters (within a hair) is drawn upright.
+bool QuarterTurned(float degrees) {
+    float turn = std::fmod(degrees, 90.0f);
+    if (turn < 0) turn += 90.0f;
+    return turn < 0.01f || turn > 89.99f;
+}
+
+// The half sides of such a block as it stands upright: swapped for an odd number of quarters.
+Vec2 UprightHalf(Vec2 half, float degrees) {
+    const bool swapped = static_cast<long>(std::lround(degrees / 90.0f)) % 2 != 0;
+    return swapped ? Vec2{half.y, half.x} : half;
+}
+
+// The whole pixels an upright block of that centre and half size covers (its edges rounded).
+SDL_Rect UprightPixels(Vec2 centre, Vec2 half) {
+    const float left = centre.x - half.x, top = centre.y - half.y;
+    const int x0 = static_cast<int>(std::lround(left));
+    const int y0 = static_cast<int>(std::lround(top));
+    const int x1 = static_cast<int>(std::lround(left + half.x * 2));
+    const int y1 = static_cast<int>(std::lround(top + half.y * 2));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The corner radius in whole pixels of an upright block of w x h pixels.
+int CornerPixels(float radius, int w, int h) {
+    return std::min({static_cast<int>(std::lround(radius)), w / 2, h / 2});
+}
+
+// A string's rendering at the node's size at rest (a scaled node scales the rendering).
+const TextCache::Entry* TextRendering(TextCache& cache, const Viewport& viewport, Vec2 size,
+                                      const TextWidget& text) {
+    const int pixelSize = static_cast<int>(std::lround(text.fontSize * viewport.scale));
+    const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * viewport.scale)) : 0;
+    const int boxHeight = size.y > 0 ? static_cast<int>(std::lround(size.y * viewport.scale)) : 0;
+    return cache.Get(text.text, pixelSize, text.bold, wrap, text.align, text.color, boxHeight);
+}
+
+// Where a string's rendering lands: its centre in pixels and its drawn size; when it is copied pixel
+// for pixel (neither scaled nor turned), the pixels it covers.
+struct TextPlace {
+    Vec2 centre;
+    float w = 0, h = 0;
+    bool unscaled = false;
+    SDL_Rect straight{0, 0, 0, 0};
+};
+
+TextPlace PlaceText(const Viewport& viewport, Vec2 pos, float scale, float rotation, Vec2 size,
+                    TextAlign align, const TextCache::Entry& e) {
+    TextPlace p;
+    const float k = std::fabs(scale);
+    p.w = static_cast<float>(e.width) * k;
+    p.h = static_cast<float>(e.height) * k;
+    const float boxHalf = std::fabs(size.x) * k * viewport.scale * 0.5f;
+    float along = 0;
+    if (align == TextAlign::Left) along = -boxHalf + p.w * 0.5f;
+    if (align == TextAlign::Right) along = boxHalf - p.w * 0.5f;
+    p.centre = viewport.ToPixels(pos) + Rotate({along, 0}, rotation);
+    p.unscaled = std::fmod(rotation, 360.0f) == 0 && std::fabs(k - 1) < 1e-4f;
+    if (p.unscaled)
+        p.straight = {static_cast<int>(std::lround(p.centre.x - p.w * 0.5f)),
+                      static_cast<int>(std::lround(p.centre.y - p.h * 0.5f)), e.width, e.height};
+    return p;
+}
+
 // The software renderer's translucent fill of a row, as it computes it: each byte of the pixel
 // times the share that shows through (255 - opacity), divided by 255 and truncated, plus the colour
 // premultiplied by its opacity (`add`); `keep` masks the bytes the surface holds (a surface without
@@ -262,11 +326,7 @@ void Renderer::DrawChanges(const Node* root, const Viewport& viewport, std::vect
     bool reordered = false;
     if (!full) {
         // This picture's items by key, matched against the last picture's.
-        m_current.clear();
-        for (size_t i = 0; i < m_items.size(); ++i)
-            m_current.push_back({m_items[i].key, m_items[i].look, m_items[i].bounds, static_cast<int>(i)});
-        std::sort(m_current.begin(), m_current.end(),
-                  [](const Drawn& a, const Drawn& b) { return a.key < b.key; });
+        ListByKey(m_current);
         m_currentListed = true;
         m_matched.assign(m_items.size(), -1);
         size_t i = 0, j = 0;
@@ -365,16 +425,18 @@ void Renderer::MergeAreas() {
     }
 }
 
+void Renderer::ListByKey(std::vector<Drawn>& out) const {
+    out.clear();
+    for (size_t i = 0; i < m_items.size(); ++i)
+        out.push_back({m_items[i].key, m_items[i].look, m_items[i].bounds, static_cast<int>(i)});
+    std::sort(out.begin(), out.end(), [](const Drawn& a, const Drawn& b) { return a.key < b.key; });
+}
+
 void Renderer::Remember() {
-    if (m_currentListed) {  // this picture by key, as compared with the last one
+    if (m_currentListed)  // this picture by key, as compared with the last one
         std::swap(m_drawn, m_current);
-    } else {
-        m_drawn.clear();
-        for (size_t i = 0; i < m_items.size(); ++i)
-            m_drawn.push_back({m_items[i].key, m_items[i].look, m_items[i].bounds, static_cast<int>(i)});
-        std::sort(m_drawn.begin(), m_drawn.end(),
-                  [](const Drawn& a, const Drawn& b) { return a.key < b.key; });
-    }
+    else
+        ListByKey(m_drawn);
     m_drawnViewport = m_viewport;
     m_drawnLetterbox = m_letterbox;
     m_drawnBackground = m_background;
@@ -446,22 +508,14 @@ void Renderer::ListBlock(const Node& node, const Xform& x, Color color) {
     if (!image.sprite.empty() && Sprite(image.sprite)) {
         item.bounds = TurnedBounds(centre, half, x.rotation);
     } else {
-        float turn = std::fmod(x.rotation, 90.0f);
-        if (turn < 0) turn += 90.0f;
-        if (turn < 0.01f || turn > 89.99f) {
-            const bool swapped = static_cast<long>(std::lround(x.rotation / 90.0f)) % 2 != 0;
-            const Vec2 h = swapped ? Vec2{half.y, half.x} : half;
-            const int x0 = static_cast<int>(std::lround(centre.x - h.x));
-            const int y0 = static_cast<int>(std::lround(centre.y - h.y));
-            const int x1 = static_cast<int>(std::lround(centre.x - h.x + h.x * 2));
-            const int y1 = static_cast<int>(std::lround(centre.y - h.y + h.y * 2));
-            const int w = x1 - x0, hh = y1 - y0;
+        if (QuarterTurned(x.rotation)) {
+            item.bounds = UprightPixels(centre, UprightHalf(half, x.rotation));
+            const int x0 = item.bounds.x, y0 = item.bounds.y, w = item.bounds.w, hh = item.bounds.h;
             if (w <= 0 || hh <= 0) return;
-            item.bounds = {x0, y0, w, hh};
             item.whole = false;
             if (color.a == 255) {
                 const float rf = std::clamp(image.cornerRadius * k, 0.0f, std::min(half.x, half.y));
-                const int r = std::min({static_cast<int>(std::lround(rf)), w / 2, hh / 2});
+                const int r = CornerPixels(rf, w, hh);
                 // The block's middle band and middle column, both painted opaque (the larger first).
                 const SDL_Rect band{x0, y0 + r, w, hh - 2 * r}, column{x0 + r, y0, w - 2 * r, hh};
                 item.cover = w >= hh ? band : column;
@@ -482,31 +536,18 @@ void Renderer::ListBlock(const Node& node, const Xform& x, Color color) {
 // The same geometry as DrawText, without drawing.
 void Renderer::ListText(const Node& node, const Xform& x, const TextWidget& text) {
     const Vec2 size = node.Size();
-    const float k = std::fabs(x.scale);
-    if (k < 1e-3f) return;
-    const int pixelSize = static_cast<int>(std::lround(text.fontSize * m_viewport.scale));
-    const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * m_viewport.scale)) : 0;
-    const int boxHeight = size.y > 0 ? static_cast<int>(std::lround(size.y * m_viewport.scale)) : 0;
-    const TextCache::Entry* e =
-        m_text.Get(text.text, pixelSize, text.bold, wrap, text.align, text.color, boxHeight);
+    if (std::fabs(x.scale) < 1e-3f) return;
+    const TextCache::Entry* e = TextRendering(m_text, m_viewport, size, text);
     if (!e || !e->texture) return;
-    const float w = static_cast<float>(e->width) * k;
-    const float h = static_cast<float>(e->height) * k;
-    const float boxHalf = std::fabs(size.x) * k * m_viewport.scale * 0.5f;
-    float along = 0;
-    if (text.align == TextAlign::Left) along = -boxHalf + w * 0.5f;
-    if (text.align == TextAlign::Right) along = boxHalf - w * 0.5f;
-    const Vec2 centre = m_viewport.ToPixels(x.pos) + Rotate({along, 0}, x.rotation);
+    const TextPlace p = PlaceText(m_viewport, x.pos, x.scale, x.rotation, size, text.align, *e);
     Item item{&node, x,   reinterpret_cast<uintptr_t>(&node) * 2 + 1, 0, {}, {0, 0, 0, 0}, {0, 0, 0, 0},
               true,  true};
     item.entry = e;
-    const float turn = std::fmod(x.rotation, 360.0f);
-    if (turn == 0 && std::fabs(k - 1) < 1e-4f) {
-        item.bounds = {static_cast<int>(std::lround(centre.x - w * 0.5f)),
-                       static_cast<int>(std::lround(centre.y - h * 0.5f)), e->width, e->height};
+    if (p.unscaled) {
+        item.bounds = p.straight;
         item.whole = false;
     } else {
-        item.bounds = TurnedBounds(centre, {w * 0.5f, h * 0.5f}, x.rotation);
+        item.bounds = TurnedBounds(p.centre, {p.w * 0.5f, p.h * 0.5f}, x.rotation);
     }
     item.bounds = Intersection(item.bounds, m_design);
     if (item.bounds.w <= 0) return;
@@ -609,12 +650,8 @@ void Renderer::DrawBlock(const Xform& x, Vec2 size, float radius, Color color, c
     const float r = std::clamp(radius * k, 0.0f, std::min(half.x, half.y));
     // A block turned by a quarter is the same block with its sides swapped, and is tiled on whole
     // pixels (some renderers also mis-sample textured triangles that are exactly axis-aligned).
-    float turn = std::fmod(x.rotation, 90.0f);
-    if (turn < 0) turn += 90.0f;
-    if (turn < 0.01f || turn > 89.99f) {
-        const bool swapped = static_cast<long>(std::lround(x.rotation / 90.0f)) % 2 != 0;
-        const Vec2 h = swapped ? Vec2{half.y, half.x} : half;
-        DrawAxisAlignedBlock({centre.x - h.x, centre.y - h.y, h.x * 2, h.y * 2}, r, color);
+    if (QuarterTurned(x.rotation)) {
+        DrawAxisAlignedBlock(UprightPixels(centre, UprightHalf(half, x.rotation)), r, color);
         return;
     }
     Xform px = x;
@@ -624,14 +661,11 @@ void Renderer::DrawBlock(const Xform& x, Vec2 size, float radius, Color color, c
 
 // Pixel-exact tiling: a middle column, two side bands and four quarter discs, all on whole pixels, so
 // a translucent block is blended once everywhere.
-void Renderer::DrawAxisAlignedBlock(const SDL_FRect& f, float radius, Color color) {
-    const int x0 = static_cast<int>(std::lround(f.x));
-    const int y0 = static_cast<int>(std::lround(f.y));
-    const int x1 = static_cast<int>(std::lround(f.x + f.w));
-    const int y1 = static_cast<int>(std::lround(f.y + f.h));
-    const int w = x1 - x0, h = y1 - y0;
+void Renderer::DrawAxisAlignedBlock(const SDL_Rect& pixels, float radius, Color color) {
+    const int x0 = pixels.x, y0 = pixels.y, w = pixels.w, h = pixels.h;
+    const int x1 = x0 + w, y1 = y0 + h;
     if (w <= 0 || h <= 0) return;
-    int r = std::min({static_cast<int>(std::lround(radius)), w / 2, h / 2});
+    const int r = CornerPixels(radius, w, h);
     // Opaque fills need no blending (a plain fill is many times faster on the software renderer).
     SDL_Texture* disc = r > 0 ? Disc(2 * r, color) : nullptr;
     if (!disc) {
@@ -690,36 +724,21 @@ void Renderer::DrawRotatedBlock(const Xform& x, Vec2 half, float radius, Color c
 }
 
 void Renderer::DrawText(const Xform& x, Vec2 size, const TextWidget& text, const TextCache::Entry* e) {
-    const float k = std::fabs(x.scale);
-    if (k < 1e-3f) return;
+    if (std::fabs(x.scale) < 1e-3f) return;
     // Strings are rendered at the node's size at rest and scaled while a node is scaled, so a
     // scaling animation does not render a new texture every frame.
-    if (!e) {
-        const int pixelSize = static_cast<int>(std::lround(text.fontSize * m_viewport.scale));
-        const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * m_viewport.scale)) : 0;
-        const int boxHeight = size.y > 0 ? static_cast<int>(std::lround(size.y * m_viewport.scale)) : 0;
-        e = m_text.Get(text.text, pixelSize, text.bold, wrap, text.align, text.color, boxHeight);
-    }
+    if (!e) e = TextRendering(m_text, m_viewport, size, text);
     if (!e || !e->texture) return;
     ++m_stats.texts;
-    const float w = static_cast<float>(e->width) * k;
-    const float h = static_cast<float>(e->height) * k;
-    m_stats.textPixels += static_cast<double>(w) * h;
-    const float boxHalf = std::fabs(size.x) * k * m_viewport.scale * 0.5f;
-    float along = 0;
-    if (text.align == TextAlign::Left) along = -boxHalf + w * 0.5f;
-    if (text.align == TextAlign::Right) along = boxHalf - w * 0.5f;
-    const Vec2 centre = m_viewport.ToPixels(x.pos) + Rotate({along, 0}, x.rotation);
+    const TextPlace p = PlaceText(m_viewport, x.pos, x.scale, x.rotation, size, text.align, *e);
+    m_stats.textPixels += static_cast<double>(p.w) * p.h;
     SDL_SetTextureAlphaMod(e->texture, text.color.a);
-    const float turn = std::fmod(x.rotation, 360.0f);
-    if (turn == 0 && std::fabs(k - 1) < 1e-4f) {
-        SDL_Rect dst{static_cast<int>(std::lround(centre.x - w * 0.5f)),
-                     static_cast<int>(std::lround(centre.y - h * 0.5f)), e->width, e->height};
-        SDL_RenderCopy(m_renderer, e->texture, nullptr, &dst);
+    if (p.unscaled) {
+        SDL_RenderCopy(m_renderer, e->texture, nullptr, &p.straight);
         return;
     }
     ++m_stats.scaledTexts;
-    SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+    SDL_FRect dst{p.centre.x - p.w * 0.5f, p.centre.y - p.h * 0.5f, p.w, p.h};
     SDL_RenderCopyExF(m_renderer, e->texture, nullptr, &dst, x.rotation, nullptr, SDL_FLIP_NONE);
 }
 

@@ -109,11 +109,13 @@ private:
     bool Hidden(const SDL_Rect& r) const;
     // The parts of `r` that no occluder from the k-th on hides, into m_pieces.
     void VisiblePieces(const SDL_Rect& r, size_t k);
+    // This picture's items sorted by key, for the comparison with the next one.
+    void ListByKey(std::vector<Drawn>& out) const;
     void Remember();
     void AddArea(const SDL_Rect& r);
     void MergeAreas();
     void DrawBlock(const Xform& x, Vec2 size, float radius, Color color, const std::string& sprite);
-    void DrawAxisAlignedBlock(const SDL_FRect& r, float radius, Color color);
+    void DrawAxisAlignedBlock(const SDL_Rect& pixels, float radius, Color color);
     void DrawRotatedBlock(const Xform& x, Vec2 halfSize, float radius, Color color);
     // `e`: the string's rendering when known (else it is looked up).
     void DrawText(const Xform& x, Vec2 size, const TextWidget& text, const TextCache::Entry* e);
