@@ -1,5 +1,7 @@
 #include "persistence/TextEncoding.h"
 
+#include "platform/Utf8.h"
+
 namespace numerge::persistence {
 
 namespace {
@@ -195,33 +197,16 @@ std::string DecodeText(const uint8_t* p, size_t size) {
 }
 
 bool IsUtf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
-    for (size_t i = 0; i < n;) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end) {
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            ++p;
             continue;
         }
-        size_t len = 0;
-        unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0) low = 0xA0;   // overlong
-            if (c == 0xED) high = 0x9F;  // surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0) low = 0x90;   // overlong
-            if (c == 0xF4) high = 0x8F;  // above U+10FFFF
-        } else {
-            return false;
-        }
-        if (n - i < len || p[i + 1] < low || p[i + 1] > high) return false;
-        for (size_t k = 2; k < len; ++k)
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
-        i += len;
+        const size_t n = platform::Utf8Sequence(p, end);
+        if (n == 0) return false;
+        p += n;
     }
     return true;
 }
