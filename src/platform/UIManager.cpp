@@ -87,13 +87,7 @@ Group* FindGroup(const std::string& name) {
 // The form's name goes into the message only when a step fails: OnUpdate runs every frame.
 template <class F>
 void Call(UIFormLogic* form, const char* step, F&& f) noexcept {
-    try {
-        std::forward<F>(f)();
-    } catch (const std::exception& e) {
-        Log::Error("Form '" + form->Name() + "' " + step + ": " + e.what());
-    } catch (...) {
-        Log::Error("Form '" + form->Name() + "' " + step + ": unknown exception");
-    }
+    Guarded([&] { return "Form '" + form->Name() + "' " + step; }, std::forward<F>(f));
 }
 
 void LocalizeTree(Node* n) {
