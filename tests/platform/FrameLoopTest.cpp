@@ -124,6 +124,32 @@ TEST_F(FrameLoopTest, ExceptionsFromGameCodeAreLoggedAndTheFrameGoesOn) {
     EXPECT_EQ(Log::ErrorCount(), 3);
 }
 
+// A form's steps are named in the log line by the form and the step, and the form goes on updating.
+TEST_F(FrameLoopTest, AFormStepThatThrowsIsLoggedUnderTheFormsNameAndTheFormGoesOn) {
+    WriteLayout("Shaky", R"({"children": []})");
+    struct Shaky : UIFormLogic {
+        int updates = 0;
+        void OnOpen(void*) override { throw std::runtime_error("open exploded"); }
+        void OnUpdate(float, float) override {
+            if (++updates == 1) throw std::logic_error("update exploded");
+        }
+    };
+    Shaky* shaky = nullptr;
+    UIManager::RegisterForm("Shaky", [&shaky] {
+        auto f = std::make_unique<Shaky>();
+        shaky = f.get();
+        return f;
+    });
+    LogCapture log;
+    harness->OpenForm("Shaky", "UIWindow", false);
+    harness->Advance(0.1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Form 'Shaky' OnOpen: open exploded"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Form 'Shaky' OnUpdate: update exploded"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 2);
+    ASSERT_TRUE(shaky);
+    EXPECT_GT(shaky->updates, 3);
+}
+
 TEST_F(FrameLoopTest, DelayedCallsByOwnerAndNameCancelAndDieWithTheOwner) {
     int a = 0, b = 0, c = 0;
     Owner keep;
