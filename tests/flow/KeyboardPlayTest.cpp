@@ -16,7 +16,12 @@ using platform::KeyMods;
 
 class KeyboardPlayTest : public GameTest {
 protected:
-    void Press(Key key, KeyMods mods = {}) { harness->PressKey(key, mods); }
+    // A key at a player's pace: once the form on top takes keys (a key right after one that opened or
+    // closed a form goes nowhere).
+    void Press(Key key, KeyMods mods = {}) {
+        harness->AdvanceUntil([] { return platform::UIManager::TakesKeys(); }, 1.0);
+        harness->PressKey(key, mods);
+    }
     static std::string Focused() {
         platform::Node* n = platform::UIManager::FocusedButton();
         return n ? n->Name() : "";
@@ -93,6 +98,8 @@ TEST_F(KeyboardPlayTest, TheFocusRingWalksEachFormAndReturnPressesTheFocusedButt
     Press(Key::R);
     ASSERT_EQ(OpenForms().front(), "RestartSureUI");
     EXPECT_EQ(Focused(), "btn_cancel");
+    EXPECT_FALSE(harness->IsVisible("focus_ring")) << "no ring while the dialog takes no key yet";
+    harness->AdvanceUntil([] { return platform::UIManager::TakesKeys(); }, 1.0);
     EXPECT_EQ(harness->Position("focus_ring"), harness->Position("btn_cancel"));
     Press(Key::Tab);
     EXPECT_EQ(Focused(), "btn_sure");

@@ -230,7 +230,7 @@ TEST_F(PlayerReachTest, TheSecondHalfOfADoubleTapOnContinueDoesNotSkipTheNextLev
     harness->Tap(next);
     EXPECT_TRUE(IsOpen("TaskUI"));
     EXPECT_LT(Mgr()->Timer(), 1.0f);  // no level started
-    harness->Advance(0.4);
+    harness->Advance(0.5);
     harness->Tap(next);  // now a tap of its own
     EXPECT_FALSE(IsOpen("TaskUI"));
     EXPECT_EQ(Mgr()->Level(), level);  // raised by the victory dialog, kept by the next level
