@@ -84,6 +84,7 @@ public:
     void OnInit(void* userData) override;
     void OnClose(bool isShutdown) override;
     std::string MainButton() const override { return "btn_close"; }
+    bool HoldsEarlyInput() const override { return true; }
     // With advertising switched off, a reward video's card reads "Bonus".
     void OnEnable() override {
         if (Config::GetString("ads.shown", "true") == "false")

@@ -177,6 +177,7 @@ TEST_F(KeyboardPlayTest, PauseStopsTheClockAndHidesTheBoard) {
     harness->Focus(false);
     ASSERT_EQ(OpenForms().front(), "PauseUI");
     harness->Focus(true);
+    harness->Advance(0.5);  // the pause came up by itself: its buttons wait a moment
     ASSERT_TRUE(harness->Press("OnRestartClick"));
     EXPECT_EQ(OpenForms().front(), "RestartSureUI");
     EXPECT_EQ(platform::Log::ErrorCount(), 0);
@@ -192,7 +193,7 @@ TEST_F(KeyboardPlayTest, EveryDialogStartsOnItsMainButtonAndTabWalksItsButtonsIn
     };
     const std::vector<Case> cases = {
         {"VictoryUI", "UIPop", {"btn_continue", "btn_reward", "btn_shop"}},
-        {"FailUI", "UIPop", {"btn_restart", "btn_revive"}},
+        {"FailUI", "UIPop", {"btn_revive", "btn_restart"}},
         {"TaskUI", "UIPop", {"btn_ok"}},
         {"RestartSureUI", "UIWindow", {"btn_cancel", "btn_sure"}},
         {"PauseUI", "UIWindow", {"btn_resume", "btn_restart", "btn_menu"}},

@@ -333,7 +333,7 @@ TEST_F(PlayerReachTest, AVerifiedReviveSurvivesClosingTheGameBeforeTheVideoClose
         m.SetTimer(0.2f);
     });
     ASSERT_TRUE(harness->AdvanceUntil([] { return IsOpen("FailUI"); }, 2.0));
-    harness->Advance(0.4);
+    harness->Advance(0.5);
     platform::Config::Set("ads.auto_close", "false");
     platform::Config::Set("ads.video_seconds", "1");
     ASSERT_TRUE(harness->Press("OnReviveClick"));

@@ -146,7 +146,11 @@ TEST_F(ResultDialogsTest, TheInterstitialComesFromLevelThreeAndAtMostOncePerMinu
     platform::UIManager::CloseUIForm(victoryId);
 
     harness->Advance(41);
-    Open("RestartSureUI", "UIWindow", false);  // the minute is over
+    Open("RestartSureUI", "UIWindow", false);  // the minute is over, but no ad over the question ...
+    harness->Advance(1);
+    EXPECT_EQ(Sim().RequestCount(AdKind::Interstitial), 1);
+    EXPECT_FALSE(Sim().IsShowing());
+    ASSERT_TRUE(Tap("btn_cancel"));  // ... only once it is answered
     EXPECT_EQ(Sim().RequestCount(AdKind::Interstitial), 2);
     Win(4, 3000);
     EXPECT_EQ(Sim().RequestCount(AdKind::Interstitial), 2);
