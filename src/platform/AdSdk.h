@@ -153,10 +153,10 @@ public:
     // What the player sees and does.
     bool IsShowing() const;  // a video or interstitial overlay is up
     bool IsShowing(AdKind kind) const;
-    float SecondsLeft() const;  // of the shown video's countdown (0 when none)
+    float SecondsLeft() const;     // of the shown video's countdown (0 when none)
     bool IsVideoUnderWay() const;  // a reward video is on screen and its countdown runs
-    void CloseShownAd();        // the overlay's close button
-    void ClickAdBar();          // the overlay's "learn more" button
+    void CloseShownAd();           // the overlay's close button
+    void ClickAdBar();             // the overlay's "learn more" button
     bool IsBannerShown() const;
     Node* BannerNode() const;  // the strip on screen, or null
     // The ad overlays on screen, bottom first: "banner", "interstitial", "video" with their nodes.
