@@ -2,7 +2,7 @@
 // RestartSureUI: asks whether to restart the run; may show a full-screen ad once it is answered.
 #include <string>
 
-#include "platform/UIForm.h"
+#include "platform/engine/UIForm.h"
 
 namespace numerge::screens {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "PlayerFixture.h"
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 
 namespace numerge::flow::testing {
 namespace {
