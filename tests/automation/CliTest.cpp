@@ -376,8 +376,8 @@ TEST_F(CliTest, HintSuggestsAScoringTapAndAnswersNullWhileAMoveRuns) {
         "press NextStep5\npress HideGuideMask\n";
     auto run = [&](const std::string& rest) {
         TempDir folder("cli-hint");
-        CliResult r = RunCli({"--data-dir", folder.Str(), "--seed", "1", "--language", "English"}, start + rest,
-                             ErrFile());
+        CliResult r = RunCli({"--data-dir", folder.Str(), "--seed", "1", "--language", "English"},
+                             start + rest, ErrFile());
         EXPECT_EQ(r.status, 0) << r.err;
         return r.OutLines();
     };

@@ -20,7 +20,8 @@ constexpr const char* kOntoTheBoard =
     "press NextStep5\npress HideGuideMask\n";
 // Back onto the board, taps, a lost and regained focus and waits, with a state line at the end.
 constexpr const char* kPlay =
-    "press StartGame\nadvance 1\ntap 3 3\nadvance 2\ntap 4 4\nadvance 1.5\nfocus lost\nadvance 0.5\nfocus gained\ntap 2 5\n"
+    "press StartGame\nadvance 1\ntap 3 3\nadvance 2\ntap 4 4\nadvance 1.5\nfocus lost\nadvance 0.5\nfocus "
+    "gained\ntap 2 5\n"
     "advance 6\nclick 540 1700\nadvance 1\ntap 5 1\nadvance 3\nstate\n";
 
 class ReplayTest : public ::testing::Test {
