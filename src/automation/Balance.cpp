@@ -11,6 +11,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "core/RandomHelper.h"
 #include "core/Solver.h"
 
 namespace numerge::automation {
@@ -129,9 +130,8 @@ double NextThink(RunState& s, const BalanceSettings& settings) {
 
 BoardPos ChooseTap(BalanceBot bot, RunState& s, const BalanceSettings& settings, uint32_t seed, int move) {
     auto anyCell = [&s] {
-        std::uniform_int_distribution<int> cell(0, 6);
-        const int row = cell(s.choice);
-        return BoardPos{row, cell(s.choice)};
+        const int row = core::RandomHelper::Draw(s.choice, 0, 6);
+        return BoardPos{row, core::RandomHelper::Draw(s.choice, 0, 6)};
     };
     if (bot == BalanceBot::Random) return anyCell();
     if (bot == BalanceBot::Greedy) return core::GreedyTap(s.p).value_or(anyCell());
