@@ -21,6 +21,10 @@ void FailUIForm::OnOpen(void* userData) {
     (void)userData;
     SetButtonsInteractable(true);
     GameRecord().SetIsFail(true);
+    OnLanguageChanged();
+}
+
+void FailUIForm::OnLanguageChanged() {
     Find("txt_finalScore")
         ->SetText(platform::UIManager::Localize("Start.Score") + ": " + std::to_string(GameRecord().Score()) +
                   "    " + platform::UIManager::Localize("Result.Best") + ": " +

@@ -24,6 +24,7 @@ void ShowToast(const std::string& key) {
     Node* text = toast->CreateChild("txt_toast");
     text->SetSize({880, 100});
     TextWidget& t = text->AddText(UIManager::Localize(key));
+    t.key = key;  // a change of language reaches it too
     t.fontSize = 44;
     t.color = Color{0xF5, 0xF7, 0xFA, 0xFF};
     // A note that came up by itself holds the form it lies on a moment, as a dialog would: the key

@@ -6,6 +6,7 @@
 
 #include "PlayerFixture.h"
 #include "core/Enums.h"
+#include "flow/GameSettings.h"
 #include "platform/services/Log.h"
 #include "util/Messenger.h"
 
@@ -118,6 +119,37 @@ TEST_F(NoStrandTest, AGameClosedJustAfterAConfirmedRestartKeepsAWholeRun) {
             for (int v : row) EXPECT_LT(v, 100);
         Stop();
     }
+}
+
+// A language switched in the menu during a run reaches every text on screen, those the forms put
+// together themselves too: the start screen beneath the menu, the play screen reopened, a dialog.
+TEST_F(NoStrandTest, ALanguageSwitchedMidRunReachesEveryTextTheFormsShow) {
+    StartPlaying([](core::GlobalMgr& m) {
+        m.SetLevel(3);
+        m.SetTopScore(900);
+    });
+    ASSERT_EQ(harness->Text("txt_level"), "level:3");
+    harness->Advance(0.6);
+    ASSERT_TRUE(harness->Press("BackMenuUI"));
+    ASSERT_EQ(OpenForms(), std::vector<std::string>{"StartUI"});
+    ASSERT_EQ(harness->Text("txt_best"), "Best score: 900");
+    harness->Advance(0.6);
+    ASSERT_TRUE(harness->Press("OpenMenu"));
+    harness->Advance(0.6);
+    ASSERT_TRUE(harness->Press("NextLanguage"));
+    ASSERT_EQ(harness->Text("btn_language_label"), "Langue: Français");
+    EXPECT_EQ(platform::UIManager::GetUIForm("StartUI")->Find("txt_best")->GetText(), "Meilleur score: 900");
+    harness->Advance(0.6);
+    harness->PressKey(platform::Key::Escape);
+    ASSERT_EQ(OpenForms(), std::vector<std::string>{"StartUI"});
+    harness->Advance(0.6);
+    ASSERT_TRUE(harness->Press("StartGame"));
+    EXPECT_EQ(harness->Text("txt_level"), "Niveau 3");
+    // A dialog open as the language changes writes its own line again.
+    harness->OpenForm("FailUI", "UIPop", false);
+    ASSERT_TRUE(flow::SwitchLanguage(platform::Language::English));
+    EXPECT_NE(harness->Text("txt_finalScore").find("Best score: 900"), std::string::npos);
+    EXPECT_EQ(platform::UIManager::GetUIForm("PlayUI")->Find("txt_level")->GetText(), "level:3");
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ public:
     bool HoldsEarlyInput() const override { return true; }
     bool OnKey(Key key, KeyMods mods) override;
     bool OnBackKey() override;
+    void OnLanguageChanged() override { OnEnable(); }
     bool UsesFocusRing() const override { return !VideoUnderWay() || AskShown(); }
 
 private:

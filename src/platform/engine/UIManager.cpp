@@ -788,8 +788,11 @@ std::string UIManager::Localize(const std::string& key) {
 
 void UIManager::RelocalizeOpenForms() {
     if (!S().localizer) return;
+    // Everything under the root: the open forms, the pooled ones and what lies over them (the ad
+    // banner); then each open form writes again the texts it makes itself.
+    LocalizeTree(S().root.get());
     for (UIFormLogic* f : OpenForms())
-        if (f->Root()) LocalizeTree(f->Root());
+        if (UIManagerAccess::Open(f)) Call(f, "OnLanguageChanged", [f] { f->OnLanguageChanged(); });
 }
 
 void UIManager::CloseAll(bool isShutdown) {
