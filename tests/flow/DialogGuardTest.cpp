@@ -60,7 +60,7 @@ TEST_F(DialogGuardTest, ASpaceMeantForTheBoardNeitherRestartsNorRevivesAndTheFoc
     LoseWithTheKeys();
     platform::UIFormLogic* fail = platform::UIManager::GetUIForm("FailUI");
     // Not armed yet, and it shows: its buttons are drawn held.
-    EXPECT_FALSE(fail->IsArmed());
+    EXPECT_FALSE(fail->TakesInput());
     EXPECT_TRUE(fail->Find("btn_restart")->Button()->held);
     EXPECT_TRUE(fail->Find("btn_revive")->Button()->held);
     harness->Advance(0.25);
@@ -75,7 +75,7 @@ TEST_F(DialogGuardTest, ASpaceMeantForTheBoardNeitherRestartsNorRevivesAndTheFoc
     EXPECT_FALSE(IsOpen("LoadingUI"));
 
     // Armed: the ring is on the revive offer, and Return asks for the video, never a restart.
-    EXPECT_TRUE(fail->IsArmed());
+    EXPECT_TRUE(fail->TakesInput());
     EXPECT_FALSE(fail->Find("btn_restart")->Button()->held);
     EXPECT_EQ(Focused(), "btn_revive");
     platform::Config::Set("ads.load_delay", "1000");

@@ -76,7 +76,7 @@ public:
     bool IsPaused() const { return m_paused; }
     bool PauseCoveredUIForm() const { return m_pauseCovered; }
     // False while the form still ignores keys and taps (it came up by itself a moment ago).
-    bool IsArmed() const;
+    bool TakesInput() const;
     Node* Root() const { return m_root; }
 
     // Finds a widget node of this form's layout by name (or "a/b" path); throws FormError naming the
