@@ -6,7 +6,8 @@ pkgs=(build-essential cmake ninja-build pkg-config git clang
       libssl-dev libcurl4-openssl-dev nlohmann-json3-dev libspdlog-dev libboost-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
       libsdl2-dev libsdl2-ttf-dev libpng-dev fonts-wqy-microhei
-      xvfb xauth weston openbox x11-utils "$@")
+      xvfb xauth gnuplot-nox parallel slurmctld slurmd slurm-client munge
+      weston openbox x11-utils "$@")
 # A package whose triggers have not run yet (another install is still finishing) is installed all
 # the same: what it holds is on the disk.
 installed() {

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/Log.h"
 #include "platform/sdl/Png.h"
 #include "platform/sdl/WaylandProbe.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform::sdl {
 
