@@ -122,6 +122,7 @@ int RunOffscreen(const DesktopOptions& options, DesktopGame& game, const std::st
     if (game.Replaying()) {
         while (game.ReplayStep()) {
         }
+        rc = game.ReplayStatus();
     } else if (!WaitForFirstForm()) {
         err << "numerge: no form opened within " << kFirstFormFrameLimit << " frames\n";
         rc = 1;
@@ -181,7 +182,7 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
     const WindowPlace place = shown.Place();
     game.SaveWindow({place.x, place.y, place.width, place.height, place.fullscreen});
     game.Shutdown();
-    return rc;
+    return rc ? rc : game.ReplayStatus();
 }
 
 }  // namespace
@@ -326,9 +327,10 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
         return 2;
     }
     if (!options.replay.empty() &&
-        (!options.script.empty() || options.seed || !options.language.empty() || options.ads != "fill")) {
-        err << "numerge: --replay plays what was recorded: no --script, --seed, --language or --ads with "
-               "it\n";
+        (!options.script.empty() || options.seed || !options.language.empty() || options.ads != "fill" ||
+         !options.settings.empty())) {
+        err << "numerge: --replay plays what was recorded: no --script, --seed, --language, --ads or --set "
+               "with it\n";
         return 2;
     }
     // A replay never touches the player's own save: it plays in a folder of its own.

@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
         if (options.game.seed || !options.game.language.empty() || options.game.ads != "fill")
             return BadOption("--replay takes the seed, the language and the ad answer from the replay");
         try {
-            replay = numerge::platform::ReplayPlayer::Load(*options.replay);
+            replay = numerge::platform::ReplayPlayer::Load(*options.replay, numerge::automation::ReplayStateText);
         } catch (const numerge::platform::ReplayError& e) {
             return BadOption(e.what());
         }
@@ -238,10 +238,9 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<numerge::platform::ReplayRecorder> recorder;
-    numerge::platform::ReplayHeader recordHeader;
     try {
         if (replay) numerge::automation::PrepareReplay(replay->Header(), options.game, dataDir);
-        if (options.record) recordHeader = numerge::automation::RecordingHeader(options.game, dataDir);
+        if (options.record) numerge::automation::ChooseRecordingSeed(options.game);
     } catch (const numerge::platform::ReplayError& e) {
         return BadOption(e.what());
     }
@@ -262,11 +261,24 @@ int main(int argc, char** argv) {
         auto frame = [&harness] { harness.Frame(); };
 
         GameHost host(options.game);
-        host.Boot();
+        try {
+            host.Boot();
+        } catch (const std::invalid_argument& e) {
+            std::cerr << "numerge-cli: " << e.what() << std::endl;
+            return 2;
+        }
         if (options.record)
-            recorder = std::make_unique<numerge::platform::ReplayRecorder>(*options.record, recordHeader);
+            recorder = std::make_unique<numerge::platform::ReplayRecorder>(
+                *options.record, numerge::automation::RecordingHeader(options.game, dataDir),
+                numerge::automation::ReplayStateText);
         if (replay) {
-            while (replay->Step()) {
+            try {
+                while (replay->Step()) {
+                }
+            } catch (const numerge::platform::ReplayError& e) {
+                std::cerr << "numerge-cli: " << e.what() << std::endl;
+                host.Shutdown();
+                return 2;
             }
             if (!replay->Complete())
                 std::cerr << "numerge-cli: the replay stops after frame " << replay->FramesPlayed()
