@@ -326,14 +326,14 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
         err << "numerge: --replay and --record cannot be used together\n";
         return 2;
     }
-    if (!options.replay.empty() &&
-        (!options.script.empty() || options.seed || !options.language.empty() || options.ads != "fill" ||
-         !options.settings.empty())) {
+    if (!options.replay.empty() && (!options.script.empty() || options.seed || !options.language.empty() ||
+                                    options.ads != "fill" || !options.settings.empty())) {
         err << "numerge: --replay plays what was recorded: no --script, --seed, --language, --ads or --set "
                "with it\n";
         return 2;
     }
     // A replay never touches the player's own save: it plays in a folder of its own.
+    ReplayFolder::RemoveStale();
     ReplayFolder replayFolder;
     if (!options.replay.empty() && options.dataDir.empty() && !replayFolder.Make()) {
         err << "numerge: cannot make a temporary data folder for the replay\n";
@@ -352,6 +352,12 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
     if (!std::filesystem::is_directory(dataDir, ec)) {
         err << "numerge: the data folder '" << dataDir << "' cannot be made\n";
         return 1;
+    }
+    try {
+        game.CheckDataFolder(dataDir);
+    } catch (const std::invalid_argument& e) {
+        err << "numerge: " << e.what() << "\n";
+        return 2;
     }
     // One copy of the game per data folder, held until the process ends.
     DataFolderLock lock;

@@ -8,6 +8,7 @@
 #include "Desktop.h"
 #include "automation/GameReplay.h"
 #include "automation/ScriptRunner.h"
+#include "core/GlobalMgr.h"
 #include "flow/GameHost.h"
 #include "flow/MyGameEntry.h"
 #include "platform/Replay.h"
@@ -36,13 +37,16 @@ public:
         numerge::flow::GameHost::Validate(GameOptionsOf(o));
     }
 
+    void CheckDataFolder(const std::string& dataDir) override { numerge::core::CheckSaveKey(dataDir); }
+
     void Boot(const DesktopOptions& o, const std::string& dataDir, const std::string& assetsDir) override {
         numerge::flow::GameOptions options = GameOptionsOf(o);
         options.dataDir = dataDir;
         options.assetsDir = assetsDir;
         try {
             if (!o.replay.empty()) {
-                m_replay = numerge::platform::ReplayPlayer::Load(o.replay, numerge::automation::ReplayStateText);
+                m_replay =
+                    numerge::platform::ReplayPlayer::Load(o.replay, numerge::automation::ReplayStateText);
                 numerge::automation::PrepareReplay(m_replay->Header(), options, dataDir);
             }
             if (!o.record.empty()) numerge::automation::ChooseRecordingSeed(options);

@@ -17,6 +17,7 @@
 #include "CommandLine.h"
 #include "automation/GameReplay.h"
 #include "automation/ScriptRunner.h"
+#include "core/GlobalMgr.h"
 #include "flow/GameHost.h"
 #include "platform/Assets.h"
 #include "platform/DataFolderLock.h"
@@ -168,6 +169,7 @@ int main(int argc, char** argv) {
     } catch (const std::invalid_argument& e) {
         return BadOption(e.what());
     }
+    ReplayFolder::RemoveStale();
     // A replay brings its own start: its seed, language and ad answer, and its save file.
     std::unique_ptr<numerge::platform::ReplayPlayer> replay;
     ReplayFolder replayFolder;  // a temporary data folder of a replay, removed at the end
@@ -176,7 +178,8 @@ int main(int argc, char** argv) {
         if (options.game.seed || !options.game.language.empty() || options.game.ads != "fill")
             return BadOption("--replay takes the seed, the language and the ad answer from the replay");
         try {
-            replay = numerge::platform::ReplayPlayer::Load(*options.replay, numerge::automation::ReplayStateText);
+            replay =
+                numerge::platform::ReplayPlayer::Load(*options.replay, numerge::automation::ReplayStateText);
         } catch (const numerge::platform::ReplayError& e) {
             return BadOption(e.what());
         }
@@ -229,6 +232,11 @@ int main(int argc, char** argv) {
         if (ec || !std::filesystem::is_directory(dataDir) || ::access(dataDir.c_str(), W_OK) != 0)
             return BadOption("cannot use the data folder '" + dataDir + "'" +
                              (ec ? ": " + ec.message() : ""));
+    }
+    try {
+        numerge::core::CheckSaveKey(dataDir);
+    } catch (const std::invalid_argument& e) {
+        return BadOption(e.what());
     }
     // One copy of the game per data folder, held until the process ends.
     numerge::platform::DataFolderLock lock;

@@ -29,7 +29,8 @@ std::vector<std::string> GameFilesIn(const std::string& dataDir) {
 std::string SaveUnderOwnKey(const std::string& bytes) {
     if (!persistence::DesTool::CustomKey()) return bytes;
     std::string text = persistence::DecodeText(bytes);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
     if (text.empty() || !persistence::DesTool::Deciphers(text)) return bytes;
     const auto encoded = persistence::EncodeText(
         persistence::DesTool::EncryptWithDefaultKey(persistence::DesTool::DecryptString(text)),
@@ -60,7 +61,8 @@ platform::ReplayHeader RecordingHeader(const flow::GameOptions& options, const s
     header.seed = options.seed.value_or(0);
     // The language the start-up shows (the device's when none was asked for, English when the game
     // does not speak that one).
-    header.language = std::string(platform::LanguageName(flow::AppStartup::SupportedOrEnglish(flow::CurrentLanguage())));
+    header.language =
+        std::string(platform::LanguageName(flow::AppStartup::SupportedOrEnglish(flow::CurrentLanguage())));
     header.ads = options.ads;
     header.adsShown = flow::AdsShown();
     for (const auto& [key, value] : platform::Config::All())
@@ -98,8 +100,7 @@ void PrepareReplay(const platform::ReplayHeader& header, flow::GameOptions& opti
     };
     if (header.save) write(SaveFilePath(dataDir), *header.save);
     if (!header.adsShown)
-        write(dataDir + "/Settings.json",
-              nlohmann::json{{flow::kAdsShownSetting, "false"}}.dump());
+        write(dataDir + "/Settings.json", nlohmann::json{{flow::kAdsShownSetting, "false"}}.dump());
 }
 
 }  // namespace numerge::automation

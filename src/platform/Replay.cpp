@@ -13,7 +13,11 @@ namespace numerge::platform {
 
 namespace {
 
-constexpr const char* kMagic = "numerge-replay 2";
+// Format 3: the header carries every setting that changes play and the records carry digests of
+// the game's state. Format 2 replays lack them; format 1 ones were dealt by the C++ library's
+// mapping of the random engine's output, not the game's own, and would play out another game.
+constexpr int kFormat = 3;
+constexpr const char* kMagicWord = "numerge-replay";
 // The last of the keys (a replay names keys by their number, which only one version of the game reads).
 constexpr Key kLastKey = Key::Menu;
 // The longest line a replay may hold: the header's save, hex, is the longest there is.
@@ -90,11 +94,12 @@ uint64_t ReplayDigest(std::string_view bytes, uint64_t digest) {
 ReplayRecorder::ReplayRecorder(const std::string& path, const ReplayHeader& header, ReplayStateSource state)
     : m_path(path), m_state(std::move(state)) {
     for (const auto& [key, value] : header.settings)
-        if (value.find_first_of("\r\n") != std::string::npos || key.find_first_of(" \r\n") != std::string::npos)
+        if (value.find_first_of("\r\n") != std::string::npos ||
+            key.find_first_of(" \r\n") != std::string::npos)
             throw ReplayError("cannot record the setting " + key + ": its value holds a line break");
     m_out.open(path, std::ios::binary | std::ios::trunc);
     if (!m_out) throw ReplayError("cannot write the replay '" + path + "'");
-    Write(kMagic);
+    Write(std::string(kMagicWord) + " " + std::to_string(kFormat));
     Write("version " + header.version);
     Write("seed " + std::to_string(header.seed));
     Write("language " + header.language);
@@ -190,7 +195,8 @@ struct ReplayPlayer::Reader {
     }
 
     ReplayError Damaged(const std::string& why) const {
-        return ReplayError("the replay '" + path + "' is damaged: line " + std::to_string(number) + ": " + why);
+        return ReplayError("the replay '" + path + "' is damaged: line " + std::to_string(number) + ": " +
+                           why);
     }
 
     // The next whole line, without its line end (CR LF or LF); false at the end of the file or at a
@@ -233,16 +239,21 @@ struct ReplayPlayer::Reader {
     }
 
     void ReadHeader(ReplayHeader& h) {
-        if (!NextLine() || line != kMagic) {
-            if (number == 1 && line.rfind("numerge-replay ", 0) == 0)
-                throw ReplayError("the replay '" + path + "' is of format '" + line.substr(15) +
-                                  "'; this game reads format " + std::string(kMagic + 15));
+        const std::vector<std::string> magic = NextLine() ? Words(line) : std::vector<std::string>{};
+        int format = 0;
+        if (magic.size() != 2 || magic[0] != kMagicWord || !Parse(magic[1], format))
             throw ReplayError("'" + path + "' is not a Numerge replay");
-        }
+        if (format != kFormat)
+            throw ReplayError("the replay '" + path + "' is of format " + magic[1] +
+                              (format == 1   ? ", recorded before seeds dealt the numbers they deal now"
+                               : format == 2 ? ", recorded before replays carried the digests of the game"
+                                             : "") +
+                              "; this game plays replays of format " + std::to_string(kFormat) + " only");
         auto next = [&](const char* key) {
             if (!NextLine()) throw ReplayError("the replay '" + path + "' ends before its first frame");
             std::vector<std::string> w = Words(line);
-            if (w.empty() || w[0] != key) throw Damaged("expected '" + std::string(key) + "', got '" + line + "'");
+            if (w.empty() || w[0] != key)
+                throw Damaged("expected '" + std::string(key) + "', got '" + line + "'");
             return w;
         };
         auto one = [&](const char* key) {
@@ -257,9 +268,11 @@ struct ReplayPlayer::Reader {
         const std::string seed = one("seed");
         if (!Parse(seed, h.seed)) throw Damaged("the seed '" + seed + "' is not a number");
         h.language = one("language");
-        if (!LanguageFromName(h.language)) throw Damaged("'" + h.language + "' is not a language of the game");
+        if (!LanguageFromName(h.language))
+            throw Damaged("'" + h.language + "' is not a language of the game");
         h.ads = one("ads");
-        if (!IsAdsAnswer(h.ads)) throw Damaged("'" + h.ads + "' is not an ad answer (fill, nofill or unverified)");
+        if (!IsAdsAnswer(h.ads))
+            throw Damaged("'" + h.ads + "' is not an ad answer (fill, nofill or unverified)");
         const std::string shown = one("adsShown");
         if (shown != "0" && shown != "1") throw Damaged("adsShown is 0 or 1, not '" + shown + "'");
         h.adsShown = shown == "1";
@@ -268,8 +281,10 @@ struct ReplayPlayer::Reader {
             if (!NextLine()) throw ReplayError("the replay '" + path + "' ends before its first frame");
             if (line.rfind("set ", 0) != 0) break;
             const size_t space = line.find(' ', 4);
-            const std::string key = line.substr(4, space == std::string::npos ? std::string::npos : space - 4);
-            if (space == std::string::npos || key.empty()) throw Damaged("expected 'set KEY VALUE', got '" + line + "'");
+            const std::string key =
+                line.substr(4, space == std::string::npos ? std::string::npos : space - 4);
+            if (space == std::string::npos || key.empty())
+                throw Damaged("expected 'set KEY VALUE', got '" + line + "'");
             if (!Config::IsKnownKey(key) || CarriedOtherwise(key))
                 throw Damaged("'" + key + "' is not a setting a replay carries");
             if (!h.settings.empty() && h.settings.back().first >= key)
@@ -277,7 +292,8 @@ struct ReplayPlayer::Reader {
             h.settings.emplace_back(key, line.substr(space + 1));
         }
         std::vector<std::string> w = Words(line);
-        if (w.empty() || w[0] != "save" || w.size() != 2) throw Damaged("expected 'save', got '" + line + "'");
+        if (w.empty() || w[0] != "save" || w.size() != 2)
+            throw Damaged("expected 'save', got '" + line + "'");
         h.save.reset();
         if (w[1] == "=") {
             h.save = std::string();
@@ -310,8 +326,8 @@ struct ReplayPlayer::Reader {
                     if (!hasDelta) throw Damaged("a frame before any frame time");
                 }
                 if (delta > kMaxReplayMicros - total)
-                    throw Damaged("the frames cover more real time than any run (" + std::to_string(kMaxReplayMicros) +
-                                  " microseconds)");
+                    throw Damaged("the frames cover more real time than any run (" +
+                                  std::to_string(kMaxReplayMicros) + " microseconds)");
                 total += delta;
                 if (frames - lastDigest >= kDigestEvery)
                     throw Damaged("no digest after frame " + std::to_string(lastDigest + kDigestEvery));
@@ -325,8 +341,8 @@ struct ReplayPlayer::Reader {
                 InputEvent e{InputEvent::Tap, {}, Key::Other, false, {}};
                 if (!Parse(w[2], e.point.x) || !Parse(w[3], e.point.y) || !OnScreen(e.point.x) ||
                     !OnScreen(e.point.y))
-                    throw Damaged("a tap needs X and Y on the screen (0 to " +
-                                  Num(kMaxReplayTapCoordinate) + "), not '" + w[2] + " " + w[3] + "'");
+                    throw Damaged("a tap needs X and Y on the screen (0 to " + Num(kMaxReplayTapCoordinate) +
+                                  "), not '" + w[2] + " " + w[3] + "'");
                 frame.inputs.push_back(e);
             } else if (kind == "key") {
                 Want(w, 5);
@@ -335,14 +351,15 @@ struct ReplayPlayer::Reader {
                 if (!Parse(w[2], k) || k < 0 || k > static_cast<int>(kLastKey)) throw Damaged("no such key");
                 if ((w[3] != "0" && w[3] != "1") || (w[4] != "0" && w[4] != "1"))
                     throw Damaged("a key's Ctrl and Shift are 0 or 1");
-                frame.inputs.push_back(InputEvent{InputEvent::KeyPress, {}, static_cast<Key>(k), false,
-                                                  KeyMods{w[3] == "1", w[4] == "1"}});
+                frame.inputs.push_back(InputEvent{
+                    InputEvent::KeyPress, {}, static_cast<Key>(k), false, KeyMods{w[3] == "1", w[4] == "1"}});
             } else if (kind == "focus" || kind == "suspend") {
                 Want(w, 3);
                 FrameArg(w);
                 if (w[2] != "0" && w[2] != "1") throw Damaged("'" + w[2] + "' is neither 0 nor 1");
                 if (kind == "focus")
-                    frame.inputs.push_back(InputEvent{InputEvent::FocusChange, {}, Key::Other, w[2] == "1", {}});
+                    frame.inputs.push_back(
+                        InputEvent{InputEvent::FocusChange, {}, Key::Other, w[2] == "1", {}});
                 else
                     frame.suspended = w[2] == "1";
             } else if (kind == "screen") {
@@ -352,14 +369,15 @@ struct ReplayPlayer::Reader {
                 if (!Parse(w[2], width) || !Parse(w[3], height) || width < 1 || height < 1 ||
                     width > kMaxReplayScreenSide || height > kMaxReplayScreenSide)
                     throw Damaged("a screen size is a width and a height of 1 to " +
-                                  std::to_string(kMaxReplayScreenSide) + " pixels, not '" + w[2] + " " + w[3] +
-                                  "'");
+                                  std::to_string(kMaxReplayScreenSide) + " pixels, not '" + w[2] + " " +
+                                  w[3] + "'");
                 frame.screen = Vec2{static_cast<float>(width), static_cast<float>(height)};
             } else if (kind == "digest") {
                 Want(w, 4);
                 uint64_t f = 0, state = 0, lines = 0;
                 if (!Parse(w[1], f) || f != frames || (f == lastDigest && f != 0) || (f == 0 && sawDigest))
-                    throw Damaged("a digest of frame " + w[1] + " after " + std::to_string(frames) + " frames");
+                    throw Damaged("a digest of frame " + w[1] + " after " + std::to_string(frames) +
+                                  " frames");
                 if (!ParseHex64(w[2], state) || !ParseHex64(w[3], lines))
                     throw Damaged("a digest is two numbers of 16 hex digits");
                 if (!frame.inputs.empty() || frame.suspended || frame.screen)
@@ -371,7 +389,8 @@ struct ReplayPlayer::Reader {
                 Want(w, 2);
                 uint64_t f = 0;
                 if (!Parse(w[1], f) || f != frames)
-                    throw Damaged("the end names frame " + w[1] + " after " + std::to_string(frames) + " frames");
+                    throw Damaged("the end names frame " + w[1] + " after " + std::to_string(frames) +
+                                  " frames");
                 if (!sawDigest || lastDigest != frames)
                     throw Damaged("no digest of the last frame before the end");
                 if (!frame.inputs.empty() || frame.suspended || frame.screen)
@@ -392,8 +411,8 @@ struct ReplayPlayer::Reader {
         uint64_t f = 0;
         if (!Parse(w[1], f)) throw Damaged("no frame number in '" + line + "'");
         if (f != frames + 1)
-            throw Damaged("frame " + w[1] + " is out of order (the next frame is " + std::to_string(frames + 1) +
-                          ")");
+            throw Damaged("frame " + w[1] + " is out of order (the next frame is " +
+                          std::to_string(frames + 1) + ")");
     }
 
     std::string path;

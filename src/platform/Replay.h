@@ -3,7 +3,7 @@
 //
 // The file is text, one record a line, each line flushed as soon as it is written (so a run that
 // crashes keeps everything up to its last input); a line may end in CR LF:
-//   numerge-replay 2              the format
+//   numerge-replay 3              the format (another is refused)
 //   version 0.1.0                 the game that recorded it (another version is refused)
 //   seed 12345                    the random source's seed
 //   language French               the language the game showed
@@ -50,7 +50,7 @@ struct ReplayHeader {
     std::string ads = "fill";
     bool adsShown = true;
     std::vector<std::pair<std::string, std::string>> settings;  // by key
-    std::optional<std::string> save;  // the save file's bytes at the start
+    std::optional<std::string> save;                            // the save file's bytes at the start
 };
 
 // The game's state as text, taken between frames; its digest is written into the replay.
