@@ -92,7 +92,10 @@ public:
     }
 
     void Shutdown() override {
-        if (m_recorder) m_recorder->Finish();
+        if (m_recorder) {
+            m_recorder->Finish();
+            if (!m_recorder->Failure().empty()) std::cerr << "numerge: " << m_recorder->Failure() << "\n";
+        }
         if (m_host) m_host->Shutdown();
     }
 

@@ -299,7 +299,13 @@ int main(int argc, char** argv) {
         }
         ScriptRunner runner(std::cout, std::cerr, frame);
         int status = runner.Run(in);
-        if (recorder) recorder->Finish();
+        if (recorder) {
+            recorder->Finish();
+            if (!recorder->Failure().empty()) {
+                std::cerr << "numerge-cli: " << recorder->Failure() << std::endl;
+                status = 1;
+            }
+        }
         host.Shutdown();
         return status;
     } catch (const std::exception& e) {
