@@ -11,7 +11,7 @@
 #include "core/GlobalMgr.h"
 #include "flow/GameHost.h"
 #include "flow/MyGameEntry.h"
-#include "platform/Replay.h"
+#include "platform/engine/Replay.h"
 
 namespace {
 

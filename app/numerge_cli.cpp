@@ -19,11 +19,11 @@
 #include "automation/ScriptRunner.h"
 #include "core/GlobalMgr.h"
 #include "flow/GameHost.h"
-#include "platform/Assets.h"
-#include "platform/DataFolderLock.h"
-#include "platform/Log.h"
-#include "platform/Replay.h"
+#include "platform/engine/Replay.h"
 #include "platform/headless/Harness.h"
+#include "platform/services/Assets.h"
+#include "platform/services/DataFolderLock.h"
+#include "platform/services/Log.h"
 
 namespace {
 

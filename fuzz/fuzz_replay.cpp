@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "platform/Replay.h"
+#include "platform/engine/Replay.h"
 
 namespace {
 

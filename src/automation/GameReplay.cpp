@@ -11,8 +11,8 @@
 #include "persistence/DesTool.h"
 #include "persistence/FileManager.h"
 #include "persistence/TextEncoding.h"
-#include "platform/Assets.h"
-#include "platform/Config.h"
+#include "platform/services/Assets.h"
+#include "platform/services/Config.h"
 #include "platform/framework/Language.h"
 
 namespace numerge::automation {
@@ -85,6 +85,9 @@ void CheckReplayFolder(const std::string& dataDir) {
 
 void PrepareReplay(const platform::ReplayHeader& header, flow::GameOptions& options,
                    const std::string& dataDir) {
+    if (!platform::LanguageFromName(header.language))
+        throw platform::ReplayError("the replay is damaged: line " + std::to_string(header.languageLine) + ": '" +
+                                    header.language + "' is not a language of the game");
     CheckReplayFolder(dataDir);
     options.seed = header.seed;
     options.language = header.language;

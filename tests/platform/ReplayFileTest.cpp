@@ -9,7 +9,7 @@
 #include <string>
 
 #include "PlatformFixture.h"
-#include "platform/Replay.h"
+#include "platform/engine/Replay.h"
 
 namespace numerge::platform::testing {
 namespace {

@@ -1,13 +1,12 @@
-#include "platform/Replay.h"
+#include "platform/engine/Replay.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <sstream>
 
-#include "platform/Config.h"
-#include "platform/Hex.h"
-#include "platform/framework/Language.h"
+#include "platform/services/Config.h"
+#include "platform/services/Hex.h"
 
 namespace numerge::platform {
 

@@ -39,14 +39,15 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace numerge::platform {
 
 struct ReplayHeader {
     std::string version;
     uint32_t seed = 0;
-    std::string language;  // the language's name
+    std::string language;  // the language's name (the game checks it: line `languageLine`)
+    int languageLine = 0;
     std::string ads = "fill";
     bool adsShown = true;
     std::vector<std::pair<std::string, std::string>> settings;  // by key
