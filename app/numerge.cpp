@@ -45,8 +45,7 @@ public:
         options.assetsDir = assetsDir;
         try {
             if (!o.replay.empty()) {
-                m_replay =
-                    numerge::platform::ReplayPlayer::Load(o.replay, numerge::automation::ReplayStateText);
+                m_replay = numerge::automation::LoadReplay(o.replay);
                 numerge::automation::PrepareReplay(m_replay->Header(), options, dataDir);
             }
             if (!o.record.empty()) numerge::automation::ChooseRecordingSeed(options);

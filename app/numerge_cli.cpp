@@ -178,8 +178,7 @@ int main(int argc, char** argv) {
         if (options.game.seed || !options.game.language.empty() || options.game.ads != "fill")
             return BadOption("--replay takes the seed, the language and the ad answer from the replay");
         try {
-            replay =
-                numerge::platform::ReplayPlayer::Load(*options.replay, numerge::automation::ReplayStateText);
+            replay = numerge::automation::LoadReplay(*options.replay);
         } catch (const numerge::platform::ReplayError& e) {
             return BadOption(e.what());
         }

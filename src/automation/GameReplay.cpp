@@ -11,9 +11,9 @@
 #include "persistence/DesTool.h"
 #include "persistence/FileManager.h"
 #include "persistence/TextEncoding.h"
+#include "platform/framework/Language.h"
 #include "platform/services/Assets.h"
 #include "platform/services/Config.h"
-#include "platform/framework/Language.h"
 
 namespace numerge::automation {
 
@@ -51,6 +51,12 @@ std::string ReplayStateText() {
     return state.dump();
 }
 
+std::unique_ptr<platform::ReplayPlayer> LoadReplay(const std::string& path) {
+    return platform::ReplayPlayer::Load(path, ReplayStateText, [](const std::string& name) {
+        return platform::LanguageFromName(name).has_value();
+    });
+}
+
 void ChooseRecordingSeed(flow::GameOptions& options) {
     if (!options.seed) options.seed = std::random_device{}();
 }
@@ -85,9 +91,6 @@ void CheckReplayFolder(const std::string& dataDir) {
 
 void PrepareReplay(const platform::ReplayHeader& header, flow::GameOptions& options,
                    const std::string& dataDir) {
-    if (!platform::LanguageFromName(header.language))
-        throw platform::ReplayError("the replay is damaged: line " + std::to_string(header.languageLine) + ": '" +
-                                    header.language + "' is not a language of the game");
     CheckReplayFolder(dataDir);
     options.seed = header.seed;
     options.language = header.language;

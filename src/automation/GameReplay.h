@@ -3,6 +3,7 @@
 // language shown, the ad network's answer, whether advertising is shown, the settings of the command
 // line that change play and the save file the run began from), on top of the frames and inputs the
 // platform's recorder writes, and the game's state whose digests it checks.
+#include <memory>
 #include <string>
 
 #include "flow/GameHost.h"
@@ -18,6 +19,10 @@ std::string SaveFilePath(const std::string& dataDir);
 // (what numerge-cli's state line shows, without the error count and the forms' other texts, which
 // follow the files around the game rather than its play).
 std::string ReplayStateText();
+
+// Reads and checks a replay of the game (its digests taken of ReplayStateText); throws
+// platform::ReplayError naming the file, the line and what is wrong.
+std::unique_ptr<platform::ReplayPlayer> LoadReplay(const std::string& path);
 
 // Before a recording's first frame: without a seed one is drawn and written into the options, so
 // that the run can be played again.

@@ -267,7 +267,7 @@ struct ReplayPlayer::Reader {
         const std::string seed = one("seed");
         if (!Parse(seed, h.seed)) throw Damaged("the seed '" + seed + "' is not a number");
         h.language = one("language");
-        if (!LanguageFromName(h.language))
+        if (isLanguage && !isLanguage(h.language))
             throw Damaged("'" + h.language + "' is not a language of the game");
         h.ads = one("ads");
         if (!IsAdsAnswer(h.ads))
@@ -415,6 +415,7 @@ struct ReplayPlayer::Reader {
     }
 
     std::string path;
+    std::function<bool(const std::string&)> isLanguage;
     std::ifstream in;
     char buffer[1 << 16];
     size_t pos = 0, filled = 0;
@@ -435,13 +436,15 @@ struct ReplayPlayer::Reader {
 
 ReplayPlayer::~ReplayPlayer() = default;
 
-std::unique_ptr<ReplayPlayer> ReplayPlayer::Load(const std::string& path, ReplayStateSource state) {
+std::unique_ptr<ReplayPlayer> ReplayPlayer::Load(const std::string& path, ReplayStateSource state,
+                                                 std::function<bool(const std::string&)> isLanguage) {
     auto player = std::unique_ptr<ReplayPlayer>(new ReplayPlayer());
     player->m_state = std::move(state);
     {
         // The whole file is checked before the first frame plays, the lines' digests with it (an
         // edited line is found here, before anything is played).
         auto check = std::make_unique<Reader>(path);
+        check->isLanguage = isLanguage;
         check->ReadHeader(player->m_header);
         const Reader& r = *check;
         ReplayFrame frame;

@@ -46,8 +46,7 @@ namespace numerge::platform {
 struct ReplayHeader {
     std::string version;
     uint32_t seed = 0;
-    std::string language;  // the language's name (the game checks it: line `languageLine`)
-    int languageLine = 0;
+    std::string language;  // the language's name
     std::string ads = "fill";
     bool adsShown = true;
     std::vector<std::pair<std::string, std::string>> settings;  // by key
@@ -113,7 +112,9 @@ public:
     // Reads and checks the file; throws ReplayError naming the file, the line and what is wrong. A
     // last line without its line end (cut off mid-write) is left out. `state` gives the game's state
     // for the digests.
-    static std::unique_ptr<ReplayPlayer> Load(const std::string& path, ReplayStateSource state);
+    // `isLanguage` tells the language names of the game (nothing: any name is taken).
+    static std::unique_ptr<ReplayPlayer> Load(const std::string& path, ReplayStateSource state,
+                                              std::function<bool(const std::string&)> isLanguage = nullptr);
     ~ReplayPlayer();
 
     const ReplayHeader& Header() const { return m_header; }
