@@ -191,6 +191,11 @@ private:
     void RemoveListeners();
     bool GuideShown() const;
     bool CursorVisible() const;  // Cursor() has a value
+public:
+    // The prop of the bar a controller's shoulders picked (0 to 6 in the bar's order), while shown.
+    std::optional<int> PickedProp() const;
+
+private:
     // Shows or hides the cursor and the armed props' colour (each frame and after each key).
     void RefreshKeyboardMarks();
     void PauseRestart();
@@ -247,6 +252,9 @@ private:
     BoardPos m_cursor{3, 3};
     bool m_cursorShown = false;
     platform::NodeRef m_cursorNode;
+    int m_pickedProp = -1;
+    platform::NodeRef m_propRingNode;
+    std::array<platform::NodeRef, 7> m_propButtons{};  // the bar's buttons, found once
     std::array<std::optional<platform::Color>, 2> m_propColors{};
     std::array<platform::NodeRef, 2> m_armedButtons{};  // Clear and +5, found once
     int m_pauseUIId = 0;

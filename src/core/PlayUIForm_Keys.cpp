@@ -1,8 +1,12 @@
 // The play screen at the keyboard: a cursor on the board (arrows or W A S D move it, Space or Return
 // taps the cell under it), 1 to 7 press the props in the bar's order, R asks for a restart, P pauses,
-// H asks for a hint. Every press is a tap at the button or cell, so whatever lies over it gets it, as
-// a mouse click would. The cursor shows once a key is used and hides at the next click.
+// H asks for a hint. With a game controller the shoulders pick a prop of the bar (a ring goes round
+// it) and A, as Return, presses it; the D-pad goes back to the board. Every press is a tap at the
+// button or cell, so whatever lies over it gets it, as a mouse click would. The cursor shows once a
+// key is used and hides at the next click.
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
@@ -18,6 +22,8 @@ constexpr platform::Color kCursorColor{255, 255, 255, 255};
 constexpr platform::Color kCursorDark{31, 41, 51, 255};
 constexpr float kCursorWidth = 10;
 constexpr float kCellSide = 144;  // a little more than a cell, so the frame lies around it
+constexpr float kPropSide = 150;  // and round a prop's button
+constexpr int kPropCount = 7;
 // The armed Clear and +5 buttons glow while they wait for a cell.
 constexpr platform::Color kArmedColor{232, 151, 44, 255};
 
@@ -38,7 +44,14 @@ bool PlayUIForm::UsesFocusRing() const {
 }
 
 bool PlayUIForm::CursorVisible() const {
-    return m_cursorShown && platform::UIManager::KeyboardActive() && !GuideShown() && IsOpen() && !IsPaused();
+    return m_cursorShown && m_pickedProp < 0 && platform::UIManager::KeyboardActive() && !GuideShown() &&
+           IsOpen() && !IsPaused();
+}
+
+std::optional<int> PlayUIForm::PickedProp() const {
+    if (m_pickedProp < 0 || !platform::UIManager::KeyboardActive() || GuideShown() || !IsOpen() || IsPaused())
+        return std::nullopt;
+    return m_pickedProp;
 }
 
 std::optional<BoardPos> PlayUIForm::Cursor() const {
@@ -50,6 +63,11 @@ bool PlayUIForm::OnKey(platform::Key key, platform::KeyMods mods) {
     using platform::Key;
     if (GuideShown() || mods.ctrl) return false;
     auto move = [this](int dr, int dc) {
+        if (m_pickedProp >= 0) {  // back to the board, the cursor where it stood
+            m_pickedProp = -1;
+            m_cursorShown = true;
+            return;
+        }
         if (m_cursorShown) {
             m_cursor.x = std::clamp(m_cursor.x + dr, 0, kBoardRows - 1);
             m_cursor.y = std::clamp(m_cursor.y + dc, 0, kBoardCols - 1);
@@ -76,8 +94,21 @@ bool PlayUIForm::OnKey(platform::Key key, platform::KeyMods mods) {
         case Key::Return:
         case Key::Space:
             m_cursorShown = true;
-            platform::UIManager::PressAt(CellAnchor(m_cursor));
+            if (m_pickedProp >= 0) {
+                // The picked prop; one that asks for a cell then takes the cursor's.
+                const int prop = std::exchange(m_pickedProp, -1);
+                platform::UIManager::PressButton(Find(kPropButtons[prop]));
+            } else {
+                platform::UIManager::PressAt(CellAnchor(m_cursor));
+            }
             break;
+        case Key::PropPrev:
+        case Key::PropNext: {
+            const int step = key == Key::PropNext ? 1 : kPropCount - 1;
+            m_pickedProp = m_pickedProp < 0 ? (key == Key::PropNext ? 0 : kPropCount - 1)
+                                            : (m_pickedProp + step) % kPropCount;
+            break;
+        }
         case Key::Num1:
         case Key::Num2:
         case Key::Num3:
@@ -85,6 +116,7 @@ bool PlayUIForm::OnKey(platform::Key key, platform::KeyMods mods) {
         case Key::Num5:
         case Key::Num6:
         case Key::Num7:
+            m_pickedProp = -1;
             platform::UIManager::PressButton(
                 Find(kPropButtons[static_cast<int>(key) - static_cast<int>(Key::Num1)]));
             break;
@@ -109,40 +141,72 @@ void PlayUIForm::AskHint() {
     platform::UIManager::PressButton(Find("btn_hint"));
 }
 
+namespace {
+
+// A square frame of `side` drawn above the screen: dark outside and light inside, so it stands out on
+// every tile colour and on the board's light back alike. Made hidden.
+platform::Node* MakeFrame(platform::Node* parent, const char* name, float side) {
+    using platform::Node;
+    Node* mark = parent->CreateChild(name);
+    mark->SetSize({side, side});
+    auto frame = [mark](const char* part, float edgeSide, float width, platform::Color color) {
+        Node* f = mark->CreateChild(part);
+        f->SetSize({edgeSide, edgeSide});
+        const float edge = (edgeSide - width) / 2;
+        const platform::Vec2 places[4] = {{0, -edge}, {0, edge}, {-edge, 0}, {edge, 0}};
+        for (int i = 0; i < 4; ++i) {
+            Node* bar = f->CreateChild("bar");
+            bar->AddImage(color, 0);
+            bar->SetLocalPosition(places[i]);
+            bar->SetSize(i < 2 ? platform::Vec2{edgeSide, width} : platform::Vec2{width, edgeSide});
+        }
+    };
+    frame((std::string(name) + "_outer").c_str(), side, kCursorWidth, kCursorDark);
+    frame((std::string(name) + "_inner").c_str(), side - 2 * kCursorWidth, kCursorWidth / 2, kCursorColor);
+    mark->SetActive(false);
+    return mark;
+}
+
+// Shows the frame on top of the screen at a world position, or hides it.
+void PlaceFrame(platform::Node* root, platform::Node* mark, bool shown, platform::Vec2 world) {
+    if (mark->ActiveSelf() != shown) mark->SetActive(shown);
+    if (!shown) return;
+    if (mark->SiblingIndex() != static_cast<int>(root->ChildCount()) - 1) mark->SetAsLastSibling();
+    const platform::Vec2 at = root->WorldPosition();
+    const platform::Vec2 local{world.x - at.x, world.y - at.y};
+    if (mark->LocalPosition().x != local.x || mark->LocalPosition().y != local.y)
+        mark->SetLocalPosition(local);
+}
+
+}  // namespace
+
 void PlayUIForm::RefreshKeyboardMarks() {
     using platform::Node;
-    // The cursor: a frame around the cell, drawn above the board.
+    // The cursor: a frame around the cell, drawn above the board; the ring round a picked prop.
     Node* cursor = m_cursorNode.Get();
     if (!cursor) {
-        // Two frames, dark outside and light inside, so it stands out on every tile colour and on
-        // the board's light back alike.
-        cursor = Root()->CreateChild("cursor");
-        cursor->SetSize({kCellSide, kCellSide});
-        auto frame = [cursor](const char* name, float side, float width, platform::Color color) {
-            Node* f = cursor->CreateChild(name);
-            f->SetSize({side, side});
-            const float edge = (side - width) / 2;
-            const platform::Vec2 places[4] = {{0, -edge}, {0, edge}, {-edge, 0}, {edge, 0}};
-            for (int i = 0; i < 4; ++i) {
-                Node* bar = f->CreateChild("bar");
-                bar->AddImage(color, 0);
-                bar->SetLocalPosition(places[i]);
-                bar->SetSize(i < 2 ? platform::Vec2{side, width} : platform::Vec2{width, side});
-            }
-        };
-        frame("cursor_outer", kCellSide, kCursorWidth, kCursorDark);
-        frame("cursor_inner", kCellSide - 2 * kCursorWidth, kCursorWidth / 2, kCursorColor);
-        cursor->SetActive(false);
+        cursor = MakeFrame(Root(), "cursor", kCellSide);
         m_cursorNode = cursor->Ref();
     }
     const bool shown = CursorVisible();
-    if (cursor->ActiveSelf() != shown) cursor->SetActive(shown);
-    if (shown) {
-        if (cursor->SiblingIndex() != static_cast<int>(Root()->ChildCount()) - 1) cursor->SetAsLastSibling();
-        const platform::Vec2 world = CellAnchor(m_cursor), root = Root()->WorldPosition();
-        const platform::Vec2 local{world.x - root.x, world.y - root.y};
-        if (cursor->LocalPosition().x != local.x || cursor->LocalPosition().y != local.y)
-            cursor->SetLocalPosition(local);
+    PlaceFrame(Root(), cursor, shown, shown ? CellAnchor(m_cursor) : platform::Vec2{});
+    Node* ring = m_propRingNode.Get();
+    const std::optional<int> picked = PickedProp();
+    if (!ring && picked) {
+        ring = MakeFrame(Root(), "prop_ring", kPropSide);
+        m_propRingNode = ring->Ref();
+    }
+    if (ring) {
+        Node* button = nullptr;
+        if (picked) {
+            platform::NodeRef& ref = m_propButtons[static_cast<size_t>(*picked)];
+            button = ref.Get();
+            if (!button) {
+                button = Find(kPropButtons[*picked]);
+                ref = button->Ref();
+            }
+        }
+        PlaceFrame(Root(), ring, button != nullptr, button ? button->WorldPosition() : platform::Vec2{});
     }
 
     // Clear and +5 glow while armed.

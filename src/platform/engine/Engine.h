@@ -50,6 +50,8 @@ enum class Key {
     D,
     F1,
     Menu,
+    PropPrev,  // a game controller's shoulders: the previous and the next prop of the bar
+    PropNext,
 };
 
 struct KeyMods {
