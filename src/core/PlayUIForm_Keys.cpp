@@ -17,8 +17,6 @@ constexpr platform::Color kCursorColor{255, 255, 255, 255};
 constexpr platform::Color kCursorDark{31, 41, 51, 255};
 constexpr float kCursorWidth = 10;
 constexpr float kCellSide = 144;  // a little more than a cell, so the frame lies around it
-// The armed Clear and +5 buttons glow while they wait for a cell.
-constexpr platform::Color kArmedColor{232, 151, 44, 255};
 
 // Prop buttons in the bar's order, as keys 1 to 7 press them.
 constexpr const char* kPropButtons[] = {"btn_fillNumberSolider", "btn_daluan",  "btn_killSomeNum",
@@ -145,22 +143,8 @@ void PlayUIForm::RefreshKeyboardMarks() {
     }
 
     // Clear and +5 glow while armed.
-    const bool armed[2] = {isUseKillSomeNum, isUseAddFive};
-    const char* buttons[2] = {"btn_killSomeNum", "btn_AddFive"};
-    for (int i = 0; i < 2; ++i) {
-        // Looked up once: a search of the whole screen every frame costs more than the frame.
-        Node* b = m_armedButtons[static_cast<size_t>(i)].Get();
-        if (!b) {
-            b = Find(buttons[i]);
-            m_armedButtons[static_cast<size_t>(i)] = b->Ref();
-        }
-        platform::ImageWidget* img = b->Image();
-        if (!img) continue;
-        auto& saved = m_propColors[static_cast<size_t>(i)];
-        if (!saved) saved = img->color;
-        const platform::Color want = armed[i] ? kArmedColor : *saved;
-        if (!(img->color == want)) b->SetImageColor(want);
-    }
+    PaintDaoJuButton(static_cast<int>(DaoJuEnum::KillSomeNum));
+    PaintDaoJuButton(static_cast<int>(DaoJuEnum::AddFive));
 }
 
 void PlayUIForm::OpenPause() {

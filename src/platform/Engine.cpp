@@ -59,6 +59,7 @@ struct EngineState {
     KeyMods currentMods;
     bool quitRequested = false;
     bool muted = false;
+    bool soundDevice = true;
     Vec2 screen{kDesignWidth, kDesignHeight};
     std::map<std::string, int> sounds;
     std::function<void(const std::string&)> soundPlayer;
@@ -138,6 +139,9 @@ void DeliverInput() {
                 } else if (e.key == Key::Escape) {
                     Guarded("Back key", [] { UIManager::DispatchBackKey(); });
                 } else {
+                    // M switches the sound wherever the player is; the game still hears the key (to
+                    // say so).
+                    if (e.key == Key::M && !e.mods.ctrl) Engine::SetSoundMuted(!s.muted);
                     Guarded("Key", [&] { UIManager::DispatchKey(e.key, e.mods); });
                 }
                 s.currentMods = {};
@@ -165,7 +169,9 @@ constexpr KeyNameEntry kKeyNames[] = {
     {"3", Key::Num3},        {"4", Key::Num4},  {"5", Key::Num5},    {"6", Key::Num6},
     {"7", Key::Num7},        {"P", Key::P},     {"R", Key::R},       {"H", Key::H},
     {"Q", Key::Q},           {"W", Key::W},     {"A", Key::A},       {"S", Key::S},
-    {"D", Key::D},           {"F1", Key::F1},   {"Menu", Key::Menu},
+    {"D", Key::D},           {"F1", Key::F1},   {"Menu", Key::Menu},   {"N", Key::N},
+    {"Z", Key::Z},           {"F10", Key::F10}, {"Slash", Key::Slash}, {"PageUp", Key::PageUp},
+    {"PageDown", Key::PageDown},
 };
 
 bool SameLetters(std::string_view a, std::string_view b) {
@@ -363,6 +369,14 @@ void Engine::SetSoundMuted(bool muted) {
 
 bool Engine::SoundMuted() {
     return S().muted;
+}
+
+void Engine::SetSoundDevice(bool available) {
+    S().soundDevice = available;
+}
+
+bool Engine::HasSoundDevice() {
+    return S().soundDevice;
 }
 
 int Engine::AddMuteListener(std::function<void(bool)> listener) {

@@ -35,6 +35,7 @@ struct UIState {
     int nextSerial = 1;
     std::function<std::string(const std::string&)> localizer;
     bool keyboard = false;  // a key was used since the last tap
+    std::function<bool(Key, KeyMods)> shortcuts;
     NodeRef ring;           // the focus ring, under the root of the form it marks
     // The last tap delivered: where, when (real time), and the serial ids of the forms it opened
     // ([openedFrom, openedTo)).
@@ -575,6 +576,15 @@ bool UIManager::DispatchKey(Key key, KeyMods mods) {
     UIFormLogic* f = KeyForm();
     if (!f) return false;
     bool handled = false;
+    if (auto shortcuts = S().shortcuts) {
+        Guarded("Shortcut", [&] { handled = shortcuts(key, mods); });
+        if (handled) {
+            RefreshFocusRing();
+            return true;
+        }
+        f = KeyForm();
+        if (!f) return false;
+    }
     Call(f, "OnKey", [&] { handled = f->OnKey(key, mods); });
     if (!handled && f->UsesFocusRing() && UIManagerAccess::Open(f)) {
         std::vector<Node*> list = FocusableButtons(f);
@@ -595,6 +605,10 @@ bool UIManager::DispatchKey(Key key, KeyMods mods) {
     }
     RefreshFocusRing();
     return handled;
+}
+
+void UIManager::SetShortcuts(std::function<bool(Key, KeyMods)> shortcuts) {
+    S().shortcuts = std::move(shortcuts);
 }
 
 Node* UIManager::UIRoot() {
@@ -679,6 +693,7 @@ void UIManager::Reset() {
     s.graveyard.clear();
     s.nextSerial = 1;
     s.localizer = nullptr;
+    s.shortcuts = nullptr;
     s.keyboard = false;
     s.ring = {};
     s.lastTap = {};
