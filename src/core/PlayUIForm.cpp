@@ -10,9 +10,10 @@
 #include "core/Notice.h"
 #include "core/Statistics.h"
 #include "persistence/DataManagerPool.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Scheduler.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/UIManager.h"
+#include "platform/services/Log.h"
 #include "util/Messenger.h"
 
 namespace numerge::core {
@@ -168,6 +169,7 @@ void PlayUIForm::OnOpen(void* userData) {
     if (mgr.IsFirstGame()) isStartTimer = false;
     m_cursor = BoardPos{3, 3};
     m_cursorShown = false;
+    m_barFocus = -1;
     RefreshKeyboardMarks();
 }
 

@@ -21,9 +21,9 @@
 #include "core/NodeLogic.h"
 #include "core/NumberNode.h"
 #include "core/Solver.h"
-#include "platform/Node.h"
-#include "platform/Types.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Types.h"
+#include "platform/engine/UIForm.h"
 
 namespace numerge::core {
 
@@ -62,6 +62,9 @@ public:
     bool UsesFocusRing() const override;
     // The cell under the keyboard cursor, or nothing while it is hidden.
     std::optional<BoardPos> Cursor() const;
+    // Tab moves from the board into the prop bar and the buttons (and Shift+Tab back); the button
+    // the ring is on, or "" while the keys are on the board.
+    std::string FocusedBarButton() const;
     // Clear and +5 wait for a cell once pressed; their buttons show it.
     bool IsArmed(DaoJuEnum kind) const;
     // The pause form over the board (the pause button, P, a lost focus).
@@ -267,6 +270,9 @@ private:
     bool m_cursorShown = false;
     platform::NodeRef m_cursorNode;
     int m_pauseUIId = 0;
+    int m_barFocus = -1;  // index into the bar's buttons; -1: the board
+    platform::NodeRef m_barRing;
+    int m_barRingAt = -1;  // where the ring was drawn
 };
 
 }  // namespace numerge::core

@@ -10,10 +10,10 @@
 #include "core/PlayUIForm.h"
 #include "core/Statistics.h"
 #include "core/Texts.h"
-#include "platform/Engine.h"
-#include "platform/Scheduler.h"
-#include "platform/Tween.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/Tween.h"
+#include "platform/engine/UIManager.h"
 
 namespace numerge::core {
 
@@ -27,7 +27,8 @@ std::string PadTwo(int v) {
 
 std::string PlayUIForm::LevelText(int level) {
     const std::string text = platform::UIManager::Localize("PlayUI.Level");
-    if (text.find("{0}") == std::string::npos) return "Level " + std::to_string(level);  // a dictionary without it
+    if (text.find("{0}") == std::string::npos)
+        return "Level " + std::to_string(level);  // a dictionary without it
     return FillPlaces(text, {std::to_string(level)});
 }
 
@@ -79,7 +80,8 @@ void PlayUIForm::RefreshGoalCue(bool chime) {
     img_goalReached->SetActive(reached);
     txt_goalReached->SetActive(reached);
     lbl_goal->SetActive(!reached);
-    txt_golaScore->SetTextColor(reached ? platform::Color{0xFF, 0xFF, 0xFF, 0xFF} : platform::Color{0x2E, 0x34, 0x40, 0xFF});
+    txt_golaScore->SetTextColor(reached ? platform::Color{0xFF, 0xFF, 0xFF, 0xFF}
+                                        : platform::Color{0x2E, 0x34, 0x40, 0xFF});
     if (reached && chime) platform::Engine::PlaySound("goal");
 }
 

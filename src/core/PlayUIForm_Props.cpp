@@ -8,8 +8,9 @@
 #include "core/Notice.h"
 #include "core/PlayUIForm.h"
 #include "core/RandomHelper.h"
-#include "platform/Scheduler.h"
-#include "platform/Tween.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/Tween.h"
+#include "platform/engine/UIManager.h"
 
 namespace numerge::core {
 

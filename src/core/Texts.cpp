@@ -1,6 +1,6 @@
 #include "core/Texts.h"
 
-#include "platform/UIForm.h"
+#include "platform/engine/UIManager.h"
 
 namespace numerge::core {
 

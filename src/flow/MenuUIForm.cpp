@@ -11,6 +11,7 @@
 #include "core/Texts.h"
 #include "flow/GameSettings.h"
 #include "flow/PaletteSetting.h"
+#include "platform/engine/UIManager.h"
 #include "screens/GuideUIForm.h"
 #include "screens/HelpUIForm.h"
 
@@ -82,7 +83,9 @@ bool MenuUIForm::OnBackKey() {
 }
 
 void MenuUIForm::RefreshLabels() {
-    const char* sound = !platform::Engine::HasSoundDevice() ? "Menu.NoSoundDevice" : SoundMuted() ? "Menu.Off" : "Menu.On";
+    const char* sound = !platform::Engine::HasSoundDevice() ? "Menu.NoSoundDevice"
+                        : SoundMuted()                      ? "Menu.Off"
+                                                            : "Menu.On";
     Find("btn_sound_label")->SetText(L("Menu.Sound") + ": " + L(sound));
     Find("btn_language_label")->SetText(L("Menu.Language") + ": " + NativeLanguageName(CurrentLanguage()));
     Find("btn_palette_label")->SetText(L("Menu.Palette") + ": " + L(PaletteKey(core::CurrentPalette())));
@@ -154,8 +157,9 @@ std::string InfoUIForm::PageText(const std::string& page) {
         if (auto* mgr = core::GlobalCtr::I().globalMgr) best = std::max<long long>(best, mgr->TopScore());
         return L("Stats.GamesPlayed") + ": " + std::to_string(r.gamesPlayed) + "\n" + L("Stats.BestLevel") +
                ": " + Figure(r.bestLevel) + "\n" + L("Stats.BestScore") + ": " + Figure(best) + "\n" +
-               L("Stats.TotalMerges") + ": " + std::to_string(r.totalMerges) + "\n" + L("Stats.LongestChain") +
-               ": " + Figure(r.longestChain) + "\n" + L("Stats.TimePlayed") + ": " + Duration(r.secondsPlayed);
+               L("Stats.TotalMerges") + ": " + std::to_string(r.totalMerges) + "\n" +
+               L("Stats.LongestChain") + ": " + Figure(r.longestChain) + "\n" + L("Stats.TimePlayed") + ": " +
+               Duration(r.secondsPlayed);
     }
     return L("About.Text") + "\n" + std::string("Numerge ") + NUMERGE_VERSION;
 }

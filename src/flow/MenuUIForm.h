@@ -5,7 +5,7 @@
 // effect at once and is remembered beside the save.
 #include <string>
 
-#include "platform/UIForm.h"
+#include "platform/engine/UIForm.h"
 
 namespace numerge::flow {
 

@@ -8,7 +8,7 @@
 #include "flow/GameSettings.h"
 #include "flow/MenuUIForm.h"
 #include "persistence/DataManagerPool.h"
-#include "platform/UIForm.h"
+#include "platform/engine/UIManager.h"
 #include "screens/HelpUIForm.h"
 #include "util/Messenger.h"
 
@@ -42,7 +42,8 @@ void NewGame(platform::UIFormLogic* top) {
         const bool ask = RunUnderWay();
         util::Messenger<core::GameStateEnum>::Broadcast("ChangeGameState", core::GameStateEnum::Start);
         if (!ask) return;
-        if (auto* play = dynamic_cast<core::PlayUIForm*>(UIManager::GetUIForm("PlayUI"))) play->ClickRestart();
+        if (auto* play = dynamic_cast<core::PlayUIForm*>(UIManager::GetUIForm("PlayUI")))
+            play->ClickRestart();
     }
 }
 

@@ -7,7 +7,7 @@
 //   Ctrl+N        a new game: on the play screen the restart question, after a lost run the fail
 //                 dialog's restart, on the start screen a new run (asked first when one is under way)
 //   Ctrl+Z        the Undo prop on the play screen, as its button (the same counts and lock)
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace numerge::flow {
 

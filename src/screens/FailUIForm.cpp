@@ -2,7 +2,8 @@
 
 #include "core/GlobalCtr.h"
 #include "core/Texts.h"
-#include "platform/Log.h"
+#include "platform/engine/UIManager.h"
+#include "platform/services/Log.h"
 #include "screens/GameRecord.h"
 #include "screens/LoadingUIForm.h"
 #include "util/Messenger.h"
@@ -23,7 +24,8 @@ void FailUIForm::OnOpen(void* userData) {
     core::GlobalMgr& record = GameRecord();
     record.SetIsFail(true);
     // Why the run ended: the level's clock ran out short of the goal, or the queue did.
-    Find("txt_reason")->SetText(core::Localized(record.Timer() <= 0 ? "Fail.Reason.Time" : "Fail.Reason.Queue"));
+    Find("txt_reason")
+        ->SetText(core::Localized(record.Timer() <= 0 ? "Fail.Reason.Time" : "Fail.Reason.Queue"));
     Find("txt_result")
         ->SetText(core::Localized("Fail.Final", {std::to_string(record.Score()),
                                                  std::to_string(core::GlobalCtr::I().GolaScore())}));

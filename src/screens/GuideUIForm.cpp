@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Scheduler.h"
-#include "platform/Tween.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/Tween.h"
 #include "util/Messenger.h"
 
 namespace numerge::screens {
@@ -156,27 +156,28 @@ void GuideUIForm::PlayStep(const Step& step) {
     NodeRef right = Cell(step.index, 2).GetNode();
     m_tweens.push_back(DoScale(middle.Get(), 0.5f, kShrinkSeconds));
     m_tweens.back()->SetEase(Ease::Linear)->OnComplete([this, life, step, left, middle, right] {
+        Node* mid = middle.Get();
+        if (life.expired() || !mid) return;
+        txt_score->SetText(step.score);
+        Cell(step.index, 1).SetValue(step.valueAfterAdd);
+        m_tweens.push_back(DoScale(mid, 1.0f, kRegrowSeconds));
+        m_tweens.back()->SetEase(Ease::Linear)->OnComplete([this, life, step, left, middle, right] {
             Node* mid = middle.Get();
             if (life.expired() || !mid) return;
-            txt_score->SetText(step.score);
-            Cell(step.index, 1).SetValue(step.valueAfterAdd);
-            m_tweens.push_back(DoScale(mid, 1.0f, kRegrowSeconds));
-            m_tweens.back()->SetEase(Ease::Linear)->OnComplete([this, life, step, left, middle, right] {
-                    Node* mid = middle.Get();
-                    if (life.expired() || !mid) return;
-                    Vec2 target = mid->WorldPosition();
-                    if (Node* l = left.Get())
-                        m_tweens.push_back(DoMove(l, target, step.mergeSeconds)->OnComplete([left] {
-                            if (Node* n = left.Get()) n->SetActive(false);
-                        }));
-                    if (Node* r = right.Get())
-                        m_tweens.push_back(DoMove(r, target, step.mergeSeconds)->OnComplete([this, life, step, right] {
-                            if (life.expired()) return;
-                            Cell(step.index, 1).SetValue(step.valueAfterMerge);
-                            if (Node* n = right.Get()) n->SetActive(false);
-                        }));
-                });
+            Vec2 target = mid->WorldPosition();
+            if (Node* l = left.Get())
+                m_tweens.push_back(DoMove(l, target, step.mergeSeconds)->OnComplete([left] {
+                    if (Node* n = left.Get()) n->SetActive(false);
+                }));
+            if (Node* r = right.Get())
+                m_tweens.push_back(
+                    DoMove(r, target, step.mergeSeconds)->OnComplete([this, life, step, right] {
+                        if (life.expired()) return;
+                        Cell(step.index, 1).SetValue(step.valueAfterMerge);
+                        if (Node* n = right.Get()) n->SetActive(false);
+                    }));
         });
+    });
 
     // The next step comes 1 s after the tap, whether or not the merge has finished.
     auto next = step.next;

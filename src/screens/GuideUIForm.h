@@ -6,8 +6,9 @@
 
 #include "core/NodeLogic.h"
 #include "core/NumberNode.h"
-#include "platform/Tween.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Tween.h"
+#include "platform/engine/UIForm.h"
+#include "platform/engine/UIManager.h"
 
 namespace numerge::screens {
 

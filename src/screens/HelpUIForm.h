@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/UIForm.h"
+#include "platform/engine/UIManager.h"
 
 namespace numerge::screens {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/Notice.h"
-#include "platform/UIForm.h"
+#include "platform/engine/UIManager.h"
 #include "screens/FailUIForm.h"
 #include "screens/GuideUIForm.h"
 #include "screens/HelpUIForm.h"

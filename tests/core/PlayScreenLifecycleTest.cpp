@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "flow/FlowFixture.h"
 #include "core/GlobalCtr.h"
 #include "core/PlayUIForm.h"
+#include "flow/FlowFixture.h"
 #include "util/Messenger.h"
 
 namespace numerge::flow::testing {

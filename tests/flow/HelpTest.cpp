@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "FlowFixture.h"
+#include "core/NodeColors.h"
 #include "screens/GuideUIForm.h"
 #include "screens/HelpUIForm.h"
-#include "core/NodeColors.h"
 
 namespace numerge::flow::testing {
 namespace {
@@ -54,9 +54,14 @@ TEST_F(HelpTest, HowToPlayOpensFromTheMenuAndPagesWithKeysAndButtons) {
     EXPECT_EQ(harness->Text("txt_page"), "1 / 8");
     EXPECT_EQ(harness->Text("txt_title"), "The board and the queue");
     // Every page in turn, with the keys and with the buttons; the ends go no further.
-    const std::vector<std::string> titles = {"The board and the queue", "Merges and chains", "Scoring",
-                                             "The goal and the clock", "How a level is lost", "Props",
-                                             "Props", "Revive and the shop"};
+    const std::vector<std::string> titles = {"The board and the queue",
+                                             "Merges and chains",
+                                             "Scoring",
+                                             "The goal and the clock",
+                                             "How a level is lost",
+                                             "Props",
+                                             "Props",
+                                             "Revive and the shop"};
     for (size_t i = 1; i < titles.size(); ++i) {
         if (i % 2)
             harness->PressKey(Key::Right);
@@ -121,7 +126,7 @@ TEST_F(HelpTest, F1OpensHowToPlayOnEveryScreenAndThePlayScreenStandsStill) {
         const char* form;
         const char* group;
     } cases[] = {{"PauseUI", "UIWindow"}, {"RestartSureUI", "UIWindow"}, {"MenuUI", "UIWindow"},
-                 {"FailUI", "UIPop"},     {"VictoryUI", "UIPop"},       {"ShopUI", "UIPop"},
+                 {"FailUI", "UIPop"},     {"VictoryUI", "UIPop"},        {"ShopUI", "UIPop"},
                  {"TaskUI", "UIPop"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
@@ -173,7 +178,8 @@ TEST_F(HelpTest, CtrlNStartsANewGameAskingFirstWhenARunIsUnderWayAndCtrlZIsTheUn
     auto board = [] {
         std::vector<int> values;
         for (int r = 0; r < core::kBoardRows; ++r)
-            for (int c = 0; c < core::kBoardCols; ++c) values.push_back(Play()->NodeMap().at({r, c})->Value());
+            for (int c = 0; c < core::kBoardCols; ++c)
+                values.push_back(Play()->NodeMap().at({r, c})->Value());
         return values;
     };
     const std::vector<int> boardBefore = board();
@@ -205,6 +211,39 @@ TEST_F(HelpTest, CtrlNStartsANewGameAskingFirstWhenARunIsUnderWayAndCtrlZIsTheUn
     ASSERT_EQ(Top(), "PlayUI");
     EXPECT_EQ(Mgr()->Score(), 0);
     EXPECT_EQ(Mgr()->Level(), 1);
+    EXPECT_EQ(platform::Log::ErrorCount(), 0);
+}
+
+TEST_F(HelpTest, TabMovesFromTheBoardIntoThePropsAndButtonsAndBack) {
+    Start();
+    ToBoard();
+    harness->PressKey(Key::Right);
+    ASSERT_TRUE(Play()->Cursor());
+    std::vector<std::string> walked;
+    for (int i = 0; i < 12; ++i) {
+        harness->PressKey(Key::Tab);
+        walked.push_back(Play()->FocusedBarButton());
+    }
+    EXPECT_EQ(walked, (std::vector<std::string>{"btn_fillNumberSolider", "btn_daluan", "btn_killSomeNum",
+                                                "btn_AddFive", "btn_killRow", "btn_killCol", "btn_lastStep",
+                                                "btn_hint", "btn_pause", "btn_restart", "btn_back", ""}));
+    EXPECT_TRUE(Play()->Cursor());  // round again: back on the board
+    harness->PressKey(Key::Tab, KeyMods{false, true});
+    EXPECT_EQ(Play()->FocusedBarButton(), "btn_back");
+    EXPECT_FALSE(Play()->Cursor());
+    EXPECT_TRUE(harness->IsVisible("barRing"));
+    harness->PressKey(Key::Tab, KeyMods{false, true});
+    harness->PressKey(Key::Tab, KeyMods{false, true});
+    ASSERT_EQ(Play()->FocusedBarButton(), "btn_pause");
+    harness->PressKey(Key::Return);
+    ASSERT_EQ(Top(), "PauseUI");
+    harness->PressKey(Key::Escape);
+    ASSERT_EQ(Top(), "PlayUI");
+    // An arrow is back on the board.
+    harness->PressKey(Key::Down);
+    EXPECT_EQ(Play()->FocusedBarButton(), "");
+    EXPECT_TRUE(Play()->Cursor());
+    EXPECT_FALSE(harness->IsVisible("barRing"));
     EXPECT_EQ(platform::Log::ErrorCount(), 0);
 }
 

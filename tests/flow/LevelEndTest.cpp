@@ -27,7 +27,8 @@ protected:
     // A board where no tap can merge: neighbours a hundred apart.
     static void NoMergeBoard() {
         for (int r = 0; r < core::kBoardRows; ++r)
-            for (int c = 0; c < core::kBoardCols; ++c) Play()->NodeMap().at({r, c})->SetValue(100 * (r * 7 + c) + 50);
+            for (int c = 0; c < core::kBoardCols; ++c)
+                Play()->NodeMap().at({r, c})->SetValue(100 * (r * 7 + c) + 50);
     }
 };
 

@@ -50,7 +50,8 @@ TEST_F(ToastTest, HintSoundAndUsedUpPropsAnswerWithAToast) {
     ASSERT_TRUE(harness->AdvanceUntil([] { return !Play()->IsHandleNode(); }, 5));
     // H on a board where nothing can score.
     for (int r = 0; r < core::kBoardRows; ++r)
-        for (int c = 0; c < core::kBoardCols; ++c) Play()->NodeMap().at({r, c})->SetValue(100 * (r * 7 + c) + 50);
+        for (int c = 0; c < core::kBoardCols; ++c)
+            Play()->NodeMap().at({r, c})->SetValue(100 * (r * 7 + c) + 50);
     harness->PressKey(platform::Key::H);
     EXPECT_EQ(harness->Text("txt_toast"), "No scoring move");
     EXPECT_FALSE(Play()->IsHintShown());

@@ -4,10 +4,11 @@
 #include <deque>
 #include <map>
 
-#include "platform/Arrangement.h"
-#include "platform/Engine.h"
-#include "platform/Guard.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Arrangement.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Guard.h"
+#include "platform/engine/LayoutLoader.h"
+#include "platform/engine/UIManager.h"
 
 namespace numerge::platform {
 
@@ -36,7 +37,7 @@ struct UIState {
     std::function<std::string(const std::string&)> localizer;
     bool keyboard = false;  // a key was used since the last tap
     std::function<bool(Key, KeyMods)> shortcuts;
-    NodeRef ring;           // the focus ring, under the root of the form it marks
+    NodeRef ring;  // the focus ring, under the root of the form it marks
     // The last tap delivered: where, when (real time), and the serial ids of the forms it opened
     // ([openedFrom, openedTo)).
     struct LastTap {

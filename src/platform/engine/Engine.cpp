@@ -1,4 +1,4 @@
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,13 +8,13 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/Arrangement.h"
-#include "platform/Guard.h"
-#include "platform/Log.h"
-#include "platform/Node.h"
-#include "platform/Scheduler.h"
-#include "platform/Tween.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Arrangement.h"
+#include "platform/engine/Guard.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/Tween.h"
+#include "platform/engine/UIManager.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform {
 
@@ -163,15 +163,17 @@ struct KeyNameEntry {
     Key key;
 };
 constexpr KeyNameEntry kKeyNames[] = {
-    {"Escape", Key::Escape}, {"F11", Key::F11}, {"M", Key::M},       {"Left", Key::Left},
-    {"Right", Key::Right},   {"Up", Key::Up},   {"Down", Key::Down}, {"Return", Key::Return},
-    {"Space", Key::Space},   {"Tab", Key::Tab}, {"1", Key::Num1},    {"2", Key::Num2},
-    {"3", Key::Num3},        {"4", Key::Num4},  {"5", Key::Num5},    {"6", Key::Num6},
-    {"7", Key::Num7},        {"P", Key::P},     {"R", Key::R},       {"H", Key::H},
-    {"Q", Key::Q},           {"W", Key::W},     {"A", Key::A},       {"S", Key::S},
-    {"D", Key::D},           {"F1", Key::F1},   {"Menu", Key::Menu},   {"N", Key::N},
-    {"Z", Key::Z},           {"F10", Key::F10}, {"Slash", Key::Slash}, {"PageUp", Key::PageUp},
-    {"PageDown", Key::PageDown},
+    {"Escape", Key::Escape}, {"F11", Key::F11},       {"M", Key::M},
+    {"Left", Key::Left},     {"Right", Key::Right},   {"Up", Key::Up},
+    {"Down", Key::Down},     {"Return", Key::Return}, {"Space", Key::Space},
+    {"Tab", Key::Tab},       {"1", Key::Num1},        {"2", Key::Num2},
+    {"3", Key::Num3},        {"4", Key::Num4},        {"5", Key::Num5},
+    {"6", Key::Num6},        {"7", Key::Num7},        {"P", Key::P},
+    {"R", Key::R},           {"H", Key::H},           {"Q", Key::Q},
+    {"W", Key::W},           {"A", Key::A},           {"S", Key::S},
+    {"D", Key::D},           {"F1", Key::F1},         {"Menu", Key::Menu},
+    {"N", Key::N},           {"Z", Key::Z},           {"F10", Key::F10},
+    {"Slash", Key::Slash},   {"PageUp", Key::PageUp}, {"PageDown", Key::PageDown},
 };
 
 bool SameLetters(std::string_view a, std::string_view b) {
