@@ -20,6 +20,11 @@ constexpr KeyMods kCtrl{true, false};
 
 class HelpTest : public GameTest {
 protected:
+    // A key at a player's pace: after whatever the last one opened has come up.
+    void PressKey(platform::Key key, platform::KeyMods mods = {}) {
+        harness->Advance(0.6);
+        harness->PressKey(key, mods);
+    }
     void Start(bool passTutorial = true) {
         GameOptions o;
         o.seed = 4242;
@@ -64,16 +69,16 @@ TEST_F(HelpTest, HowToPlayOpensFromTheMenuAndPagesWithKeysAndButtons) {
                                              "Revive and the shop"};
     for (size_t i = 1; i < titles.size(); ++i) {
         if (i % 2)
-            harness->PressKey(Key::Right);
+            PressKey(Key::Right);
         else
             ASSERT_TRUE(harness->Press("NextPage"));
         EXPECT_EQ(harness->Text("txt_page"), std::to_string(i + 1) + " / 8");
         EXPECT_EQ(harness->Text("txt_title"), titles[i]);
     }
-    harness->PressKey(Key::PageDown);
+    PressKey(Key::PageDown);
     EXPECT_EQ(Help()->Page(), 7);
     EXPECT_NE(harness->Text("txt_body").find("Revive"), std::string::npos);
-    harness->PressKey(Key::Left);
+    PressKey(Key::Left);
     ASSERT_TRUE(harness->Press("PreviousPage"));
     EXPECT_EQ(harness->Text("txt_page"), "6 / 8");
     // The props page shows each prop's own button beside what it does.
@@ -84,7 +89,7 @@ TEST_F(HelpTest, HowToPlayOpensFromTheMenuAndPagesWithKeysAndButtons) {
     ASSERT_TRUE(harness->Press("PreviousPage"));
     ASSERT_TRUE(harness->Press("PreviousPage"));
     EXPECT_EQ(harness->ImageColor("tile_b0"), core::NodeColor(2));
-    harness->PressKey(Key::Escape);
+    PressKey(Key::Escape);
     EXPECT_EQ(Top(), "MenuUI");
     // The shortcuts page of the menu is the same form, on its key caps.
     ASSERT_TRUE(harness->Press("ShowShortcuts"));
@@ -93,7 +98,7 @@ TEST_F(HelpTest, HowToPlayOpensFromTheMenuAndPagesWithKeysAndButtons) {
     EXPECT_EQ(harness->Text("txt_section"), "On the board");
     EXPECT_EQ(harness->Text("cap_0"), "←");
     EXPECT_EQ(harness->Text("txt_0"), "Move the cursor");
-    harness->PressKey(Key::Right);
+    PressKey(Key::Right);
     EXPECT_EQ(harness->Text("txt_section"), "Everywhere");
     EXPECT_EQ(harness->Text("cap_0"), "Ctrl");
     EXPECT_EQ(harness->Text("cap_2"), "N");
@@ -105,19 +110,20 @@ TEST_F(HelpTest, F1OpensHowToPlayOnEveryScreenAndThePlayScreenStandsStill) {
     Start(false);
     // The first game's tutorial.
     ASSERT_EQ(Top(), "GuideUI");
-    harness->PressKey(Key::F1);
+    PressKey(Key::F1);
     ASSERT_EQ(Top(), "HelpUI");
-    harness->PressKey(Key::Escape);
+    PressKey(Key::Escape);
     ASSERT_EQ(Top(), "GuideUI");
     PassTutorial();
     ToBoard();
     // The play screen: the clock stands still under the help, and runs again after.
-    const float before = Mgr()->Timer();
+    harness->Advance(0.6);
     harness->PressKey(Key::F1);
     ASSERT_EQ(Top(), "HelpUI");
+    const float before = Mgr()->Timer();
     harness->Advance(3);
     EXPECT_FLOAT_EQ(Mgr()->Timer(), before);
-    harness->PressKey(Key::Escape);
+    PressKey(Key::Escape);
     ASSERT_EQ(Top(), "PlayUI");
     harness->Advance(2);
     EXPECT_LT(Mgr()->Timer(), before - 1.5f);
@@ -132,24 +138,24 @@ TEST_F(HelpTest, F1OpensHowToPlayOnEveryScreenAndThePlayScreenStandsStill) {
         SCOPED_TRACE(c.form);
         const int id = harness->OpenForm(c.form, c.group, false);
         ASSERT_EQ(Top(), c.form);
-        harness->PressKey(Key::F1);
+        PressKey(Key::F1);
         ASSERT_EQ(Top(), "HelpUI");
         EXPECT_EQ(Help()->GroupName(), c.group);
-        harness->PressKey(Key::Escape);
+        PressKey(Key::Escape);
         EXPECT_EQ(Top(), c.form);
         platform::UIManager::CloseUIForm(id);
     }
     // Ctrl+? (Ctrl+Shift+/) opens the shortcuts; F1 on it turns to the rules.
-    harness->PressKey(Key::Slash, KeyMods{true, true});
+    PressKey(Key::Slash, KeyMods{true, true});
     ASSERT_EQ(Top(), "HelpUI");
     EXPECT_EQ(Help()->Book(), screens::HelpUIForm::kKeys);
-    harness->PressKey(Key::F1);
+    PressKey(Key::F1);
     EXPECT_EQ(Help()->Book(), screens::HelpUIForm::kRules);
-    harness->PressKey(Key::Escape);
+    PressKey(Key::Escape);
     // F10 opens the menu over the play screen, and again closes it.
-    harness->PressKey(Key::F10);
+    PressKey(Key::F10);
     EXPECT_EQ(Top(), "MenuUI");
-    harness->PressKey(Key::F10);
+    PressKey(Key::F10);
     EXPECT_EQ(Top(), "PlayUI");
     EXPECT_EQ(platform::Log::ErrorCount(), 0);
 }
@@ -158,14 +164,14 @@ TEST_F(HelpTest, CtrlNStartsANewGameAskingFirstWhenARunIsUnderWayAndCtrlZIsTheUn
     Start();
     // A run not yet begun: straight onto the board.
     Mgr()->SetScore(0);
-    harness->PressKey(Key::N, kCtrl);
+    PressKey(Key::N, kCtrl);
     ASSERT_EQ(Top(), "PlayUI");
     PassGuide();
     ASSERT_TRUE(harness->AdvanceUntil([] { return !Play()->IsHandleNode(); }, 5));
     // On the board: the restart question, as R asks it.
-    harness->PressKey(Key::N, kCtrl);
+    PressKey(Key::N, kCtrl);
     ASSERT_EQ(Top(), "RestartSureUI");
-    harness->PressKey(Key::Escape);
+    PressKey(Key::Escape);
     ASSERT_EQ(Top(), "PlayUI");
 
     // Ctrl+Z: the Undo prop with its own rules. After a move with none left, the toast says where
@@ -186,26 +192,26 @@ TEST_F(HelpTest, CtrlNStartsANewGameAskingFirstWhenARunIsUnderWayAndCtrlZIsTheUn
     harness->Tap(Play()->CellAnchor(*merge));
     ASSERT_TRUE(harness->AdvanceUntil([] { return !Play()->IsHandleNode(); }, 20));
     ASSERT_GT(Mgr()->Score(), scoreBefore);
-    harness->PressKey(Key::Z, kCtrl);
+    PressKey(Key::Z, kCtrl);
     EXPECT_EQ(harness->Text("txt_toast"), "None left: the shop sells “Undo” between levels.");
     // One left: the move is taken back and the lock comes down.
     Mgr()->SetDaoJuCount(static_cast<int>(core::DaoJuEnum::LastStep), 1);
     Play()->InitDaojuNumberStr();
-    harness->PressKey(Key::Z, kCtrl);
+    PressKey(Key::Z, kCtrl);
     ASSERT_TRUE(harness->AdvanceUntil([] { return !Play()->IsHandleNode(); }, 5));
     EXPECT_EQ(Mgr()->LastStepDaoJu(), 0);
     EXPECT_EQ(board(), boardBefore);
     EXPECT_TRUE(harness->IsVisible("img_lockLastStep"));
     // Locked, Ctrl+Z does nothing more.
     const int score = Mgr()->Score();
-    harness->PressKey(Key::Z, kCtrl);
+    PressKey(Key::Z, kCtrl);
     EXPECT_EQ(Mgr()->Score(), score);
 
     // From the start screen with a run under way: onto the board, with the question asked.
     ASSERT_TRUE(harness->Press("BackMenuUI"));
     ASSERT_EQ(Top(), "StartUI");
     Mgr()->SetScore(120);
-    harness->PressKey(Key::N, kCtrl);
+    PressKey(Key::N, kCtrl);
     EXPECT_EQ(OpenForms(), (std::vector<std::string>{"RestartSureUI", "PlayUI"}));
     ASSERT_TRUE(harness->Press("OnSureClick"));
     ASSERT_EQ(Top(), "PlayUI");
@@ -217,30 +223,30 @@ TEST_F(HelpTest, CtrlNStartsANewGameAskingFirstWhenARunIsUnderWayAndCtrlZIsTheUn
 TEST_F(HelpTest, TabMovesFromTheBoardIntoThePropsAndButtonsAndBack) {
     Start();
     ToBoard();
-    harness->PressKey(Key::Right);
+    PressKey(Key::Right);
     ASSERT_TRUE(Play()->Cursor());
     std::vector<std::string> walked;
     for (int i = 0; i < 12; ++i) {
-        harness->PressKey(Key::Tab);
+        PressKey(Key::Tab);
         walked.push_back(Play()->FocusedBarButton());
     }
     EXPECT_EQ(walked, (std::vector<std::string>{"btn_fillNumberSolider", "btn_daluan", "btn_killSomeNum",
                                                 "btn_AddFive", "btn_killRow", "btn_killCol", "btn_lastStep",
                                                 "btn_hint", "btn_pause", "btn_restart", "btn_back", ""}));
     EXPECT_TRUE(Play()->Cursor());  // round again: back on the board
-    harness->PressKey(Key::Tab, KeyMods{false, true});
+    PressKey(Key::Tab, KeyMods{false, true});
     EXPECT_EQ(Play()->FocusedBarButton(), "btn_back");
     EXPECT_FALSE(Play()->Cursor());
     EXPECT_TRUE(harness->IsVisible("barRing"));
-    harness->PressKey(Key::Tab, KeyMods{false, true});
-    harness->PressKey(Key::Tab, KeyMods{false, true});
+    PressKey(Key::Tab, KeyMods{false, true});
+    PressKey(Key::Tab, KeyMods{false, true});
     ASSERT_EQ(Play()->FocusedBarButton(), "btn_pause");
-    harness->PressKey(Key::Return);
+    PressKey(Key::Return);
     ASSERT_EQ(Top(), "PauseUI");
-    harness->PressKey(Key::Escape);
+    PressKey(Key::Escape);
     ASSERT_EQ(Top(), "PlayUI");
     // An arrow is back on the board.
-    harness->PressKey(Key::Down);
+    PressKey(Key::Down);
     EXPECT_EQ(Play()->FocusedBarButton(), "");
     EXPECT_TRUE(Play()->Cursor());
     EXPECT_FALSE(harness->IsVisible("barRing"));
@@ -251,7 +257,7 @@ TEST_F(HelpTest, TheTutorialIsReplayedAndSkippedWithTheSavedRunByteForByte) {
     Start(false);
     // The first game's tutorial skipped with Escape (or its Skip button): on to the start screen,
     // the play screen's own guide still to come.
-    harness->PressKey(Key::Escape);
+    PressKey(Key::Escape);
     ASSERT_EQ(Top(), "StartUI");
     EXPECT_TRUE(Mgr()->IsFirstGame());
 
@@ -279,7 +285,7 @@ TEST_F(HelpTest, TheTutorialIsReplayedAndSkippedWithTheSavedRunByteForByte) {
             ASSERT_TRUE(harness->Press("SkipTutorial"));
         }
         EXPECT_EQ(Top(), "MenuUI");
-        harness->PressKey(Key::Escape);
+        PressKey(Key::Escape);
         ASSERT_EQ(Top(), "StartUI");
         harness->Advance(6);  // an autosave falls due meanwhile
         EXPECT_EQ(SaveBytes(), saved);

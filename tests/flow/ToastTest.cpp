@@ -12,6 +12,11 @@ namespace {
 
 class ToastTest : public GameTest {
 protected:
+    // A key at a player's pace: after whatever the last one opened has come up.
+    void PressKey(platform::Key key, platform::KeyMods mods = {}) {
+        harness->Advance(0.6);
+        harness->PressKey(key, mods);
+    }
     void StartOnTheBoard(const std::string& ads) {
         GameOptions o;
         o.seed = 4242;
@@ -30,6 +35,7 @@ TEST_F(ToastTest, TheShopSaysWhenTheScoreIsShortAndVideosSayWhenThereIsNone) {
     StartOnTheBoard("nofill");
     Mgr()->SetScore(0);
     harness->OpenForm("ShopUI", "UIPop", false);
+    harness->Advance(0.5);  // the dialog came up by itself: its buttons wait a moment
     const int before = Mgr()->DaoJuCount(0);
     ASSERT_TRUE(harness->Press("Buy(0)"));
     EXPECT_EQ(Mgr()->DaoJuCount(0), before);
@@ -52,15 +58,15 @@ TEST_F(ToastTest, HintSoundAndUsedUpPropsAnswerWithAToast) {
     for (int r = 0; r < core::kBoardRows; ++r)
         for (int c = 0; c < core::kBoardCols; ++c)
             Play()->NodeMap().at({r, c})->SetValue(100 * (r * 7 + c) + 50);
-    harness->PressKey(platform::Key::H);
+    PressKey(platform::Key::H);
     EXPECT_EQ(harness->Text("txt_toast"), "No scoring move");
     EXPECT_FALSE(Play()->IsHintShown());
 
     // M: the sound goes off and on, each time said, and kept for the next start.
-    harness->PressKey(platform::Key::M);
+    PressKey(platform::Key::M);
     EXPECT_TRUE(platform::Engine::SoundMuted());
     EXPECT_EQ(harness->Text("txt_toast"), "Sound off");
-    harness->PressKey(platform::Key::M);
+    PressKey(platform::Key::M);
     EXPECT_FALSE(platform::Engine::SoundMuted());
     EXPECT_EQ(harness->Text("txt_toast"), "Sound on");
 
@@ -78,15 +84,15 @@ TEST_F(ToastTest, HintSoundAndUsedUpPropsAnswerWithAToast) {
 
     // Without a sound device the menu says so, and so does M.
     platform::Engine::SetSoundDevice(false);
-    harness->PressKey(platform::Key::M);
+    PressKey(platform::Key::M);
     EXPECT_EQ(harness->Text("txt_toast"), "No sound device");
-    harness->PressKey(platform::Key::F10);
+    PressKey(platform::Key::F10);
     EXPECT_EQ(harness->Text("btn_sound_label"), "Sound: No sound device");
     platform::Engine::SetSoundDevice(true);
-    harness->PressKey(platform::Key::Escape);
-    harness->PressKey(platform::Key::M);
+    PressKey(platform::Key::Escape);
+    PressKey(platform::Key::M);
     EXPECT_EQ(harness->Text("txt_toast"), "Sound on");
-    harness->PressKey(platform::Key::M);
+    PressKey(platform::Key::M);
     EXPECT_EQ(platform::Log::ErrorCount(), 0);
     Stop();
     Boot();

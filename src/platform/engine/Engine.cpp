@@ -131,6 +131,8 @@ void DeliverInput() {
             }
             case InputEvent::KeyPress: {
                 s.currentMods = e.mods;
+                // What the key's listeners open (the menu on F1) is the player's doing too.
+                UIManager::BeginPlayerInput();
                 auto batch = s.keyListeners;
                 for (auto& l : batch)
                     if (!l->removed && l->fn) Guarded("Key listener", [&] { l->fn(e.key); });
@@ -144,6 +146,7 @@ void DeliverInput() {
                     if (e.key == Key::M && !e.mods.ctrl) Engine::SetSoundMuted(!s.muted);
                     Guarded("Key", [&] { UIManager::DispatchKey(e.key, e.mods); });
                 }
+                UIManager::EndPlayerInput();
                 s.currentMods = {};
                 break;
             }
