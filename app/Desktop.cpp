@@ -6,9 +6,16 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <ostream>
 #include <stdexcept>
 
@@ -26,6 +33,45 @@ using namespace platform;
 using namespace platform::sdl;
 
 namespace {
+
+// The log of the window's run, written as it goes (the last run's is kept as numerge.log.old).
+class LogFile {
+public:
+    LogFile() = default;
+    ~LogFile() {
+        if (m_sink >= 0) Log::RemoveSink(m_sink);
+        if (m_file) std::fclose(m_file);
+    }
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+
+    void Open(const std::string& path) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::regular)
+            std::filesystem::rename(path, path + ".old", ec);
+        // Never through a link or into anything but a new file of the player's own.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 || !(m_file = ::fdopen(fd, "w"))) {
+            if (fd >= 0) ::close(fd);
+            Log::Warning("The log cannot be written to " + path + " (" + std::strerror(errno) + ")");
+            return;
+        }
+        m_sink = Log::AddSink([this](LogLevel level, const std::string& text) {
+            std::lock_guard<std::mutex> hold(m_mutex);
+            const char* tag = level == LogLevel::Error     ? "error"
+                              : level == LogLevel::Warning ? "warning"
+                                                           : "info";
+            std::fprintf(m_file, "[%s] %s\n", tag, text.c_str());
+            std::fflush(m_file);
+        });
+    }
+
+private:
+    std::FILE* m_file = nullptr;
+    std::mutex m_mutex;
+    int m_sink = -1;
+};
 
 bool g_quietFailure = false;  // the failure was answered on the desktop (another copy's window raised)
 bool g_windowShown = false;   // the game came as far as its window: what fails later is no start-up error
@@ -418,6 +464,12 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
     }
     AppPaths::SetPreferencePath(dataDir);
     if (!options.screenshot.empty()) return RunOffscreen(options, game, dataDir, assets, out, err);
+    // The window's log of this run: in the per-user state folder beside the per-user data folder's
+    // game, else in the data folder given.
+    const bool desktopFolders = options.dataDir.empty() && options.replay.empty();
+    const std::string stateDir = desktopFolders ? AppPaths::DefaultStateFolder() : dataDir;
+    LogFile logFile;
+    if (!stateDir.empty()) logFile.Open(stateDir + "/numerge.log");
     return RunWindow(options, game, dataDir, assets, out, err);
 }
 

@@ -47,6 +47,8 @@ public:
 
     void Boot(const DesktopOptions& o, const std::string& dataDir, const std::string& assetsDir) override {
         numerge::flow::GameOptions options = GameOptionsOf(o);
+        // The per-user data folder: settings and statistics in the per-user config folder.
+        options.desktopFolders = o.dataDir.empty() && o.replay.empty();
         options.dataDir = dataDir;
         options.assetsDir = assetsDir;
         try {

@@ -218,6 +218,7 @@ int main(int argc, char** argv) {
 
     // The data folder must be usable before anything is read from it or written to it. Without
     // --data-dir: the window game's folder.
+    options.game.desktopFolders = options.game.dataDir.empty();
     const std::string dataDir = options.game.dataDir.empty()
                                     ? numerge::platform::AppPaths::DefaultDataFolder()
                                     : options.game.dataDir;

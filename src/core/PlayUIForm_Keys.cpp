@@ -1,12 +1,10 @@
 // The play screen at the keyboard: a cursor on the board (arrows or W A S D move it, Space or Return
 // taps the cell under it), 1 to 7 press the props in the bar's order, R asks for a restart, P pauses,
-// H asks for a hint. With a game controller the shoulders pick a prop of the bar (a ring goes round
-// it) and A, as Return, presses it; the D-pad goes back to the board. Every press is a tap at the
-// button or cell, so whatever lies over it gets it, as a mouse click would. The cursor shows once a
-// key is used and hides at the next click.
+// H asks for a hint. A game controller's shoulders walk the ring over the props of the bar (A, as
+// Return, then uses the one it is on; the D-pad goes back to the board). Every press is a tap at the button or cell, so whatever lies over it gets it, as
+// a mouse click would. The cursor shows once a key is used and hides at the next click.
 #include <algorithm>
-#include <string>
-#include <utility>
+#include <iterator>
 
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
@@ -22,15 +20,18 @@ constexpr platform::Color kCursorColor{255, 255, 255, 255};
 constexpr platform::Color kCursorDark{31, 41, 51, 255};
 constexpr float kCursorWidth = 10;
 constexpr float kCellSide = 144;  // a little more than a cell, so the frame lies around it
-constexpr float kPropSide = 150;  // and round a prop's button
-constexpr int kPropCount = 7;
-// The armed Clear and +5 buttons glow while they wait for a cell.
-constexpr platform::Color kArmedColor{232, 151, 44, 255};
 
 // Prop buttons in the bar's order, as keys 1 to 7 press them.
 constexpr const char* kPropButtons[] = {"btn_fillNumberSolider", "btn_daluan",  "btn_killSomeNum",
                                         "btn_AddFive",           "btn_killRow", "btn_killCol",
                                         "btn_lastStep"};
+// What Tab walks after the board: the props, then the screen's buttons.
+constexpr const char* kBarButtons[] = {
+    "btn_fillNumberSolider", "btn_daluan", "btn_killSomeNum", "btn_AddFive", "btn_killRow", "btn_killCol",
+    "btn_lastStep",          "btn_hint",   "btn_pause",       "btn_restart", "btn_back"};
+constexpr int kBarCount = static_cast<int>(std::size(kBarButtons));
+constexpr platform::Color kRingColor{255, 183, 3, 255};
+constexpr float kRingWidth = 8;
 
 }  // namespace
 
@@ -44,14 +45,13 @@ bool PlayUIForm::UsesFocusRing() const {
 }
 
 bool PlayUIForm::CursorVisible() const {
-    return m_cursorShown && m_pickedProp < 0 && platform::UIManager::KeyboardActive() && !GuideShown() &&
+    return m_cursorShown && m_barFocus < 0 && platform::UIManager::KeyboardActive() && !GuideShown() &&
            IsOpen() && !IsPaused();
 }
 
-std::optional<int> PlayUIForm::PickedProp() const {
-    if (m_pickedProp < 0 || !platform::UIManager::KeyboardActive() || GuideShown() || !IsOpen() || IsPaused())
-        return std::nullopt;
-    return m_pickedProp;
+std::string PlayUIForm::FocusedBarButton() const {
+    if (m_barFocus < 0 || !platform::UIManager::KeyboardActive() || GuideShown()) return {};
+    return kBarButtons[m_barFocus];
 }
 
 std::optional<BoardPos> PlayUIForm::Cursor() const {
@@ -62,9 +62,33 @@ std::optional<BoardPos> PlayUIForm::Cursor() const {
 bool PlayUIForm::OnKey(platform::Key key, platform::KeyMods mods) {
     using platform::Key;
     if (GuideShown() || mods.ctrl) return false;
+    if (key == Key::Tab) {
+        // From the board into the bar and round again: board, the props, the buttons, the board.
+        m_barFocus += mods.shift ? -1 : 1;
+        if (m_barFocus >= kBarCount) m_barFocus = -1;
+        if (m_barFocus < -1) m_barFocus = kBarCount - 1;
+        RefreshKeyboardMarks();
+        return true;
+    }
+    if (key == Key::PropPrev || key == Key::PropNext) {
+        // Round the props alone, from wherever the ring or the cursor is.
+        const int props = static_cast<int>(std::size(kPropButtons));
+        const bool onProp = m_barFocus >= 0 && m_barFocus < props;
+        if (key == Key::PropNext)
+            m_barFocus = onProp ? (m_barFocus + 1) % props : 0;
+        else
+            m_barFocus = onProp ? (m_barFocus + props - 1) % props : props - 1;
+        RefreshKeyboardMarks();
+        return true;
+    }
+    if ((key == Key::Return || key == Key::Space) && m_barFocus >= 0) {
+        platform::UIManager::PressButton(Find(kBarButtons[m_barFocus]));
+        RefreshKeyboardMarks();
+        return true;
+    }
     auto move = [this](int dr, int dc) {
-        if (m_pickedProp >= 0) {  // back to the board, the cursor where it stood
-            m_pickedProp = -1;
+        if (m_barFocus >= 0) {
+            m_barFocus = -1;  // back on the board, where the cursor stood
             m_cursorShown = true;
             return;
         }
@@ -94,21 +118,8 @@ bool PlayUIForm::OnKey(platform::Key key, platform::KeyMods mods) {
         case Key::Return:
         case Key::Space:
             m_cursorShown = true;
-            if (m_pickedProp >= 0) {
-                // The picked prop; one that asks for a cell then takes the cursor's.
-                const int prop = std::exchange(m_pickedProp, -1);
-                platform::UIManager::PressButton(Find(kPropButtons[prop]));
-            } else {
-                platform::UIManager::PressAt(CellAnchor(m_cursor));
-            }
+            platform::UIManager::PressAt(CellAnchor(m_cursor));
             break;
-        case Key::PropPrev:
-        case Key::PropNext: {
-            const int step = key == Key::PropNext ? 1 : kPropCount - 1;
-            m_pickedProp = m_pickedProp < 0 ? (key == Key::PropNext ? 0 : kPropCount - 1)
-                                            : (m_pickedProp + step) % kPropCount;
-            break;
-        }
         case Key::Num1:
         case Key::Num2:
         case Key::Num3:
@@ -116,7 +127,6 @@ bool PlayUIForm::OnKey(platform::Key key, platform::KeyMods mods) {
         case Key::Num5:
         case Key::Num6:
         case Key::Num7:
-            m_pickedProp = -1;
             platform::UIManager::PressButton(
                 Find(kPropButtons[static_cast<int>(key) - static_cast<int>(Key::Num1)]));
             break;
@@ -141,91 +151,76 @@ void PlayUIForm::AskHint() {
     platform::UIManager::PressButton(Find("btn_hint"));
 }
 
-namespace {
-
-// A square frame of `side` drawn above the screen: dark outside and light inside, so it stands out on
-// every tile colour and on the board's light back alike. Made hidden.
-platform::Node* MakeFrame(platform::Node* parent, const char* name, float side) {
-    using platform::Node;
-    Node* mark = parent->CreateChild(name);
-    mark->SetSize({side, side});
-    auto frame = [mark](const char* part, float edgeSide, float width, platform::Color color) {
-        Node* f = mark->CreateChild(part);
-        f->SetSize({edgeSide, edgeSide});
-        const float edge = (edgeSide - width) / 2;
-        const platform::Vec2 places[4] = {{0, -edge}, {0, edge}, {-edge, 0}, {edge, 0}};
-        for (int i = 0; i < 4; ++i) {
-            Node* bar = f->CreateChild("bar");
-            bar->AddImage(color, 0);
-            bar->SetLocalPosition(places[i]);
-            bar->SetSize(i < 2 ? platform::Vec2{edgeSide, width} : platform::Vec2{width, edgeSide});
-        }
-    };
-    frame((std::string(name) + "_outer").c_str(), side, kCursorWidth, kCursorDark);
-    frame((std::string(name) + "_inner").c_str(), side - 2 * kCursorWidth, kCursorWidth / 2, kCursorColor);
-    mark->SetActive(false);
-    return mark;
-}
-
-// Shows the frame on top of the screen at a world position, or hides it.
-void PlaceFrame(platform::Node* root, platform::Node* mark, bool shown, platform::Vec2 world) {
-    if (mark->ActiveSelf() != shown) mark->SetActive(shown);
-    if (!shown) return;
-    if (mark->SiblingIndex() != static_cast<int>(root->ChildCount()) - 1) mark->SetAsLastSibling();
-    const platform::Vec2 at = root->WorldPosition();
-    const platform::Vec2 local{world.x - at.x, world.y - at.y};
-    if (mark->LocalPosition().x != local.x || mark->LocalPosition().y != local.y)
-        mark->SetLocalPosition(local);
-}
-
-}  // namespace
-
 void PlayUIForm::RefreshKeyboardMarks() {
     using platform::Node;
-    // The cursor: a frame around the cell, drawn above the board; the ring round a picked prop.
+    // The cursor: a frame around the cell, drawn above the board.
     Node* cursor = m_cursorNode.Get();
     if (!cursor) {
-        cursor = MakeFrame(Root(), "cursor", kCellSide);
+        // Two frames, dark outside and light inside, so it stands out on every tile colour and on
+        // the board's light back alike.
+        cursor = Root()->CreateChild("cursor");
+        cursor->SetSize({kCellSide, kCellSide});
+        auto frame = [cursor](const char* name, float side, float width, platform::Color color) {
+            Node* f = cursor->CreateChild(name);
+            f->SetSize({side, side});
+            const float edge = (side - width) / 2;
+            const platform::Vec2 places[4] = {{0, -edge}, {0, edge}, {-edge, 0}, {edge, 0}};
+            for (int i = 0; i < 4; ++i) {
+                Node* bar = f->CreateChild("bar");
+                bar->AddImage(color, 0);
+                bar->SetLocalPosition(places[i]);
+                bar->SetSize(i < 2 ? platform::Vec2{side, width} : platform::Vec2{width, side});
+            }
+        };
+        frame("cursor_outer", kCellSide, kCursorWidth, kCursorDark);
+        frame("cursor_inner", kCellSide - 2 * kCursorWidth, kCursorWidth / 2, kCursorColor);
+        cursor->SetActive(false);
         m_cursorNode = cursor->Ref();
     }
     const bool shown = CursorVisible();
-    PlaceFrame(Root(), cursor, shown, shown ? CellAnchor(m_cursor) : platform::Vec2{});
-    Node* ring = m_propRingNode.Get();
-    const std::optional<int> picked = PickedProp();
-    if (!ring && picked) {
-        ring = MakeFrame(Root(), "prop_ring", kPropSide);
-        m_propRingNode = ring->Ref();
+    if (cursor->ActiveSelf() != shown) cursor->SetActive(shown);
+    if (shown) {
+        if (cursor->SiblingIndex() != static_cast<int>(Root()->ChildCount()) - 1) cursor->SetAsLastSibling();
+        const platform::Vec2 world = CellAnchor(m_cursor), root = Root()->WorldPosition();
+        const platform::Vec2 local{world.x - root.x, world.y - root.y};
+        if (cursor->LocalPosition().x != local.x || cursor->LocalPosition().y != local.y)
+            cursor->SetLocalPosition(local);
     }
-    if (ring) {
-        Node* button = nullptr;
-        if (picked) {
-            platform::NodeRef& ref = m_propButtons[static_cast<size_t>(*picked)];
-            button = ref.Get();
-            if (!button) {
-                button = Find(kPropButtons[*picked]);
-                ref = button->Ref();
+
+    // The ring on the bar's button that Tab reached.
+    const int ringAt =
+        m_barFocus >= 0 && platform::UIManager::KeyboardActive() && !GuideShown() && IsOpen() && !IsPaused()
+            ? m_barFocus
+            : -1;
+    if (ringAt != m_barRingAt) {
+        if (Node* old = m_barRing.Get()) platform::Destroy(old);
+        m_barRing = {};
+        m_barRingAt = ringAt;
+        if (ringAt >= 0) {
+            Node* button = Find(kBarButtons[ringAt]);
+            const platform::Vec2 size{button->Size().x + 2 * kRingWidth + 8,
+                                      button->Size().y + 2 * kRingWidth + 8};
+            Node* ring = Root()->CreateChild("barRing");
+            ring->SetSize(size);
+            const platform::Vec2 world = button->WorldPosition(), root = Root()->WorldPosition();
+            ring->SetLocalPosition({world.x - root.x, world.y - root.y});
+            const platform::Vec2 places[4] = {{0, -(size.y - kRingWidth) / 2},
+                                              {0, (size.y - kRingWidth) / 2},
+                                              {-(size.x - kRingWidth) / 2, 0},
+                                              {(size.x - kRingWidth) / 2, 0}};
+            for (int i = 0; i < 4; ++i) {
+                Node* bar = ring->CreateChild("bar");
+                bar->AddImage(kRingColor, 0);
+                bar->SetLocalPosition(places[i]);
+                bar->SetSize(i < 2 ? platform::Vec2{size.x, kRingWidth} : platform::Vec2{kRingWidth, size.y});
             }
+            m_barRing = ring->Ref();
         }
-        PlaceFrame(Root(), ring, button != nullptr, button ? button->WorldPosition() : platform::Vec2{});
     }
 
     // Clear and +5 glow while armed.
-    const bool armed[2] = {isUseKillSomeNum, isUseAddFive};
-    const char* buttons[2] = {"btn_killSomeNum", "btn_AddFive"};
-    for (int i = 0; i < 2; ++i) {
-        // Looked up once: a search of the whole screen every frame costs more than the frame.
-        Node* b = m_armedButtons[static_cast<size_t>(i)].Get();
-        if (!b) {
-            b = Find(buttons[i]);
-            m_armedButtons[static_cast<size_t>(i)] = b->Ref();
-        }
-        platform::ImageWidget* img = b->Image();
-        if (!img) continue;
-        auto& saved = m_propColors[static_cast<size_t>(i)];
-        if (!saved) saved = img->color;
-        const platform::Color want = armed[i] ? kArmedColor : *saved;
-        if (!(img->color == want)) b->SetImageColor(want);
-    }
+    PaintDaoJuButton(static_cast<int>(DaoJuEnum::KillSomeNum));
+    PaintDaoJuButton(static_cast<int>(DaoJuEnum::AddFive));
 }
 
 void PlayUIForm::OpenPause() {

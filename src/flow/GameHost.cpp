@@ -16,6 +16,7 @@
 #include "flow/ProcedureInitResources.h"
 #include "flow/ProcedurePreload.h"
 #include "flow/ProcedureSplash.h"
+#include "flow/Shortcuts.h"
 #include "persistence/DataManagerPool.h"
 #include "persistence/DesTool.h"
 #include "platform/engine/Arrangement.h"
@@ -82,6 +83,11 @@ void GameHost::Boot() {
     Validate(m_options);
 
     if (!m_options.dataDir.empty()) platform::AppPaths::SetPreferencePath(m_options.dataDir);
+    if (m_options.desktopFolders) {
+        platform::AppPaths::UseDesktopFolders();
+        for (const std::string& moved : platform::AppPaths::MoveIntoDesktopFolders())
+            platform::Log::Info(moved + " moved from the data folder to " + platform::AppPaths::ConfigPath());
+    }
     if (!m_options.assetsDir.empty()) platform::Assets::SetRoot(m_options.assetsDir);
     // A save made under another key is refused before anything reads it into the game.
     core::CheckSaveKey(platform::AppPaths::PreferencePath());
@@ -89,6 +95,7 @@ void GameHost::Boot() {
     if (m_options.seed) core::RandomHelper::SetSeed(*m_options.seed);
 
     RegisterForms();
+    InstallShortcuts();
     platform::Arrangements::SetFollowScreen(true);  // landscape in windows wider than tall
     platform::UIManager::SetLocalizer([](const std::string& key) {
         if (MyGameEntry::Localization) return MyGameEntry::Localization->GetString(key);

@@ -131,6 +131,10 @@ TEST_F(SecondLaunchTest, ASecondLaunchBringsTheRunningWindowToTheFrontAndEndsWit
     EXPECT_TRUE(WaitFor([&] { return ActivePid() == first.Pid() && TopPid() == first.Pid(); }, 5s))
         << "focused: " << ActivePid() << ", on top: " << TopPid() << ", first: " << first.Pid();
     EXPECT_TRUE(first.Running());
+    // The window's log of the run, beside the game of a folder given with --data-dir.
+    const std::string log = SlurpFile(m_dir / "A" / "numerge.log");
+    EXPECT_NE(log.find(" on x11, renderer "), std::string::npos) << log;
+    EXPECT_NE(log.find("brought to the front"), std::string::npos) << log;
     EXPECT_EQ(SlurpFile(m_dir / "A" / "Settings.json"), before) << "the second copy touched nothing";
     EXPECT_EQ(X("xwininfo -root -tree").find("Numerge cannot start"), std::string::npos);
 }

@@ -64,30 +64,31 @@ TEST_F(ControllerPlayTest, AFirstGameFromTheTutorialToAScoringMergeWithTheContro
     // The shoulders walk the bar both ways, round its ends; a ring shows the pick and the cursor
     // gives way to it; the D-pad goes back to the board where the cursor stood.
     Pad("rb");
-    EXPECT_EQ(play->PickedProp(), 0);
+    EXPECT_EQ(play->FocusedBarButton(), "btn_fillNumberSolider");
     EXPECT_FALSE(play->Cursor());
-    ASSERT_TRUE(harness->IsVisible("prop_ring"));
-    EXPECT_EQ(harness->Position("prop_ring"), harness->Position("btn_fillNumberSolider"));
+    ASSERT_TRUE(harness->IsVisible("barRing"));
+    EXPECT_EQ(harness->Position("barRing"), harness->Position("btn_fillNumberSolider"));
     Pad("rb");
-    EXPECT_EQ(play->PickedProp(), 1);
-    EXPECT_EQ(harness->Position("prop_ring"), harness->Position("btn_daluan"));
+    EXPECT_EQ(play->FocusedBarButton(), "btn_daluan");
+    EXPECT_EQ(harness->Position("barRing"), harness->Position("btn_daluan"));
     Pad("lb");
     Pad("lb");
-    EXPECT_EQ(play->PickedProp(), 6);
-    EXPECT_EQ(harness->Position("prop_ring"), harness->Position("btn_lastStep"));
+    EXPECT_EQ(play->FocusedBarButton(), "btn_lastStep");
+    EXPECT_EQ(harness->Position("barRing"), harness->Position("btn_lastStep"));
     Pad("down");
-    EXPECT_FALSE(play->PickedProp());
-    EXPECT_FALSE(harness->IsVisible("prop_ring"));
+    EXPECT_EQ(play->FocusedBarButton(), "");
+    EXPECT_FALSE(harness->IsVisible("barRing"));
     EXPECT_EQ(play->Cursor(), target);
 
-    // A on a picked prop uses it: one Refill is spent, and the cursor is back.
+    // A on a picked prop uses it: one Refill is spent; the D-pad is back on the board.
     Mgr()->SetFillNumSoliderDaoJu(1);
     Pad("rb");
-    ASSERT_EQ(play->PickedProp(), 0);
+    ASSERT_EQ(play->FocusedBarButton(), "btn_fillNumberSolider");
     Pad("a");
     ASSERT_TRUE(harness->AdvanceUntil([&] { return !play->IsHandleNode(); }, 10));
     EXPECT_EQ(Mgr()->FillNumSoliderDaoJu(), 0) << "the picked prop was used";
-    EXPECT_FALSE(play->PickedProp());
+    Pad("up");
+    EXPECT_EQ(play->FocusedBarButton(), "");
     EXPECT_EQ(play->Cursor(), target);
 
     // Start pauses and resumes; B goes back to the start screen.

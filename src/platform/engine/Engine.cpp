@@ -59,6 +59,7 @@ struct EngineState {
     KeyMods currentMods;
     bool quitRequested = false;
     bool muted = false;
+    bool soundDevice = true;
     Vec2 screen{kDesignWidth, kDesignHeight};
     std::map<std::string, int> sounds;
     std::function<void(const std::string&)> soundPlayer;
@@ -140,6 +141,9 @@ void DeliverInput() {
                 } else if (e.key == Key::Escape) {
                     Guarded("Back key", [] { UIManager::DispatchBackKey(); });
                 } else {
+                    // M switches the sound wherever the player is; the game still hears the key (to
+                    // say so).
+                    if (e.key == Key::M && !e.mods.ctrl) Engine::SetSoundMuted(!s.muted);
                     Guarded("Key", [&] { UIManager::DispatchKey(e.key, e.mods); });
                 }
                 UIManager::EndPlayerInput();
@@ -189,6 +193,12 @@ constexpr KeyNameEntry kKeyNames[] = {
     {"D", Key::D},
     {"F1", Key::F1},
     {"Menu", Key::Menu},
+    {"N", Key::N},
+    {"Z", Key::Z},
+    {"F10", Key::F10},
+    {"Slash", Key::Slash},
+    {"PageUp", Key::PageUp},
+    {"PageDown", Key::PageDown},
     {"PropPrev", Key::PropPrev},
     {"PropNext", Key::PropNext},
     // A game controller's buttons, named as the keys they are.
@@ -398,6 +408,14 @@ void Engine::SetSoundMuted(bool muted) {
 
 bool Engine::SoundMuted() {
     return S().muted;
+}
+
+void Engine::SetSoundDevice(bool available) {
+    S().soundDevice = available;
+}
+
+bool Engine::HasSoundDevice() {
+    return S().soundDevice;
 }
 
 int Engine::AddMuteListener(std::function<void(bool)> listener) {
