@@ -71,10 +71,7 @@ GameResult PlayBalanceGame(BalanceBot bot, int level, int game, uint32_t seed,
     r.seed = seed;
     SeededRefill draw(seed);                  // the game's own draws: board, queue, refills
     std::mt19937 choice(seed ^ 0x5bd1e995u);  // the bot's own choices, apart from the game's
-    SolverPosition p;
-    p.level = level;
-    p.board = core::GenerateBoard(level, [&draw](int lo, int hi) { return draw.Random(lo, hi); });
-    for (int i = 0; i < core::kQueueLength; ++i) p.queue.push_back(draw.QueueValue(level));
+    SolverPosition p = core::StartPosition(level, draw);
     int refills = settings.refills;
     double clock = kLevelSeconds;
     auto anyCell = [&choice] {
@@ -96,9 +93,8 @@ GameResult PlayBalanceGame(BalanceBot bot, int level, int game, uint32_t seed,
             tap = core::GreedyTap(p).value_or(anyCell());
         } else {
             core::SolverOptions o;
-            o.timeBudget = std::chrono::microseconds(0);
             o.nodeBudget = settings.solverNodes;
-            o.samples = settings.solverSamples;
+            o.draws = settings.solverSamples;
             o.seed = seed + static_cast<uint32_t>(r.moves);
             tap = core::Solve(p, o).tap.value_or(anyCell());
         }
