@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "core/RandomHelper.h"
 #include "core/Solver.h"
 
 namespace numerge::automation {
@@ -75,9 +76,8 @@ GameResult PlayBalanceGame(BalanceBot bot, int level, int game, uint32_t seed,
     int refills = settings.refills;
     double clock = kLevelSeconds;
     auto anyCell = [&choice] {
-        std::uniform_int_distribution<int> cell(0, 6);
-        const int row = cell(choice);
-        return BoardPos{row, cell(choice)};
+        const int row = core::RandomHelper::Draw(choice, 0, 6);
+        return BoardPos{row, core::RandomHelper::Draw(choice, 0, 6)};
     };
 
     for (;;) {

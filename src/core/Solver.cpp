@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/RandomHelper.h"
+
 namespace numerge::core {
 
 namespace {
@@ -140,8 +142,7 @@ std::array<int, 10> QueueValueTable(int level) {
 }
 
 int SeededRefill::Random(int minValue, int maxValue) {
-    std::uniform_int_distribution<int> dist(minValue, maxValue);
-    return dist(m_generator);
+    return RandomHelper::Draw(m_generator, minValue, maxValue);
 }
 
 int SeededRefill::CellValue(int level) {
