@@ -102,6 +102,7 @@ void PlayUIForm::OpenFailUI(bool pauseCovered) {
 }
 
 void PlayUIForm::NextLevel() {
+    HideHint();
     GlobalMgr& mgr = Mgr();
     mgr.SetTimer(kLevelSeconds);
     isStartTimer = false;
