@@ -1,9 +1,9 @@
-#include "platform/Replay.h"
+#include "platform/engine/Replay.h"
 
 #include <charconv>
 #include <sstream>
 
-#include "platform/Hex.h"
+#include "platform/services/Hex.h"
 
 namespace numerge::platform {
 
