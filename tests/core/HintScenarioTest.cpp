@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "PlayFixture.h"
-#include "platform/Arrangement.h"
+#include "platform/engine/Arrangement.h"
 
 namespace numerge::scenarios {
 namespace {
