@@ -122,6 +122,7 @@ int RunOffscreen(const DesktopOptions& options, DesktopGame& game, const std::st
     if (game.Replaying()) {
         while (game.ReplayStep()) {
         }
+        rc = game.ReplayStatus();
     } else if (!WaitForFirstForm()) {
         err << "numerge: no form opened within " << kFirstFormFrameLimit << " frames\n";
         rc = 1;
@@ -181,7 +182,7 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
     const WindowPlace place = shown.Place();
     game.SaveWindow({place.x, place.y, place.width, place.height, place.fullscreen});
     game.Shutdown();
-    return rc;
+    return rc ? rc : game.ReplayStatus();
 }
 
 }  // namespace
@@ -325,13 +326,14 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
         err << "numerge: --replay and --record cannot be used together\n";
         return 2;
     }
-    if (!options.replay.empty() &&
-        (!options.script.empty() || options.seed || !options.language.empty() || options.ads != "fill")) {
-        err << "numerge: --replay plays what was recorded: no --script, --seed, --language or --ads with "
-               "it\n";
+    if (!options.replay.empty() && (!options.script.empty() || options.seed || !options.language.empty() ||
+                                    options.ads != "fill" || !options.settings.empty())) {
+        err << "numerge: --replay plays what was recorded: no --script, --seed, --language, --ads or --set "
+               "with it\n";
         return 2;
     }
     // A replay never touches the player's own save: it plays in a folder of its own.
+    ReplayFolder::RemoveStale();
     ReplayFolder replayFolder;
     if (!options.replay.empty() && options.dataDir.empty() && !replayFolder.Make()) {
         err << "numerge: cannot make a temporary data folder for the replay\n";
@@ -350,6 +352,12 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
     if (!std::filesystem::is_directory(dataDir, ec)) {
         err << "numerge: the data folder '" << dataDir << "' cannot be made\n";
         return 1;
+    }
+    try {
+        game.CheckDataFolder(dataDir);
+    } catch (const std::invalid_argument& e) {
+        err << "numerge: " << e.what() << "\n";
+        return 2;
     }
     // One copy of the game per data folder, held until the process ends.
     DataFolderLock lock;
