@@ -7,10 +7,11 @@
 namespace numerge::screens {
 
 namespace {
-constexpr float kToastFromBottom = 400;
-}  // namespace
 
-void ShowToast(const std::string& key) {
+constexpr float kToastFromBottom = 400;
+
+// `key`: the dictionary key of the text, when it is one (empty for a text put together).
+void Show(const std::string& text, const std::string& key) {
     using namespace platform;
     UIFormLogic* form = UIManager::KeyForm();
     if (!form || !form->Root()) return;
@@ -21,10 +22,10 @@ void ShowToast(const std::string& key) {
     toast->SetLocalPosition({0, Arrangements::DesignSize().y / 2 - kToastFromBottom});
     toast->SetSize({920, 120});
     toast->AddImage(Color{0x10, 0x16, 0x1D, 0xE6}, 60);
-    Node* text = toast->CreateChild("txt_toast");
-    text->SetSize({880, 100});
-    TextWidget& t = text->AddText(UIManager::Localize(key));
-    t.key = key;  // a change of language reaches it too
+    Node* label = toast->CreateChild("txt_toast");
+    label->SetSize({880, 100});
+    TextWidget& t = label->AddText(text);
+    t.key = key;  // a change of language reaches a dictionary text too
     t.fontSize = 44;
     t.color = Color{0xF5, 0xF7, 0xFA, 0xFF};
     // A note that came up by itself holds the form it lies on a moment, as a dialog would: the key
@@ -34,6 +35,16 @@ void ShowToast(const std::string& key) {
     Scheduler::Invoke(*form, "HideToast", kToastSeconds, [ref] {
         if (Node* n = ref.Get()) Destroy(n);
     });
+}
+
+}  // namespace
+
+void ShowToast(const std::string& key) {
+    Show(platform::UIManager::Localize(key), key);
+}
+
+void ShowToastText(const std::string& text) {
+    Show(text, {});
 }
 
 }  // namespace numerge::screens

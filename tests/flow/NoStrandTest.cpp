@@ -114,7 +114,7 @@ TEST_F(NoStrandTest, AGameClosedJustAfterAConfirmedRestartKeepsAWholeRun) {
         ASSERT_TRUE(harness->Press("StartGame"));
         ASSERT_NE(Play(), nullptr);
         EXPECT_EQ(Play()->NumberQueue().size(), 5u);
-        EXPECT_EQ(harness->Text("txt_level"), "level:1");
+        EXPECT_EQ(harness->Text("txt_level"), core::PlayUIForm::LevelText(1));
         for (const auto& row : Shown())
             for (int v : row) EXPECT_LT(v, 100);
         Stop();
@@ -128,7 +128,8 @@ TEST_F(NoStrandTest, ALanguageSwitchedMidRunReachesEveryTextTheFormsShow) {
         m.SetLevel(3);
         m.SetTopScore(900);
     });
-    ASSERT_EQ(harness->Text("txt_level"), "level:3");
+    ASSERT_EQ(harness->Text("txt_level"), core::PlayUIForm::LevelText(3));
+    const std::string english = core::PlayUIForm::LevelText(3);
     harness->Advance(0.6);
     ASSERT_TRUE(harness->Press("BackMenuUI"));
     ASSERT_EQ(OpenForms(), std::vector<std::string>{"StartUI"});
@@ -149,7 +150,7 @@ TEST_F(NoStrandTest, ALanguageSwitchedMidRunReachesEveryTextTheFormsShow) {
     harness->OpenForm("FailUI", "UIPop", false);
     ASSERT_TRUE(flow::SwitchLanguage(platform::Language::English));
     EXPECT_NE(harness->Text("txt_finalScore").find("Best score: 900"), std::string::npos);
-    EXPECT_EQ(platform::UIManager::GetUIForm("PlayUI")->Find("txt_level")->GetText(), "level:3");
+    EXPECT_EQ(platform::UIManager::GetUIForm("PlayUI")->Find("txt_level")->GetText(), english);
 }
 
 }  // namespace

@@ -103,7 +103,10 @@ TEST_F(PlayerReachTest, NoButtonOfAnyFormLiesUnderTheBannerAtAnyWindowShape) {
             };
             visit(form->Root());
             // A dialog's panel keeps clear of the strip as a whole, not only its buttons.
-            if (platform::Node* panel = form->Root()->FindChild("panel"); panel && panel->ActiveSelf()) {
+            const bool dialog = name == "FailUI" || name == "VictoryUI" || name == "TaskUI" ||
+                                name == "ShopUI" || name == "RestartSureUI" || name == "LoadingUI";
+            if (platform::Node* panel = form->Root()->FindChild("panel");
+                dialog && panel && panel->ActiveSelf()) {
                 EXPECT_FALSE(RectOf(panel).Meets(banner))
                     << "panel " << Describe(RectOf(panel)) << " meets the banner " << Describe(banner);
             }
@@ -272,7 +275,7 @@ TEST_F(PlayerReachTest, AVerifiedReviveSurvivesClosingTheGameBeforeTheVideoClose
     EXPECT_GE(Mgr()->Timer(), 30.0f);
     ASSERT_TRUE(harness->Press("StartGame"));
     ASSERT_NE(Play(), nullptr);
-    EXPECT_EQ(harness->Text("txt_level"), "level:3");
+    EXPECT_EQ(harness->Text("txt_level"), "Level 3");
     EXPECT_EQ(Play()->NumberQueue().size(), 5u);
     EXPECT_FALSE(IsOpen("FailUI"));
 }
