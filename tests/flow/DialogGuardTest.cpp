@@ -14,19 +14,8 @@ namespace {
 using core::DaoJuEnum;
 using platform::Key;
 
-class DialogGuardTest : public PlayerTest {
+class DialogGuardTest : public QuietPlayerTest {
 protected:
-    void SetUp() override {
-        PlayerTest::SetUp();
-        log = std::make_unique<platform::LogCapture>();
-    }
-    void TearDown() override {
-        if (log)
-            for (const std::string& line : log->Texts(platform::LogLevel::Error))
-                ADD_FAILURE() << "error logged: " << line;
-        log.reset();
-        PlayerTest::TearDown();
-    }
     // A run at level 3 with 900 points and one number left: the next tap loses it.
     void OneNumberLeftAtLevelThree() {
         StartPlaying([](core::GlobalMgr& m) {
@@ -52,7 +41,6 @@ protected:
     void Later() { harness->Advance(0.6); }
     platform::Vec2 Centre(const char* node) const { return harness->FindNode(node)->WorldPosition(); }
 
-    std::unique_ptr<platform::LogCapture> log;
 };
 
 TEST_F(DialogGuardTest, ASpaceMeantForTheBoardNeitherRestartsNorRevivesAndTheFocusStartsOnRevive) {

@@ -13,19 +13,8 @@
 namespace numerge::flow::testing {
 namespace {
 
-class NoStrandTest : public PlayerTest {
+class NoStrandTest : public QuietPlayerTest {
 protected:
-    void SetUp() override {
-        PlayerTest::SetUp();
-        log = std::make_unique<platform::LogCapture>();
-    }
-    void TearDown() override {
-        if (log)
-            for (const std::string& line : log->Texts(platform::LogLevel::Error))
-                ADD_FAILURE() << "error logged: " << line;
-        log.reset();
-        PlayerTest::TearDown();
-    }
     // A tap that starts a move, then Pause and Menu while it runs (each on its own button).
     void MenuDuringAMove(core::BoardPos cell) {
         harness->Advance(0.6);
@@ -35,7 +24,6 @@ protected:
         ASSERT_TRUE(harness->Press("OnMenuClick"));
         ASSERT_NE(Play(), nullptr) << "the exit waits for the move";
     }
-    std::unique_ptr<platform::LogCapture> log;
 };
 
 TEST_F(NoStrandTest, PauseMenuDuringTheMoveThatEndsTheRunLeavesGameOverOverTheBoard) {
