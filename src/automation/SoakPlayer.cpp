@@ -620,8 +620,11 @@ void SoakPlayer::Violation(const std::string& what) {
     ++m_report.violationCount;
     if (m_report.violations.size() >= kKeptViolations) return;
     std::string text = "step " + std::to_string(m_report.steps) + ": " + what;
-    // The first one comes with what led to it.
-    if (m_report.violations.empty())
+    // The first one of each kind comes with what led to it.
+    const std::string kind = what.substr(0, 40);
+    bool first = true;
+    for (const auto& v : m_report.violations) first = first && v.find(kind) == std::string::npos;
+    if (first)
         for (const auto& r : m_recent) text += "\n      " + r;
     m_report.violations.push_back(text);
 }
