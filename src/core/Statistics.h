@@ -1,9 +1,9 @@
 #pragma once
 // What the game keeps about the player's play, beside the save (never inside it): games played, the
 // best level and score, merges in all, the longest chain, the time played and the ten best results.
-// The file is "<data folder>/Statistics.json"; one that cannot be read is kept aside and counting
-// starts over (a damaged list of best results alone: the file is kept aside, the list starts over
-// and the counts are kept).
+// The file is "<config folder>/Statistics.json" (AppPaths::ConfigPath); one that cannot be read is
+// kept aside and counting starts over (a damaged list of best results alone: the file is kept
+// aside, the list starts over and the counts are kept).
 #include <string>
 #include <vector>
 
