@@ -10,6 +10,7 @@
 #include "screens/AdBridge.h"
 #include "screens/GameRecord.h"
 #include "screens/LoadingUIForm.h"
+#include "screens/ResultLines.h"
 #include "screens/ScoreMath.h"
 #include "util/Messenger.h"
 
@@ -60,6 +61,7 @@ void VictoryUIForm::OnLanguageChanged() {
     Find("txt_best")
         ->SetText(platform::UIManager::Localize("Result.Best") + ": " +
                   std::to_string(GameRecord().TopScore()));
+    ShowNewBest(*this);
 }
 
 void VictoryUIForm::OnClose(bool isShutdown) {
