@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
-#include "persistence/DamagedFile.h"
 #include "platform/engine/Engine.h"
 #include "platform/services/Assets.h"
 #include "platform/services/Log.h"
@@ -39,19 +36,19 @@ void Statistics::EnsureLoaded() {
     if (m_loaded) return;
     m_loaded = true;
     const std::string path = FilePath();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    in.close();
-    const nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, false);
+    const std::optional<std::string> text = m_file.Load(path);
+    if (!text) return;
+    const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
     StatisticsRecord r;
     bool good = doc.is_object();
     auto count = [&](const char* name, long long& out) {
         if (!good || !doc.contains(name)) return;
         const auto& v = doc[name];
-        if (!v.is_number_integer() || v.get<long long>() < 0)
+        // A count is never negative; one beyond the largest count stops there, as counting would.
+        if (!v.is_number_integer() || (!v.is_number_unsigned() && v.get<long long>() < 0))
             good = false;
+        else if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(kMaxCount))
+            out = kMaxCount;
         else
             out = v.get<long long>();
     };
@@ -62,7 +59,7 @@ void Statistics::EnsureLoaded() {
     count("longestChain", r.longestChain);
     if (good && doc.contains("secondsPlayed")) {
         const auto& v = doc["secondsPlayed"];
-        if (!v.is_number() || !(v.get<double>() >= 0) || v.get<double>() > 1e12)
+        if (!v.is_number() || !(v.get<double>() >= 0) || v.get<double>() > kMaxSeconds)
             good = false;
         else
             r.secondsPlayed = v.get<double>();
@@ -71,14 +68,7 @@ void Statistics::EnsureLoaded() {
         m_record = r;
         return;
     }
-    try {
-        const std::string kept = persistence::KeepDamagedFile(path);
-        platform::Log::Warning("The statistics file could not be read; it is kept as '" + kept +
-                               "' and counting starts over.");
-    } catch (const std::exception& e) {
-        platform::Log::Warning(std::string("The statistics file could not be read nor kept aside (") +
-                               e.what() + "); counting starts over.");
-    }
+    m_file.KeepAside(path, "could not be read", "counting starts over");
 }
 
 const StatisticsRecord& Statistics::Record() {
@@ -86,15 +76,24 @@ const StatisticsRecord& Statistics::Record() {
     return m_record;
 }
 
+namespace {
+
+// Counts stop at their largest value instead of wrapping.
+void CountUp(long long& count, long long by = 1) {
+    count = by > Statistics::kMaxCount - count ? Statistics::kMaxCount : count + by;
+}
+
+}  // namespace
+
 void Statistics::GameStarted() {
     EnsureLoaded();
-    ++m_record.gamesPlayed;
+    CountUp(m_record.gamesPlayed);
     m_dirty = true;
 }
 
 void Statistics::Merged(int chainLength) {
     EnsureLoaded();
-    ++m_record.totalMerges;
+    CountUp(m_record.totalMerges);
     m_record.longestChain = std::max<long long>(m_record.longestChain, chainLength);
     m_dirty = true;
 }
@@ -109,7 +108,7 @@ void Statistics::Reached(int level, int score) {
 void Statistics::Played(double seconds) {
     if (!(seconds > 0)) return;
     EnsureLoaded();
-    m_record.secondsPlayed += seconds;
+    m_record.secondsPlayed = std::min(m_record.secondsPlayed + seconds, kMaxSeconds);
     m_dirty = true;
 }
 
@@ -125,23 +124,8 @@ void Statistics::SaveIfChanged() {
         {"gamesPlayed", m_record.gamesPlayed},   {"bestLevel", m_record.bestLevel},
         {"bestScore", m_record.bestScore},       {"totalMerges", m_record.totalMerges},
         {"longestChain", m_record.longestChain}, {"secondsPlayed", m_record.secondsPlayed}};
-    // Through a temporary file, so a failed write keeps the last good one.
-    const std::string path = FilePath(), temp = path + ".tmp";
-    std::error_code ec;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << doc.dump(2) << "\n";
-        if (!out) {
-            platform::Log::Warning("The statistics could not be written to '" + temp + "'.");
-            return;
-        }
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        platform::Log::Warning("The statistics could not be written to '" + path + "': " + ec.message());
-        return;
-    }
-    m_dirty = false;
+    // As the save is written: a failed write keeps the last good file and is reported once.
+    if (m_file.Save(FilePath(), doc.dump(2) + "\n")) m_dirty = false;
 }
 
 }  // namespace numerge::core
