@@ -12,9 +12,9 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
-#include <streambuf>
 #include <memory>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -27,8 +27,8 @@
 #include "platform/headless/Harness.h"
 #include "platform/services/Assets.h"
 #include "platform/services/DataFolderLock.h"
-#include "platform/services/SafeFile.h"
 #include "platform/services/Log.h"
+#include "platform/services/SafeFile.h"
 
 namespace {
 
@@ -158,7 +158,8 @@ public:
         sigset_t set;
         sigemptyset(&set);
         for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
-        if (::sigprocmask(SIG_BLOCK, &set, nullptr) == 0) m_fd = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+        if (::sigprocmask(SIG_BLOCK, &set, nullptr) == 0)
+            m_fd = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
     }
     ~StopSignals() {
         if (m_fd >= 0) ::close(m_fd);
@@ -373,7 +374,8 @@ int main(int argc, char** argv) {
                               << " without its end (the run was cut short there)" << std::endl;
             } else if (!host.RunUntilFirstForm(frame, kFirstFormFrameLimit)) {
                 std::cerr << "numerge-cli: the game opened no form within "
-                          << kFirstFormFrameLimit * ScriptRunner::kFrameSeconds << " s of starting" << std::endl;
+                          << kFirstFormFrameLimit * ScriptRunner::kFrameSeconds << " s of starting"
+                          << std::endl;
                 host.Shutdown();
                 return 1;
             }

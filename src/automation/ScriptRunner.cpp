@@ -145,7 +145,8 @@ ScriptRunner::Outcome ScriptRunner::Written() {
     if (m_out) return Outcome::Continue;
     // A closed or full standard output: nothing more can be answered.
     const int error = errno;
-    return Fail(std::string("cannot write to standard output") + (error ? ": " + std::string(std::strerror(error)) : ""));
+    return Fail(std::string("cannot write to standard output") +
+                (error ? ": " + std::string(std::strerror(error)) : ""));
 }
 
 void ScriptRunner::RunFrames(long long count) {

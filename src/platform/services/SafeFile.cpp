@@ -44,7 +44,8 @@ int OpenGameFile(const std::string& path, int flags, std::string& why) {
     if (fd < 0) {
         const int err = errno;
         struct stat st {};
-        why = err == ELOOP && ::lstat(path.c_str(), &st) == 0 ? "it is " + KindOf(st.st_mode) : std::strerror(err);
+        why = err == ELOOP && ::lstat(path.c_str(), &st) == 0 ? "it is " + KindOf(st.st_mode)
+                                                              : std::strerror(err);
         errno = err;
         return -1;
     }
@@ -202,8 +203,8 @@ std::optional<std::string> StoredFile::Load(const std::string& path) {
 void StoredFile::KeepAside(const std::string& path, const std::string& why, const std::string& fallback) {
     try {
         const std::string kept = KeepFileAside(path);
-        Log::Warning("The file of " + m_what + " '" + path + "' " + why + "; it is kept as '" + kept + "' and " +
-                     fallback + ".");
+        Log::Warning("The file of " + m_what + " '" + path + "' " + why + "; it is kept as '" + kept +
+                     "' and " + fallback + ".");
     } catch (const std::exception& e) {
         m_untouchable = true;
         Log::Warning("The file of " + m_what + " '" + path + "' " + why + " and cannot be kept aside (" +
@@ -219,8 +220,8 @@ bool StoredFile::Save(const std::string& path, const std::string& bytes) {
         return true;
     } catch (const std::exception& e) {
         if (!m_failing)
-            ReportWriteFailure("Writing " + m_what + " to '" + path + "' failed, the previous file is kept: " +
-                               e.what());
+            ReportWriteFailure("Writing " + m_what + " to '" + path +
+                               "' failed, the previous file is kept: " + e.what());
         m_failing = true;
         return false;
     }
