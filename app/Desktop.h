@@ -24,6 +24,7 @@ struct DesktopOptions {
     std::string assetsDir;         // --assets: the folder holding "Pellago/" (else found beside the program)
     std::string language;          // --language NAME|LOCALE
     std::string ads = "fill";      // --ads fill|nofill|unverified
+    bool adsGiven = false;         // --ads was given: simulated advertising shows this run
     std::optional<uint32_t> seed;  // --seed N
     int width = 0;                 // --windowed WxH (the window, or the offscreen picture)
     int height = 0;
@@ -83,5 +84,10 @@ std::string DefaultDataDir();
 
 // Runs the whole program for parsed options: the exit code (0 fine, 1 failure, 2 bad arguments).
 int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& out, std::ostream& err);
+// True when a run that ended with `status` failed before its window showed, and no other copy's
+// window was brought to the front instead: a start-up error the player should see.
+bool StartUpFailed(int status);
+// Shows the error lines of a failed start in a message box, where there is a display to show it on.
+void ShowStartUpError(const std::string& text);
 
 }  // namespace numerge::app

@@ -1,10 +1,10 @@
 #pragma once
 // What the game keeps about the player's play, beside the save (never inside it): games played, the
 // best level and score, merges in all, the longest chain and the time played. The file is
-// "<data folder>/Statistics.json", kept as platform::StoredFile keeps the game's files: one whose
-// content cannot be used is kept aside and counting starts over; one that cannot be read at all is
-// left as it is and not written over; a failed write keeps the last good one. Counts stop at their
-// largest value rather than wrap.
+// "<config folder>/Statistics.json" (AppPaths::ConfigPath), kept as platform::StoredFile keeps the
+// game's files: one whose content cannot be used is kept aside and counting starts over; one that
+// cannot be read at all is left as it is and not written over; a failed write keeps the last good
+// one. Counts stop at their largest value rather than wrap.
 #include <limits>
 #include <string>
 
