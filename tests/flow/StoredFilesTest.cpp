@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "FlowFixture.h"
+#include "common/ChildProcess.h"
 #include "core/Statistics.h"
 #include "platform/services/Log.h"
 
@@ -28,29 +29,10 @@ using platform::LogLevel;
 
 constexpr int kSkip = 77;
 
-// Runs `body` in a child process that must end within 60 s (a game waiting on a FIFO would not);
-// its result is the child's exit status, -signal when it was killed.
+using numerge::testing::DropRootIfRoot;
+// A child that must end within a minute: a game waiting on a FIFO would not.
 int RunInChild(const std::function<int()>& body) {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::alarm(60);
-        int rc = 98;
-        try {
-            rc = body();
-        } catch (...) {
-        }
-        ::_exit(rc);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
-
-// The superuser reads files of mode 000; the child that must meet one becomes nobody.
-bool DropRootIfRoot() {
-    if (::geteuid() != 0) return true;
-    return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+    return numerge::testing::RunInChild(body, 60);
 }
 
 struct Entry {
