@@ -150,7 +150,11 @@ void GameWindow::RunFrame(int64_t now) {
     int64_t idle = Engine::IdleMicros();
     const int64_t sound = m_audio.WaitMicros(now);
     if (sound >= 0 && (idle < 0 || sound < idle)) idle = sound;
-    m_pacer.EndFrame(mode, idle);
+    // The replay's frames come as they were recorded; a game's as fast as its motion needs.
+    const float speed = m_replay || mode != FramePacer::Mode::Busy
+                            ? -1.0f
+                            : TweenEngine::MotionSpeed() * m_screen.CurrentViewport().scale;
+    m_pacer.EndFrame(mode, idle, speed);
 }
 
 void GameWindow::Deliver(const SDL_Event& event) {
