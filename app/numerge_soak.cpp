@@ -8,7 +8,7 @@
 
 #include "CommandLine.h"
 #include "automation/SoakPlayer.h"
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 
 namespace {
 

@@ -14,15 +14,16 @@
 #include "core/GlobalDataJson.h"
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
+#include "core/RandomHelper.h"
 #include "flow/GameHost.h"
 #include "persistence/DataManagerPool.h"
-#include "platform/Config.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Scheduler.h"
-#include "platform/Tween.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/Tween.h"
+#include "platform/engine/UIManager.h"
 #include "platform/headless/Harness.h"
+#include "platform/services/Config.h"
+#include "platform/services/Log.h"
 
 namespace numerge::automation {
 
@@ -189,7 +190,7 @@ void SoakPlayer::Step() {
     static constexpr int kElsewhere[kActions] = {0, 700, 150, 30, 30, 40, 15, 25, 10};
     platform::UIFormLogic* top = Top();
     const int* weights = (top && top->Name() == "PlayUI") ? kOnBoard : kElsewhere;
-    int roll = std::uniform_int_distribution<int>(0, 999)(m_rng);
+    int roll = core::RandomHelper::Draw(m_rng, 0, 999);
     int action = 0;
     while (action < kActions - 1 && roll >= weights[action]) roll -= weights[action++];
     static const char* kNames[kActions] = {"tap", "press",  "wait",    "long wait", "focus",
@@ -202,12 +203,12 @@ void SoakPlayer::Step() {
             if (!PressButton()) Advance(0.5);
             return;
         case Short:
-            return Advance(std::uniform_real_distribution<double>(0.05, 3.0)(m_rng));
+            return Advance(core::RandomHelper::DrawReal(m_rng, 0.05, 3.0));
         case Long:
-            return Advance(std::uniform_real_distribution<double>(20, 190)(m_rng));
+            return Advance(core::RandomHelper::DrawReal(m_rng, 20, 190));
         case Focus:
             m_harness->Focus(false);
-            Advance(std::uniform_real_distribution<double>(0, 2)(m_rng));
+            Advance(core::RandomHelper::DrawReal(m_rng, 0, 2));
             m_harness->Focus(true);
             return;
         case Ads:
@@ -239,10 +240,10 @@ void SoakPlayer::Step() {
 void SoakPlayer::TapCell() {
     core::PlayUIForm* play = OpenPlayScreen();
     if (!play) return;
-    std::uniform_int_distribution<int> cell(0, 6);
-    core::BoardPos pos{cell(m_rng), cell(m_rng)};
+    const int row = core::RandomHelper::Draw(m_rng, 0, 6);
+    core::BoardPos pos{row, core::RandomHelper::Draw(m_rng, 0, 6)};
     // Most taps aim at a merge, as a player would, so that levels are won and the shop is seen.
-    if (std::uniform_int_distribution<int>(0, 19)(m_rng) < 19 && !play->NumberQueue().empty() &&
+    if (core::RandomHelper::Draw(m_rng, 0, 19) < 19 && !play->NumberQueue().empty() &&
         play->NodeMap().size() == 49) {
         core::Board board{};
         for (const auto& [p, c] : play->NodeMap()) board[p.x][p.y] = c->Value();
@@ -255,7 +256,8 @@ void SoakPlayer::TapCell() {
                 if (tried[r][c] > 0 && GroupSize(tried, r, c) >= 3) merging.push_back({r, c});
             }
         if (!merging.empty())
-            pos = merging[std::uniform_int_distribution<size_t>(0, merging.size() - 1)(m_rng)];
+            pos = merging[static_cast<size_t>(
+                core::RandomHelper::Draw(m_rng, 0, static_cast<int>(merging.size()) - 1))];
     }
     ++m_report.taps;
     const platform::Node* under = platform::UIManager::NodeAt(play->CellAnchor(pos));
@@ -270,7 +272,7 @@ void SoakPlayer::TapCell() {
     }
     TapAt(play->CellAnchor(pos));
     // Sometimes tap again at once, while the move runs (then no rule: the second tap may count).
-    if (std::uniform_int_distribution<int>(0, 9)(m_rng) == 0) {
+    if (core::RandomHelper::Draw(m_rng, 0, 9) == 0) {
         m_rule.kind = StepRule::None;
         TapAt(play->CellAnchor(pos));
     }
@@ -290,9 +292,10 @@ bool SoakPlayer::PressButton() {
             live.push_back(b);
     // Mostly buttons that work; now and then a disabled one, which must do nothing.
     std::vector<platform::Node*>& from =
-        (!live.empty() && std::uniform_int_distribution<int>(0, 9)(m_rng) != 0) ? live : buttons;
+        (!live.empty() && core::RandomHelper::Draw(m_rng, 0, 9) != 0) ? live : buttons;
     if (from.empty()) return false;
-    platform::Node* b = from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(m_rng)];
+    platform::Node* b =
+        from[static_cast<size_t>(core::RandomHelper::Draw(m_rng, 0, static_cast<int>(from.size()) - 1))];
     // On the start screen, the menu and the pause a player mostly goes on to the board (or back
     // towards it), now and then trying the settings: the soak's time belongs to the game.
     static const std::map<std::string, std::string> kOnwards = {{"StartUI", "StartGame"},
@@ -300,7 +303,7 @@ bool SoakPlayer::PressButton() {
                                                                 {"InfoUI", "CloseInfo"},
                                                                 {"PauseUI", "OnResumeClick"}};
     if (auto onwards = kOnwards.find(top->Name());
-        onwards != kOnwards.end() && std::uniform_int_distribution<int>(0, 3)(m_rng) != 0)
+        onwards != kOnwards.end() && core::RandomHelper::Draw(m_rng, 0, 3) != 0)
         for (platform::Node* n : live)
             if (n->Button()->handler == onwards->second) b = n;
     ++m_report.presses;
@@ -314,7 +317,7 @@ bool SoakPlayer::PressButton() {
     if (kind >= 0 && play && mgr && top == play && Rested() && !RightAfterATap() &&
         platform::UIManager::NodeAt(b->WorldPosition()) == b) {
         // A player who has none buys one in the shop now and then, so that props are really used.
-        if (mgr->DaoJuCount(kind) == 0 && std::uniform_int_distribution<int>(0, 1)(m_rng) == 0)
+        if (mgr->DaoJuCount(kind) == 0 && core::RandomHelper::Draw(m_rng, 0, 1) == 0)
             mgr->SetDaoJuCount(kind, 1);
         const int before = mgr->DaoJuCount(kind);
         const platform::Node* lockNode = play->Find("img_lockLastStep");
@@ -352,13 +355,12 @@ bool SoakPlayer::RightAfterATap() const {
 void SoakPlayer::ChangeAds() {
     static const char* modes[] = {"fill", "fill", "nofill", "unverified"};
     static const char* errors[] = {"none", "none", "none", "load", "show", "video"};
-    platform::Config::Set("ads.mode", modes[std::uniform_int_distribution<int>(0, 3)(m_rng)]);
-    platform::Config::Set("ads.error", errors[std::uniform_int_distribution<int>(0, 5)(m_rng)]);
+    platform::Config::Set("ads.mode", modes[core::RandomHelper::Draw(m_rng, 0, 3)]);
+    platform::Config::Set("ads.error", errors[core::RandomHelper::Draw(m_rng, 0, 5)]);
     // Late answers: the asking screen may be gone when the SDK reports.
-    const bool late = std::uniform_int_distribution<int>(0, 3)(m_rng) == 0;
+    const bool late = core::RandomHelper::Draw(m_rng, 0, 3) == 0;
     platform::Config::Set("ads.load_delay", late ? "4" : "0.5");
-    platform::Config::Set("ads.auto_close",
-                          std::uniform_int_distribution<int>(0, 1)(m_rng) ? "true" : "false");
+    platform::Config::Set("ads.auto_close", core::RandomHelper::Draw(m_rng, 0, 1) ? "true" : "false");
 }
 
 bool SoakPlayer::Rested() const {

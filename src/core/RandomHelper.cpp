@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/Log.h"
 
 namespace numerge::core {
 
@@ -90,12 +90,25 @@ std::mt19937& Generator() {
 
 }  // namespace
 
+int RandomHelper::Draw(std::mt19937& engine, int lo, int hi) {
+    if (hi < lo)
+        throw std::invalid_argument("RandomHelper::Random: empty range [" + std::to_string(lo) + ", " +
+                                    std::to_string(hi) + "]");
+    constexpr uint64_t kRaw = uint64_t{1} << 32;  // the engine's outputs: 0 .. 2^32 - 1
+    const uint64_t n = static_cast<uint64_t>(int64_t{hi} - int64_t{lo}) + 1;
+    const uint64_t limit = kRaw - kRaw % n;
+    uint64_t raw = engine();
+    while (raw >= limit) raw = engine();
+    return static_cast<int>(int64_t{lo} + static_cast<int64_t>(raw % n));
+}
+
+double RandomHelper::DrawReal(std::mt19937& engine, double lo, double hi) {
+    const double unit = static_cast<double>(static_cast<uint32_t>(engine()) >> 8) / 16777216.0;
+    return lo + (hi - lo) * unit;
+}
+
 int RandomHelper::Random(int minValue, int maxValue) {
-    if (maxValue < minValue)
-        throw std::invalid_argument("RandomHelper::Random: empty range [" + std::to_string(minValue) + ", " +
-                                    std::to_string(maxValue) + "]");
-    std::uniform_int_distribution<int> dist(minValue, maxValue);
-    return dist(Generator());
+    return Draw(Generator(), minValue, maxValue);
 }
 
 int RandomHelper::Random(const std::vector<int>& range) {

@@ -4,6 +4,7 @@
 // as a signed 32-bit integer). Random(min, max) includes both ends.
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -12,6 +13,16 @@ namespace numerge::core {
 
 class RandomHelper {
 public:
+    // An integer of [lo, hi], both ends included, made from the engine's raw 32-bit output by the
+    // game's own rule, so that a seed deals the same game whatever C++ library the game was built
+    // with (std::uniform_int_distribution leaves its mapping to each library). With n = hi - lo + 1
+    // values, a raw draw below the largest multiple of n under 2^32 gives lo + raw % n; a draw at
+    // or above it is thrown away and the engine drawn again. Every draw of the game, its solver,
+    // its bots and its soak player comes through here. Throws std::invalid_argument when hi < lo.
+    static int Draw(std::mt19937& engine, int lo, int hi);
+    // A real number of [lo, hi), from one raw draw by the same kind of rule (its top 24 bits).
+    static double DrawReal(std::mt19937& engine, double lo, double hi);
+
     static int Random(int minValue, int maxValue);
     static int Random(const std::vector<int>& range);  // two or more entries: Random(r[0], r[1])
     // Count distinct values from [minNum, MaxNum) in random order; nothing when the range is too small.

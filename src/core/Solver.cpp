@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/RandomHelper.h"
+
 namespace numerge::core {
 
 namespace {
@@ -118,8 +120,7 @@ std::array<int, 10> QueueValueTable(int level) {
 }
 
 int SeededRefill::Random(int minValue, int maxValue) {
-    std::uniform_int_distribution<int> dist(minValue, maxValue);
-    return dist(m_generator);
+    return RandomHelper::Draw(m_generator, minValue, maxValue);
 }
 
 int SeededRefill::CellValue(int level) {
@@ -193,6 +194,16 @@ TapOutcome PlayTap(const SolverPosition& position, BoardPos tap, RefillSource& r
     if (!MergeAt(p, tap, refill, out, scratch)) return out;
     out.scoreBeforeRefill = out.merges.front().points;
     Chain(p, refill, out, scratch);
+    return out;
+}
+
+TapOutcome SettleBoard(const SolverPosition& position, RefillSource& refill) {
+    TapOutcome out;
+    out.after = position;
+    out.accepted = true;
+    std::vector<BoardPos> scratch;
+    scratch.reserve(kBoardRows * kBoardCols);
+    Chain(out.after, refill, out, scratch);
     return out;
 }
 

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/Log.h"
 
 namespace numerge::screens {
 

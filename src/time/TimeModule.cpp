@@ -7,8 +7,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "platform/Engine.h"
-#include "platform/Guard.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Guard.h"
 #include "time/DeviceClock.h"
 #include "time/TimeModuleDetail.h"
 

@@ -374,9 +374,10 @@ TEST_F(CliTest, HintSuggestsAScoringTapAndAnswersNullWhileAMoveRuns) {
         "press FirstClick\nadvance 1.2\npress SecondClick\nadvance 1.2\npress ThirdClick\nadvance 1.2\n"
         "press StartGame\npress StartGame\nadvance 1\npress NextStep2\npress NextStep3\npress NextStep4\n"
         "press NextStep5\npress HideGuideMask\n";
+    // Seed 3 deals a first board with a tap that scores at once.
     auto run = [&](const std::string& rest) {
         TempDir folder("cli-hint");
-        CliResult r = RunCli({"--data-dir", folder.Str(), "--seed", "1", "--language", "English"}, start + rest,
+        CliResult r = RunCli({"--data-dir", folder.Str(), "--seed", "3", "--language", "English"}, start + rest,
                              ErrFile());
         EXPECT_EQ(r.status, 0) << r.err;
         return r.OutLines();

@@ -20,7 +20,8 @@ constexpr const char* kOntoTheBoard =
     "press NextStep5\npress HideGuideMask\n";
 // Back onto the board, taps, a lost and regained focus and waits, with a state line at the end.
 constexpr const char* kPlay =
-    "press StartGame\nadvance 1\ntap 3 3\nadvance 2\ntap 4 4\nadvance 1.5\nfocus lost\nadvance 0.5\nfocus gained\ntap 2 5\n"
+    "press StartGame\nadvance 1\ntap 3 3\nadvance 2\ntap 4 4\nadvance 1.5\nfocus lost\nadvance 0.5\nfocus "
+    "gained\ntap 2 5\n"
     "advance 6\nclick 540 1700\nadvance 1\ntap 5 1\nadvance 3\nstate\n";
 
 class ReplayTest : public ::testing::Test {
@@ -100,11 +101,15 @@ TEST_F(ReplayTest, ReplaysThatCannotBePlayedAreRefused) {
          replace("version " NUMERGE_VERSION, "version 0.0.9"),
          {},
          "recorded by version 0.0.9"},
+        {"an older format",
+         replace("numerge-replay 2\n", "numerge-replay 1\n"),
+         {},
+         "is of format 1, recorded before seeds dealt"},
         {"not a replay", "advance 1\nstate\n", {}, "is not a Numerge replay"},
         {"unknown record", replace("begin\n", "begin\nwarp 9\n"), {}, "damaged: line 8"},
         {"input out of order", replace("begin\n", "begin\ntap 7 1 1\n"), {}, "out of order"},
         {"header cut off",
-         "numerge-replay 1\nversion " NUMERGE_VERSION "\n",
+         "numerge-replay 2\nversion " NUMERGE_VERSION "\n",
          {},
          "ends before its first frame"},
         {"missing file", "", {}, "cannot read the replay"},

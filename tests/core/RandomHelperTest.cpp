@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <random>
 #include <set>
 #include <stdexcept>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace numerge::core {
 namespace {
@@ -29,6 +31,43 @@ TEST_F(RandomHelperTest, RandomIncludesBothEnds) {
     }
     EXPECT_EQ(seen.size(), 10u);
     EXPECT_THROW(RandomHelper::Random(3, 2), std::invalid_argument);
+}
+
+// The draws are the game's own mapping of the engine's raw output, the same in every build: the
+// expected values were worked out apart from the game, from the Mersenne twister's definition.
+TEST_F(RandomHelperTest, DrawsMapTheRawOutputAlikeInEveryBuild) {
+    std::mt19937 engine(7);
+    std::vector<int> sevens;
+    for (int i = 0; i < 7; ++i) sevens.push_back(RandomHelper::Draw(engine, 1, 7));
+    EXPECT_EQ(sevens, (std::vector<int>{6, 7, 7, 2, 2, 5, 7}));
+
+    // A range of 3 * 2^30 values throws away raw draws from 3 * 2^30 up (the third, sixth and
+    // ninth of seed 7's), so each value is as likely as another.
+    engine.seed(7);
+    std::vector<int> wide;
+    for (int i = 0; i < 6; ++i) wide.push_back(RandomHelper::Draw(engine, INT_MIN, INT_MAX - (1 << 30)));
+    EXPECT_EQ(wide,
+              (std::vector<int>{-1819742033, -1171069756, -777508362, -264530365, 959775639, -190761369}));
+
+    // The whole range of int takes every raw draw as it is; one value takes a draw too.
+    engine.seed(7);
+    EXPECT_EQ(RandomHelper::Draw(engine, INT_MIN, INT_MAX), INT_MIN + 327741615);
+    EXPECT_EQ(RandomHelper::Draw(engine, 4, 4), 4);
+    EXPECT_EQ(engine(), 3349725721u);
+    EXPECT_THROW(RandomHelper::Draw(engine, 1, 0), std::invalid_argument);
+
+    // The process-wide source deals by the same rule.
+    RandomHelper::SetSeed(99);
+    std::vector<int> dealt;
+    for (int i = 0; i < 5; ++i) dealt.push_back(RandomHelper::Random(0, 1000));
+    EXPECT_EQ(dealt, (std::vector<int>{872, 75, 575, 180, 829}));
+
+    engine.seed(7);
+    for (int i = 0; i < 1000; ++i) {
+        const double r = RandomHelper::DrawReal(engine, 20, 190);
+        ASSERT_GE(r, 20);
+        ASSERT_LT(r, 190);
+    }
 }
 
 TEST_F(RandomHelperTest, SeedSeamReproducesTheSequence) {

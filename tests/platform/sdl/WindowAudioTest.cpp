@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "SdlFixture.h"
-#include "platform/Log.h"
 #include "platform/sdl/Audio.h"
 #include "platform/sdl/GameWindow.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform::sdl::testing {
 namespace {

@@ -1,15 +1,18 @@
-#include "platform/Replay.h"
+#include "platform/engine/Replay.h"
 
 #include <charconv>
 #include <sstream>
 
-#include "platform/Hex.h"
+#include "platform/services/Hex.h"
 
 namespace numerge::platform {
 
 namespace {
 
-constexpr const char* kMagic = "numerge-replay 1";
+// Format 2: seeds deal the game's numbers by the game's own mapping of the random engine's output;
+// a format 1 replay was dealt by the C++ library's and would play out another game.
+constexpr int kFormat = 2;
+constexpr const char* kMagicWord = "numerge-replay";
 // The last of the keys (a replay names keys by their number, which only one version of the game reads).
 constexpr Key kLastKey = Key::Menu;
 
@@ -38,7 +41,7 @@ std::vector<std::string> Words(const std::string& line) {
 ReplayRecorder::ReplayRecorder(const std::string& path, const ReplayHeader& header) : m_path(path) {
     m_out.open(path, std::ios::binary | std::ios::trunc);
     if (!m_out) throw ReplayError("cannot write the replay '" + path + "'");
-    Write(kMagic);
+    Write(std::string(kMagicWord) + " " + std::to_string(kFormat));
     Write("version " + header.version);
     Write("seed " + std::to_string(header.seed));
     Write("language " + (header.language.empty() ? std::string("-") : header.language));
@@ -126,7 +129,15 @@ std::unique_ptr<ReplayPlayer> ReplayPlayer::Load(const std::string& path) {
         return true;
     };
 
-    if (!next() || line != kMagic) throw ReplayError("'" + path + "' is not a Numerge replay");
+    const std::vector<std::string> magic = next() ? Words(line) : std::vector<std::string>{};
+    int format = 0;
+    if (magic.size() != 2 || magic[0] != kMagicWord || !Parse(magic[1], format))
+        throw ReplayError("'" + path + "' is not a Numerge replay");
+    if (format != kFormat)
+        throw ReplayError(
+            "the replay '" + path + "' is of format " + magic[1] +
+            (format < kFormat ? ", recorded before seeds dealt the numbers they deal now" : "") +
+            "; this game plays replays of format " + std::to_string(kFormat) + " only");
     const char* const keys[] = {"version", "seed", "language", "ads", "save", "begin"};
     for (const char* key : keys) {
         if (!next()) throw ReplayError("the replay '" + path + "' ends before its first frame");

@@ -3,7 +3,7 @@
 //
 // The file is text, one record a line, each line flushed as soon as it is written (so a run that
 // crashes keeps everything up to its last input):
-//   numerge-replay 1              the format
+//   numerge-replay 2              the format (another is refused)
 //   version 0.1.0                 the game that recorded it (another version is refused)
 //   seed 12345                    the random source's seed
 //   language French               the display language asked for ("-": the device's)
@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace numerge::platform {
 

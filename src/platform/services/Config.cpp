@@ -1,4 +1,4 @@
-#include "platform/Config.h"
+#include "platform/services/Config.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform {
 

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/Utf8.h"
+#include "platform/services/Utf8.h"
 
 namespace numerge::platform {
 
