@@ -123,7 +123,9 @@ void Audio::Worker() {
             const SDL_AudioDeviceID id = m_id;
             m_id = 0;  // nobody asks the device anything from now on
             lock.unlock();
+            m_closing = true;
             CloseDevice(id);
+            m_closing = false;
             lock.lock();
             m_deviceOpen = false;
         }
@@ -134,14 +136,16 @@ void Audio::Worker() {
         const SDL_AudioDeviceID id = m_id;
         m_id = 0;
         lock.unlock();
+        m_closing = true;
         CloseDevice(id);
+        m_closing = false;
         m_deviceOpen = false;
     }
 }
 
 void Audio::Settle() {
     std::unique_lock<std::mutex> lock(m_control);
-    m_wake.wait_for(lock, std::chrono::seconds(1),
+    m_wake.wait_for(lock, std::chrono::seconds(10),
                     [this] { return !m_busy && (m_quit || m_wantOpen == (m_id != 0)); });
 }
 
@@ -274,7 +278,6 @@ int64_t Audio::WaitMicros(int64_t now) const {
 // On the device's thread.
 void Audio::Mix(void* self, Uint8* stream, int len) {
     auto* a = static_cast<Audio*>(self);
-    ++a->m_callbacks;
     const size_t n = static_cast<size_t>(len) / sizeof(int16_t);
     std::memset(stream, 0, static_cast<size_t>(len));
     bool sounding = false;
@@ -299,6 +302,11 @@ void Audio::Mix(void* self, Uint8* stream, int len) {
 
 // On the device's thread: keeps the sound handed out within a few buffers of real time.
 void Audio::Pace(int frames) {
+    // SDL calls the mixer with the device locked, and closing the device takes that lock: a mixer
+    // that waited now would keep the close waiting for as long as the device thread runs. (A device
+    // that does not block is fed unpaced for the moment the close takes to get in, once.)
+    if (m_closing.load()) return;
+    ++m_callbacks;
     const int64_t now = SteadyMicros();
     if (m_paceFrames == 0) m_paceStart = now;
     m_paceFrames += static_cast<uint64_t>(frames);

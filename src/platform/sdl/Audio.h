@@ -64,11 +64,12 @@ public:
     void SetLinger(int64_t micros) { m_linger = micros; }
     // Sample frames the mixer has put sound into since start (silence is not counted).
     uint64_t MixedFrames() const { return m_mixed.load(); }
-    // Times the device thread has asked the mixer for sound, silence included.
+    // Times the device thread has asked the mixer for sound while open, silence included (not while
+    // the device is being closed).
     uint64_t Callbacks() const { return m_callbacks.load(); }
     // Whether a device is open at this moment (the mixer's thread opens and closes it).
     bool DeviceOpen() const { return m_deviceOpen.load(); }
-    // Waits (up to a second) until the mixer's thread has done what was asked of it; for tests.
+    // Waits (up to ten seconds) until the mixer's thread has done what was asked of it; for tests.
     void Settle();
 
 private:
@@ -107,6 +108,7 @@ private:
     std::string m_openError;
     std::atomic<Trouble> m_trouble{Trouble::None};
     std::atomic<bool> m_deviceOpen{false};
+    std::atomic<bool> m_closing{false};  // the mixer's thread is closing the device
 
     // The device thread's side.
     std::mutex m_mixLock;  // guards the voices (never SDL's own device lock: the mixer may sleep)

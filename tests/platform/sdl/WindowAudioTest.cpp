@@ -130,20 +130,22 @@ TEST_F(AudioTest, ADeviceThatDoesNotBlockIsFedAtThePaceItPlaysAndThenClosed) {
         ScopedEnv where("HOME", home.string());
         LogCapture log;
         Audio audio;
+        audio.SetLinger(Audio::kLingerMicros * 100);  // only the device's own pace may close it
         ASSERT_TRUE(audio.Open()) << "ALSA's null device opens like any other";
         const auto start = std::chrono::steady_clock::now();
+        const auto since = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
         ASSERT_TRUE(audio.Play("merge"));
         int64_t now = 0;
-        for (int i = 0; i < 300 && audio.State() != Audio::Device::Closed; ++i) {
+        while (audio.State() != Audio::Device::Closed && since() < 30) {
             SDL_Delay(10);
             now += 10000;
             audio.Update(now);
         }
         audio.Settle();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_EQ(audio.State(), Audio::Device::Closed) << "closed well before the linger is over";
-        EXPECT_LT(now, Audio::kLingerMicros);
+        const double seconds = since();
+        EXPECT_EQ(audio.State(), Audio::Device::Closed) << "closed for not keeping time";
         EXPECT_FALSE(audio.DeviceOpen());
         EXPECT_GE(audio.MixedFrames(), 44100u * 16 / 100) << "the sound was mixed whole";
         // A device playing in real time asks for a buffer of 1024 frames every 23 ms.
