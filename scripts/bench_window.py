@@ -358,13 +358,17 @@ def saved_score(cli, data):
     return None
 
 
-def idle(pids, xpid, seconds):
-    c0, s0, x0, t0 = cpu_ns(pids), switches(pids), cpu_ns([xpid]), time.time()
+def idle(pids, xpid, seconds, folder):
+    """CPU (every thread, as over the moves) and wake-ups over `seconds` of rest. Wake-ups are the
+    context switches of the threads alive at both ends."""
+    cpu, xcpu = CpuCounter(pids, folder, "idle"), CpuCounter([xpid], folder, "idle-x")
+    s0, t0 = switches(pids), time.time()
     time.sleep(seconds)
-    c1, s1, x1, t1 = cpu_ns(pids), switches(pids), cpu_ns([xpid]), time.time()
+    s1, t1 = switches(pids), time.time()
+    c, _ = cpu.stop_ms()
+    x, _ = xcpu.stop_ms()
     dt = t1 - t0
-    return {"cpu_pct": (c1 - c0) / 1e9 / dt * 100, "wakeups_per_s": (s1 - s0) / dt,
-            "xserver_cpu_pct": (x1 - x0) / 1e9 / dt * 100}
+    return {"cpu_pct": c / 1e3 / dt * 100, "wakeups_per_s": max(0, s1 - s0) / dt, "xserver_cpu_pct": x / 1e3 / dt * 100}
 
 
 def prepare_save(cli, data):
@@ -406,7 +410,7 @@ def run_one(name, command, kind, size, moves, env_extra, home_seed, plan, tools)
         time.sleep(max(0, 5 - (time.time() - t0)))
         main = prog.proc.pid
         result["rss5_kb"], result["pss5_kb"] = memory_kb(main)
-        result["idle_first"] = idle(prog.pids(), xvfb.proc.pid, 10)
+        result["idle_first"] = idle(prog.pids(), xvfb.proc.pid, 10, home)
         xdo(env, "windowfocus", "--sync", wid)
         k = width / 1080.0
         if kind == "numerge":
@@ -460,7 +464,7 @@ def run_one(name, command, kind, size, moves, env_extra, home_seed, plan, tools)
                 result["frame_xserver_us"] = xserver_ms * 1000 / frames
         result["moves_wall_s"] = time.time() - t1
         result["rss_moves_kb"], result["pss_moves_kb"] = memory_kb(main)
-        result["idle_play"] = idle(prog.pids(), xvfb.proc.pid, 10)
+        result["idle_play"] = idle(prog.pids(), xvfb.proc.pid, 10, home)
         prog.stop()
         if kind == "numerge":
             result["score_planned"] = plan["score"]
