@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "SdlFixture.h"
+#include "platform/engine/Tween.h"
 #include "platform/sdl/Audio.h"
 #include "platform/sdl/GameWindow.h"
 #include "platform/services/Log.h"
@@ -230,6 +231,26 @@ TEST_F(GameWindowTest, TheFirstPictureIsTheFirstFormNotTheEmptyPageBeforeIt) {
     Text()->SetText("02:59");
     harness->Frame();
     EXPECT_EQ(window->GetScreen().PicturesDrawn(), 2u);
+}
+
+// Slow motion is shown at 30 frames a second, but the game still runs in steps of 1/60 s: which of
+// two things due close together comes first never depends on how often the window draws.
+TEST_F(GameWindowTest, SlowMotionIsDrawnLessOftenWhileTheGameKeepsItsSixtiethsOfASecond) {
+    harness->Frame();
+    Node* text = Text();
+    DoMove(text, text->WorldPosition() + Vec2{40, 0}, 4.0f)->SetEase(Ease::Linear);  // 5 pixels a second
+    for (int i = 0; i < 5; ++i) window->Step();                                      // the tween under way
+    ASSERT_EQ(window->Pacer().CurrentMode(), FramePacer::Mode::Busy);
+    const uint64_t frames = window->FramesRun(), steps = Engine::FrameCount();
+    const uint64_t pictures = window->GetScreen().PicturesDrawn();
+    const int64_t end = GameWindow::NowMicros() + 500'000;
+    while (GameWindow::NowMicros() < end) window->Step();
+    const uint64_t shown = window->FramesRun() - frames;
+    EXPECT_GE(shown, 5u);
+    EXPECT_LE(shown, 17u) << "at most 30 frames a second for slow motion";
+    EXPECT_GE(Engine::FrameCount() - steps, 2 * shown)
+        << "each shown frame ran two steps of the game or more";
+    EXPECT_EQ(window->GetScreen().PicturesDrawn() - pictures, shown) << "and drew once";
 }
 
 TEST_F(GameWindowTest, TheMKeySwitchesTheSoundAndTellsTheSettingAndClosingEndsTheLoop) {
