@@ -141,6 +141,7 @@ void Audio::Worker() {
         m_closing = false;
         m_deviceOpen = false;
     }
+    SDL_TLSCleanup();  // what SDL kept for this thread (its error text), as SDL's own threads do
 }
 
 void Audio::Settle() {

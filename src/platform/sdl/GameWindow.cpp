@@ -213,7 +213,10 @@ bool GameWindow::Step() {
         got = SDL_WaitEventTimeout(&event, ms) != 0;
     }
     if (got) Deliver(event);
-    while (!m_closed && SDL_PollEvent(&event)) Deliver(event);
+    // A wait that timed out has just looked at the queue and found it empty: no second look (each one
+    // asks the X server) before the frame that was due.
+    if (got || wait == 0)
+        while (!m_closed && SDL_PollEvent(&event)) Deliver(event);
     if (m_closed) return false;
     const int64_t now = NowMicros();
     if (m_pacer.WaitMicros(now) == 0) RunFrame(now);
