@@ -20,30 +20,17 @@ using numerge::app::RememberedWindow;
 
 constexpr const char* kMutedSetting = "Sound.Muted";
 
-numerge::flow::GameOptions GameOptionsOf(const DesktopOptions& o) {
-    numerge::flow::GameOptions options;
-    options.dataDir = o.dataDir;
-    options.assetsDir = o.assetsDir;
-    options.seed = o.seed;
-    options.language = o.language;
-    options.ads = o.ads;
-    return options;
-}
-
 class Game : public DesktopGame {
 public:
-    void CheckOptions(const DesktopOptions& o) override {
-        numerge::flow::GameHost::Validate(GameOptionsOf(o));
-    }
-
-    void Boot(const DesktopOptions& o, const std::string& dataDir, const std::string& assetsDir) override {
-        numerge::flow::GameOptions options = GameOptionsOf(o);
+    void Boot(const DesktopOptions& o, numerge::app::PreparedGame& prepared) override {
+        numerge::flow::GameOptions options = o.Game();
+        const std::string& dataDir = prepared.dataDir;
         options.dataDir = dataDir;
-        options.assetsDir = assetsDir;
+        options.assetsDir = prepared.assetsDir;
         numerge::platform::ReplayHeader header;
         try {
-            if (!o.replay.empty()) {
-                m_replay = numerge::platform::ReplayPlayer::Load(o.replay);
+            if (prepared.replay) {
+                m_replay = std::move(prepared.replay);
                 numerge::automation::PrepareReplay(m_replay->Header(), options, dataDir);
             }
             if (!o.record.empty()) header = numerge::automation::RecordingHeader(options, dataDir);
@@ -132,10 +119,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = numerge::app::ParseCommandLine(args, error);
-    if (!options) {
-        std::cerr << "numerge: " << error << "\n";
-        return 2;
-    }
+    if (!options) return numerge::app::BadOption("numerge", error, std::cerr);
     Game game;
     return numerge::app::RunDesktop(*options, game, std::cout, std::cerr);
 }

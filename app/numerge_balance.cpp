@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "GameOptions.h"
 #include "automation/Balance.h"
 
 namespace {
@@ -90,15 +91,12 @@ CommandLine Line(Options& o) {
                [&o](const std::string& v) {
                    return ReadNumber<long>("--solver-taps", v, 50, 100000000, o.settings.solverNodes);
                })
-        .Value("--out", "DIR", "the report folder (default balance-report)",
-               [&o](const std::string& v) {
-                   if (v.empty()) return std::string("--out needs a folder");
-                   o.out = v;
-                   return std::string();
-               })
-        .Flag(
-            "--help", "show this text", [&o] { o.help = true; }, "-h")
-        .Flag("--version", "show the version", [&o] { o.version = true; });
+        .Value("--out", "DIR", "the report folder (default balance-report)", [&o](const std::string& v) {
+            if (v.empty()) return std::string("--out needs a folder");
+            o.out = v;
+            return std::string();
+        });
+    numerge::app::AddHelpOptions(line, o.help, o.version);
     return line;
 }
 
@@ -212,12 +210,8 @@ void WriteReport(const Options& o, const std::vector<LevelSummary>& rows, const 
 int main(int argc, char** argv) {
     Options o;
     const CommandLine line = Line(o);
-    std::string error;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (!line.Parse(args, error)) {
-        std::cerr << "numerge-balance: " << error << "\nTry 'numerge-balance --help'." << std::endl;
-        return 2;
-    }
+    if (!numerge::app::ParseOptions("numerge-balance", line, argc, argv, std::cerr))
+        return numerge::app::kExitBadOption;
     if (o.help) {
         std::cout
             << "usage: numerge-balance [options]\n\nBots play every level from 1 to L many times on the "
@@ -235,11 +229,11 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(o.out, ec);
     if (!fs::is_directory(o.out, ec) || ::access(o.out.c_str(), W_OK) != 0) {
-        std::cerr << "numerge-balance: cannot write the report folder '" << o.out << "'" << std::endl;
-        return 2;
+        return numerge::app::BadOption("numerge-balance", "cannot write the report folder '" + o.out + "'",
+                                       std::cerr);
     }
     std::string command = "numerge-balance";
-    for (const std::string& a : args) command += " " + a;
+    for (int i = 1; i < argc; ++i) command += std::string(" ") + argv[i];
 
     std::vector<Task> tasks;
     for (BalanceBot bot : o.bots)

@@ -23,10 +23,10 @@ using namespace platform::sdl::testing;
 // ("frames N") or fail ("fail").
 class FakeGame : public DesktopGame {
 public:
-    void Boot(const DesktopOptions&, const std::string& dataDir, const std::string& assetsDir) override {
+    void Boot(const DesktopOptions&, PreparedGame& prepared) override {
         ++boots;
-        bootDataDir = dataDir;
-        bootAssetsDir = assetsDir;
+        bootDataDir = prepared.dataDir;
+        bootAssetsDir = prepared.assetsDir;
         if (throwOnBoot) throw std::invalid_argument("unknown ad answer 'sometimes'");
         UIManager::RegisterForm("Page", [] { return std::make_unique<UIFormLogic>(); });
         form = UIManager::OpenUIForm("Page", "UIWindow", false);
