@@ -1003,6 +1003,7 @@ int main(int argc, char** argv) {
     Options o;
     const CommandLine line = Line(o);
     if (!numerge::app::ParseOptions(kProgram, line, argc, argv, std::cerr)) return numerge::app::kExitBadOption;
+    std::string error;
     if (o.help) {
         std::cout
             << "usage: numerge-balance [options]\n       numerge-balance merge [--out DIR] FILE...\n\n"
