@@ -116,6 +116,7 @@ int RunOffscreen(const DesktopOptions& options, DesktopGame& game, PreparedGame&
     if (game.Replaying()) {
         while (game.ReplayStep()) {
         }
+        rc = game.ReplayStatus();
     } else if (!WaitForFirstForm()) {
         err << "numerge: no form opened within " << kFirstFormFrameLimit << " frames\n";
         rc = 1;
@@ -175,7 +176,7 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, PreparedGame& pr
     const WindowPlace place = shown.Place();
     game.SaveWindow({place.x, place.y, place.width, place.height, place.fullscreen});
     game.Shutdown();
-    return rc;
+    return rc ? rc : game.ReplayStatus();
 }
 
 }  // namespace

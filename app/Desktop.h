@@ -49,6 +49,8 @@ public:
     // A replay being played (--replay): runs its next frame; false when it has none left.
     virtual bool ReplayStep() { return false; }
     virtual bool Replaying() const { return false; }
+    // 2 once the replay was refused while it played (it went another way than the recorded run).
+    virtual int ReplayStatus() const { return 0; }
     // The player's sound setting, kept between runs.
     virtual bool LoadMuted() { return false; }
     virtual void SaveMuted(bool muted) { (void)muted; }

@@ -6,6 +6,8 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "automation/GameReplay.h"
+#include "core/GlobalMgr.h"
 #include "platform/services/Assets.h"
 #include "platform/services/Config.h"
 
@@ -51,8 +53,13 @@ void AddGameOptions(CommandLine& line, GameProgramOptions& o, const std::string&
                "display language instead of the device's (English, French, German, Japanese,\n"
                "Korean, ChineseSimplified, ChineseTraditional, or a locale such as fr_FR)",
                [&o](const std::string& v) { return Keep(o.language, v); })
-        .Value("--ads", "MODE", "how the simulated ad network answers: fill (default), nofill or unverified",
-               [&o](const std::string& v) { return Keep(o.ads, v); })
+        .Value("--ads", "MODE",
+               "how the simulated ad network answers: fill (default), nofill or unverified\n"
+               "(the window game shows its advertising this run only with it, or by the menu)",
+               [&o](const std::string& v) {
+                   o.adsGiven = true;
+                   return Keep(o.ads, v);
+               })
         .Value("--seed", "N", "seed of the random source (0 to 4294967295), for a repeatable game",
                [&o](const std::string& v) { return ReadSeed("--seed", v, o.seed); })
         .Value("--set", "KEY=VALUE",
@@ -118,10 +125,12 @@ std::unique_ptr<PreparedGame> PrepareGame(const std::string& program, const Game
         if (!options.record.empty())
             return fail(kExitBadOption, "--replay and --record cannot be used together");
         if (!rules.scriptWithReplay &&
-            (!options.script.empty() || options.seed || !options.language.empty() || options.ads != "fill"))
-            return fail(kExitBadOption,
-                        "--replay plays what was recorded: no --script, --seed, --language or --ads with it");
-        if (options.seed || !options.language.empty() || options.ads != "fill")
+            (!options.script.empty() || options.seed || !options.language.empty() || options.adsGiven ||
+             !options.settings.empty()))
+            return fail(
+                kExitBadOption,
+                "--replay plays what was recorded: no --script, --seed, --language, --ads or --set with it");
+        if (options.seed || !options.language.empty() || options.ads != "fill" || !options.settings.empty())
             return fail(kExitBadOption,
                         "--replay takes the seed, the language and the ad answer from the replay");
     }
@@ -129,7 +138,7 @@ std::unique_ptr<PreparedGame> PrepareGame(const std::string& program, const Game
     auto game = std::make_unique<PreparedGame>();
     if (!options.replay.empty()) {
         try {
-            game->replay = platform::ReplayPlayer::Load(options.replay);
+            game->replay = automation::LoadReplay(options.replay);
         } catch (const platform::ReplayError& e) {
             return fail(kExitBadOption, e.what());
         }
@@ -159,6 +168,7 @@ std::unique_ptr<PreparedGame> PrepareGame(const std::string& program, const Game
     }
 
     // A replay never touches the player's own save: it plays in a folder of its own.
+    ReplayFolder::RemoveStale();
     if (!options.replay.empty() && options.dataDir.empty() && !game->replayFolder.Make())
         return fail(kExitFailure, "cannot make a temporary data folder for the replay");
     // The data folder must be usable before anything is read from it or written to it. Without
@@ -175,6 +185,11 @@ std::unique_ptr<PreparedGame> PrepareGame(const std::string& program, const Game
     if (ec || !std::filesystem::is_directory(game->dataDir) || ::access(game->dataDir.c_str(), W_OK) != 0)
         return fail(kExitBadOption,
                     "cannot use the data folder '" + game->dataDir + "'" + (ec ? ": " + ec.message() : ""));
+    try {
+        core::CheckSaveKey(game->dataDir);
+    } catch (const std::invalid_argument& e) {
+        return fail(kExitBadOption, e.what());
+    }
     // One copy of the game per data folder, held until the process ends.
     if (std::string why; !game->lock.Acquire(game->dataDir, why)) return fail(kExitFailure, why);
     status = 0;

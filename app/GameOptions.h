@@ -32,6 +32,7 @@ struct GameProgramOptions {
     std::string assetsDir;         // --assets: the folder holding "Pellago/" (else found beside the program)
     std::string language;          // --language NAME|LOCALE
     std::string ads = "fill";      // --ads fill|nofill|unverified
+    bool adsGiven = false;         // --ads was given: the window game shows its advertising this run
     std::optional<uint32_t> seed;  // --seed N
     std::string script;            // --script FILE
     std::string record;            // --record FILE
@@ -68,8 +69,8 @@ struct PreparedGame {
 };
 
 struct PrepareRules {
-    // A replay brings its start: no --seed, --language or --ads with it (and no --script where the
-    // program plays it in a window).
+    // A replay brings its start: no --seed, --language, --ads or --set with it (and no --script
+    // where the program plays it in a window).
     bool scriptWithReplay = true;
     // Where the program finds the game's assets when --assets is not given.
     std::string programDir;
@@ -79,7 +80,8 @@ struct PrepareRules {
 // warning), the game options' checks, --record with --replay, the replay read and checked, the
 // assets, the script, the data folder
 // (a replay's own temporary one unless --data-dir is given; without --data-dir the per-user one),
-// made and locked. On failure the message is on `err` and `status` holds the exit status.
+// made, its save checked against the cipher key set, and locked. On failure the message is on `err` and
+// `status` holds the exit status.
 std::unique_ptr<PreparedGame> PrepareGame(const std::string& program, const GameProgramOptions& options,
                                           const PrepareRules& rules, std::ostream& err, int& status);
 

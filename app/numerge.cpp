@@ -8,6 +8,7 @@
 #include "Desktop.h"
 #include "automation/GameReplay.h"
 #include "automation/ScriptRunner.h"
+#include "core/GlobalMgr.h"
 #include "flow/GameHost.h"
 #include "flow/MyGameEntry.h"
 #include "platform/engine/Replay.h"
@@ -24,16 +25,18 @@ class Game : public DesktopGame {
 public:
     void Boot(const DesktopOptions& o, numerge::app::PreparedGame& prepared) override {
         numerge::flow::GameOptions options = o.Game();
+        // A desktop game shows no advertising unless the player asks for it (the menu, --ads).
+        options.adsShownByDefault = false;
+        options.showAds = o.adsGiven;
         const std::string& dataDir = prepared.dataDir;
         options.dataDir = dataDir;
         options.assetsDir = prepared.assetsDir;
-        numerge::platform::ReplayHeader header;
         try {
             if (prepared.replay) {
                 m_replay = std::move(prepared.replay);
                 numerge::automation::PrepareReplay(m_replay->Header(), options, dataDir);
             }
-            if (!o.record.empty()) header = numerge::automation::RecordingHeader(options, dataDir);
+            if (!o.record.empty()) numerge::automation::ChooseRecordingSeed(options);
         } catch (const numerge::platform::ReplayError& e) {
             throw std::invalid_argument(e.what());
         }
@@ -41,16 +44,26 @@ public:
         m_host->Boot();
         try {
             if (!o.record.empty())
-                m_recorder = std::make_unique<numerge::platform::ReplayRecorder>(o.record, header);
+                m_recorder = std::make_unique<numerge::platform::ReplayRecorder>(
+                    o.record, numerge::automation::RecordingHeader(options, dataDir),
+                    numerge::automation::ReplayStateText);
         } catch (const numerge::platform::ReplayError& e) {
             throw std::invalid_argument(e.what());
         }
     }
 
     bool Replaying() const override { return m_replay != nullptr; }
+    int ReplayStatus() const override { return m_replayStatus; }
     bool ReplayStep() override {
-        if (!m_replay) return false;
-        if (m_replay->Step()) return true;
+        if (!m_replay || m_replayStatus) return false;
+        try {
+            if (m_replay->Step()) return true;
+        } catch (const numerge::platform::ReplayError& e) {
+            // A replay that goes another way than the recorded run stops there.
+            std::cerr << "numerge: " << e.what() << "\n";
+            m_replayStatus = 2;
+            return false;
+        }
         if (!m_replayEnded) {
             m_replayEnded = true;
             std::cerr << "numerge: the replay ends after frame " << m_replay->FramesPlayed()
@@ -66,7 +79,10 @@ public:
     }
 
     void Shutdown() override {
-        if (m_recorder) m_recorder->Finish();
+        if (m_recorder) {
+            m_recorder->Finish();
+            if (!m_recorder->Failure().empty()) std::cerr << "numerge: " << m_recorder->Failure() << "\n";
+        }
         if (m_host) m_host->Shutdown();
     }
 
@@ -111,6 +127,7 @@ private:
     std::unique_ptr<numerge::platform::ReplayRecorder> m_recorder;
     std::unique_ptr<numerge::platform::ReplayPlayer> m_replay;
     bool m_replayEnded = false;
+    int m_replayStatus = 0;
 };
 
 }  // namespace

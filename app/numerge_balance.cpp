@@ -189,13 +189,11 @@ CommandLine Line(Options& o) {
                })
         .Flag("--resume", "go on from the games already in the partial file (a stopped run)",
               [&o] { o.resume = true; })
-        .Value("--out", "DIR", "the report folder (default balance-report)",
-               [&o](const std::string& v) {
-                   if (v.empty()) return std::string("--out needs a folder");
-                   o.out = v;
-                   return std::string();
-               })
-;
+        .Value("--out", "DIR", "the report folder (default balance-report)", [&o](const std::string& v) {
+            if (v.empty()) return std::string("--out needs a folder");
+            o.out = v;
+            return std::string();
+        });
     numerge::app::AddHelpOptions(line, o.help, o.version);
     return line;
 }
@@ -1002,7 +1000,8 @@ int main(int argc, char** argv) {
         return Merge(std::vector<std::string>(args.begin() + 1, args.end()));
     Options o;
     const CommandLine line = Line(o);
-    if (!numerge::app::ParseOptions(kProgram, line, argc, argv, std::cerr)) return numerge::app::kExitBadOption;
+    if (!numerge::app::ParseOptions(kProgram, line, argc, argv, std::cerr))
+        return numerge::app::kExitBadOption;
     std::string error;
     if (o.help) {
         std::cout

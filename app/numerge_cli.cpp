@@ -12,6 +12,7 @@
 #include "GameOptions.h"
 #include "automation/GameReplay.h"
 #include "automation/ScriptRunner.h"
+#include "core/GlobalMgr.h"
 #include "flow/GameHost.h"
 #include "platform/engine/Replay.h"
 #include "platform/headless/Harness.h"
@@ -84,10 +85,9 @@ int main(int argc, char** argv) {
     std::istream& in = options.script.empty() ? std::cin : static_cast<std::istream&>(prepared->script);
 
     std::unique_ptr<numerge::platform::ReplayRecorder> recorder;
-    numerge::platform::ReplayHeader recordHeader;
     try {
         if (replay) numerge::automation::PrepareReplay(replay->Header(), game, dataDir);
-        if (!options.record.empty()) recordHeader = numerge::automation::RecordingHeader(game, dataDir);
+        if (!options.record.empty()) numerge::automation::ChooseRecordingSeed(game);
     } catch (const numerge::platform::ReplayError& e) {
         return numerge::app::BadOption(kProgram, e.what(), std::cerr);
     }
@@ -108,11 +108,24 @@ int main(int argc, char** argv) {
         auto frame = [&harness] { harness.Frame(); };
 
         GameHost host(game);
-        host.Boot();
+        try {
+            host.Boot();
+        } catch (const std::invalid_argument& e) {
+            std::cerr << "numerge-cli: " << e.what() << std::endl;
+            return 2;
+        }
         if (!options.record.empty())
-            recorder = std::make_unique<numerge::platform::ReplayRecorder>(options.record, recordHeader);
+            recorder = std::make_unique<numerge::platform::ReplayRecorder>(
+                options.record, numerge::automation::RecordingHeader(game, dataDir),
+                numerge::automation::ReplayStateText);
         if (replay) {
-            while (replay->Step()) {
+            try {
+                while (replay->Step()) {
+                }
+            } catch (const numerge::platform::ReplayError& e) {
+                std::cerr << "numerge-cli: " << e.what() << std::endl;
+                host.Shutdown();
+                return 2;
             }
             if (!replay->Complete())
                 std::cerr << "numerge-cli: the replay stops after frame " << replay->FramesPlayed()
@@ -124,12 +137,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         ScriptRunner runner(std::cout, std::cerr, frame);
-        int status = runner.Run(in);
-        if (recorder) recorder->Finish();
+        status = runner.Run(in);
+        if (recorder) {
+            recorder->Finish();
+            if (!recorder->Failure().empty()) {
+                std::cerr << "numerge-cli: " << recorder->Failure() << std::endl;
+                status = 1;
+            }
+        }
         host.Shutdown();
         return status;
     } catch (const std::exception& e) {
-        std::cerr << kProgram << ": " << e.what() << std::endl;
+        std::cerr << "numerge-cli: " << e.what() << std::endl;
         return 1;
     }
 }
