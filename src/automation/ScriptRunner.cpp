@@ -164,7 +164,10 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::Commands() {
         {"key", "NAME", 1, "one argument: NAME",
          "press a key: Left Right Up Down Return Space Tab Escape 1..7 P R H Q W A S D F1\n"
          "F11 M, with Ctrl+ or Shift+ before it (Ctrl+Q quits as closing the window does)",
-         "The keys are those of numerge(6), for example key Shift+Tab.", &ScriptRunner::Key},
+         "The keys are those of numerge(6): Left, Right, Up, Down, Return, Space, Tab, Escape, 1 to 7, P, R, "
+         "H, Q, W, A, S, D, N, Z, F1, F10, F11, M, Menu, Slash, PageUp or PageDown, for example key "
+         "Shift+Tab.",
+         &ScriptRunner::Key},
         {"focus", "lost|gained", 1, "one argument: lost or gained", "the application loses or gains focus",
          "", &ScriptRunner::Focus},
         {"save", "", 0, "",
@@ -293,7 +296,8 @@ ScriptRunner::Outcome ScriptRunner::Key(const std::vector<std::string>& words) {
     if (!chord)
         return Fail("key: unknown key '" + words[1] +
                     "' (Left, Right, Up, Down, Return, Space, Tab, Escape, 1 to 7, P, R, H, Q, W, A, "
-                    "S, D, F1, F11 or M, with Ctrl+ or Shift+ before it)");
+                    "S, D, N, Z, F1, F10, F11, M, Menu, Slash, PageUp or PageDown, with Ctrl+ or "
+                    "Shift+ before it)");
     platform::Engine::PostKey(chord->key, chord->mods);
     m_frame();
     // Ctrl+Q ends the game as closing its window does: the script stops and the game saves.
