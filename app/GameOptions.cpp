@@ -191,7 +191,11 @@ std::unique_ptr<PreparedGame> PrepareGame(const std::string& program, const Game
         return fail(kExitBadOption, e.what());
     }
     // One copy of the game per data folder, held until the process ends.
-    if (std::string why; !game->lock.Acquire(game->dataDir, why)) return fail(kExitFailure, why);
+    if (std::string why; !game->lock.Acquire(game->dataDir, why)) {
+        if (std::string instead; rules.folderPlayed && rules.folderPlayed(game->dataDir, instead))
+            return fail(kExitFailure, instead);
+        return fail(kExitFailure, why);
+    }
     status = 0;
     return game;
 }

@@ -9,6 +9,7 @@
 // that cannot be opened).
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -74,6 +75,9 @@ struct PrepareRules {
     bool scriptWithReplay = true;
     // Where the program finds the game's assets when --assets is not given.
     std::string programDir;
+    // The data folder is played by another copy: true when that was answered otherwise (its window
+    // brought to the front), with the message to give instead.
+    std::function<bool(const std::string& dataDir, std::string& message)> folderPlayed;
 };
 
 // The one preparation step, in this order: the --set values (a key the game does not read gets a

@@ -1,7 +1,10 @@
 // The game in a window (SDL2). `numerge --help` lists the options; with --screenshot it runs offscreen.
+#include <unistd.h>
+
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,8 @@ public:
         // A desktop game shows no advertising unless the player asks for it (the menu, --ads).
         options.adsShownByDefault = false;
         options.showAds = o.adsGiven;
+        // The per-user data folder: settings and statistics in the per-user config folder.
+        options.desktopFolders = o.dataDir.empty() && o.replay.empty();
         const std::string& dataDir = prepared.dataDir;
         options.dataDir = dataDir;
         options.assetsDir = prepared.assetsDir;
@@ -132,11 +137,51 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Standard error as it is, and a copy of what was written, for the message box of a start-up error.
+class KeptErrors : public std::streambuf {
+public:
+    explicit KeptErrors(std::streambuf* to) : m_to(to) {}
+    const std::string& Text() const { return m_kept; }
+
+protected:
+    int overflow(int c) override {
+        if (c == traits_type::eof()) return traits_type::not_eof(c);
+        if (m_kept.size() < kKeep) m_kept.push_back(static_cast<char>(c));
+        return m_to->sputc(static_cast<char>(c));
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (m_kept.size() < kKeep) m_kept.append(s, static_cast<size_t>(n));
+        return m_to->sputn(s, n);
+    }
+    int sync() override { return m_to->pubsync(); }
+
+private:
+    static constexpr size_t kKeep = 8192;
+    std::streambuf* m_to;
+    std::string m_kept;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    KeptErrors kept(std::cerr.rdbuf());
+    std::ostream err(&kept);
     std::string error;
     auto options = numerge::app::ParseCommandLine(args, error);
-    if (!options) return numerge::app::BadOption("numerge", error, std::cerr);
-    Game game;
-    return numerge::app::RunDesktop(*options, game, std::cout, std::cerr);
+    int status = 2;
+    if (!options) {
+        numerge::app::BadOption("numerge", error, err);
+    } else {
+        Game game;
+        status = numerge::app::RunDesktop(*options, game, std::cout, err);
+    }
+    err.flush();
+    // Launched from the desktop, nobody reads standard error: a start-up error is shown as well.
+    if (numerge::app::StartUpFailed(status) && !::isatty(STDERR_FILENO) &&
+        (!options || options->screenshot.empty()))
+        numerge::app::ShowStartUpError(kept.Text());
+    return status;
 }

@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
     GameOptions game = options.Game();
     game.assetsDir = prepared->assetsDir;
     game.dataDir = prepared->dataDir;
+    // The per-user data folder: settings and statistics in the per-user config folder.
+    game.desktopFolders = options.dataDir.empty() && options.replay.empty();
     const std::string& dataDir = prepared->dataDir;
     // Standard input read through its own buffer, so that a read error shows as one instead of an
     // early end of the script.

@@ -163,10 +163,14 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::Commands() {
          "", &ScriptRunner::Press},
         {"key", "NAME", 1, "one argument: NAME",
          "press a key: Left Right Up Down Return Space Tab Escape 1..7 P R H Q W A S D F1\n"
-         "F11 M, with Ctrl+ or Shift+ before it (Ctrl+Q quits as closing the window does)",
+         "F11 M, with Ctrl+ or Shift+ before it (Ctrl+Q quits as closing the window does);\n"
+         "a game controller's pad-up pad-down pad-left pad-right pad-a pad-b pad-start,\n"
+         "and its shoulders pad-lb pad-rb (PropPrev PropNext: pick a prop of the bar)",
          "The keys are those of numerge(6): Left, Right, Up, Down, Return, Space, Tab, Escape, 1 to 7, P, R, "
          "H, Q, W, A, S, D, N, Z, F1, F10, F11, M, Menu, Slash, PageUp or PageDown, for example key "
-         "Shift+Tab.",
+         "Shift+Tab. The controller's buttons stand for the arrows (pad-up, pad-down, pad-left, pad-right), "
+         "Return (pad-a), Escape (pad-b) and P (pad-start); the shoulders pick the previous or the next "
+         "prop of the bar, which Return then uses.",
          &ScriptRunner::Key},
         {"focus", "lost|gained", 1, "one argument: lost or gained", "the application loses or gains focus",
          "", &ScriptRunner::Focus},
