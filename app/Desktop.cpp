@@ -171,8 +171,11 @@ int RunOffscreen(const DesktopOptions& options, DesktopGame& game, PreparedGame&
         err << "numerge: no form opened within " << kFirstFormFrameLimit << " frames\n";
         rc = 1;
     }
-    if (rc == 0 && !options.script.empty())
-        rc = RunScriptFile(game, prepared.script, RunVirtualFrame, out, err);
+    if (rc == 0 && !options.script.empty()) {
+        DescriptorReader reader(prepared.scriptFd);
+        std::istream script(&reader);
+        rc = RunScriptFile(game, script, RunVirtualFrame, out, err);
+    }
     if (!game.Replaying()) RunVirtualFrame();  // whatever the last line changed takes effect
     screen.Draw();
     if (!screen.GetDisplay().SavePng(options.screenshot, error)) {
@@ -222,7 +225,9 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, PreparedGame& pr
     int rc = 0;
     if (!options.script.empty()) {
         window.SetDrawing(false);
-        if (WaitForFirstForm()) rc = RunScriptFile(game, prepared.script, RunVirtualFrame, out, err);
+        DescriptorReader reader(prepared.scriptFd);
+        std::istream script(&reader);
+        if (WaitForFirstForm()) rc = RunScriptFile(game, script, RunVirtualFrame, out, err);
         window.SetDrawing(true);
     }
     g_windowShown = true;

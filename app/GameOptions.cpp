@@ -1,10 +1,14 @@
 #include "GameOptions.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
+#include <system_error>
 
 #include "automation/GameReplay.h"
 #include "core/GlobalMgr.h"
@@ -26,6 +30,22 @@ std::string StripSlash(std::string s) {
 }
 
 }  // namespace
+
+DescriptorReader::int_type DescriptorReader::underflow() {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    for (;;) {
+        const ssize_t got = ::read(m_fd, m_buffer, sizeof m_buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw std::system_error(errno, std::generic_category(), "read");
+        if (got == 0) return traits_type::eof();
+        setg(m_buffer, m_buffer, m_buffer + got);
+        return traits_type::to_int_type(*gptr());
+    }
+}
+
+PreparedGame::~PreparedGame() {
+    if (scriptFd > 0) ::close(scriptFd);
+}
 
 flow::GameOptions GameProgramOptions::Game() const {
     flow::GameOptions game;
@@ -163,8 +183,11 @@ std::unique_ptr<PreparedGame> PrepareGame(const std::string& program, const Game
         std::error_code ec;
         if (std::filesystem::is_directory(options.script, ec))
             return fail(kExitBadOption, "cannot read the script '" + options.script + "': it is a folder");
-        game->script.open(options.script, std::ios::binary);
-        if (!game->script) return fail(kExitBadOption, "cannot read the script '" + options.script + "'");
+        game->scriptFd = ::open(options.script.c_str(), O_RDONLY | O_CLOEXEC);
+        if (game->scriptFd < 0) {
+            game->scriptFd = 0;
+            return fail(kExitBadOption, "cannot read the script '" + options.script + "'");
+        }
     }
 
     // A replay never touches the player's own save: it plays in a folder of its own.

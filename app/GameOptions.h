@@ -8,7 +8,6 @@
 // (including an --assets folder without the game's assets, an unusable --data-dir and a script file
 // that cannot be opened).
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -59,11 +58,29 @@ int BadOption(const std::string& program, const std::string& message, std::ostre
 bool ParseOptions(const std::string& program, const CommandLine& line, int argc, char** argv,
                   std::ostream& err);
 
+// Reads a file descriptor (not owned) as a stream's bytes; a read error makes the stream bad.
+class DescriptorReader : public std::streambuf {
+public:
+    explicit DescriptorReader(int fd) : m_fd(fd) {}
+
+protected:
+    int_type underflow() override;
+
+private:
+    int m_fd;
+    char m_buffer[1 << 16];
+};
+
 // A game ready to start: its assets found, its data folder made and locked, its script open.
 struct PreparedGame {
+    PreparedGame() = default;
+    PreparedGame(const PreparedGame&) = delete;
+    PreparedGame& operator=(const PreparedGame&) = delete;
+    ~PreparedGame();
+
     std::string assetsDir;
     std::string dataDir;
-    std::ifstream script;                            // open when --script was given
+    int scriptFd = 0;  // the --script file, opened (closed with this); standard input without it
     std::unique_ptr<platform::ReplayPlayer> replay;  // read and checked when --replay was given
     platform::DataFolderLock lock;
     ReplayFolder replayFolder;  // a replay's temporary data folder, removed at the end

@@ -142,6 +142,14 @@ ScriptRunner::Outcome ScriptRunner::Fail(const std::string& message) {
     return Outcome::Failed;
 }
 
+ScriptRunner::Outcome ScriptRunner::Written() {
+    if (m_out) return Outcome::Continue;
+    // A closed or full standard output: nothing more can be answered.
+    const int error = errno;
+    return Fail(std::string("cannot write to standard output") +
+                (error ? ": " + std::string(std::strerror(error)) : ""));
+}
+
 void ScriptRunner::RunFrames(long long count) {
     for (long long i = 0; i < count; ++i) m_frame();
 }
@@ -348,13 +356,13 @@ ScriptRunner::Outcome ScriptRunner::Save(const std::vector<std::string>&) {
 ScriptRunner::Outcome ScriptRunner::State(const std::vector<std::string>&) {
     // Flushed, the line and its end in one write: another program may wait for the line.
     m_out << StateJson() + '\n' << std::flush;
-    return Outcome::Continue;
+    return Written();
 }
 
 ScriptRunner::Outcome ScriptRunner::HintCommand(const std::vector<std::string>&) {
     core::PlayUIForm* play = OpenPlayScreen();
     m_out << HintJson(play ? play->FindHint() : core::Hint{}) << std::endl;
-    return Outcome::Continue;
+    return Written();
 }
 
 ScriptRunner::Outcome ScriptRunner::Quit(const std::vector<std::string>&) {

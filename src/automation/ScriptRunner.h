@@ -86,6 +86,8 @@ private:
     Outcome HintCommand(const std::vector<std::string>& words);
     Outcome Quit(const std::vector<std::string>& words);
     Outcome Fail(const std::string& message);
+    // After a line to the output: Failed when it could not be written.
+    Outcome Written();
     void RunFrames(long long count);
 
     std::ostream& m_out;
