@@ -462,6 +462,7 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
         }
         return 1;
     }
+    if (!lock.Warning().empty()) err << "numerge: warning: " << lock.Warning() << "\n";
     AppPaths::SetPreferencePath(dataDir);
     if (!options.screenshot.empty()) return RunOffscreen(options, game, dataDir, assets, out, err);
     // The window's log of this run: in the per-user state folder beside the per-user data folder's

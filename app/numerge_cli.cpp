@@ -319,6 +319,7 @@ int main(int argc, char** argv) {
         std::cerr << "numerge-cli: " << why << std::endl;
         return 1;
     }
+    if (!lock.Warning().empty()) std::cerr << "numerge-cli: warning: " << lock.Warning() << std::endl;
 
     std::unique_ptr<numerge::platform::ReplayRecorder> recorder;
     try {
