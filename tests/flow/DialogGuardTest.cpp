@@ -14,19 +14,8 @@ namespace {
 using core::DaoJuEnum;
 using platform::Key;
 
-class DialogGuardTest : public PlayerTest {
+class DialogGuardTest : public QuietPlayerTest {
 protected:
-    void SetUp() override {
-        PlayerTest::SetUp();
-        log = std::make_unique<platform::LogCapture>();
-    }
-    void TearDown() override {
-        if (log)
-            for (const std::string& line : log->Texts(platform::LogLevel::Error))
-                ADD_FAILURE() << "error logged: " << line;
-        log.reset();
-        PlayerTest::TearDown();
-    }
     // A run at level 3 with 900 points and one number left: the next tap loses it.
     void OneNumberLeftAtLevelThree() {
         StartPlaying([](core::GlobalMgr& m) {
@@ -51,8 +40,6 @@ protected:
     // A moment later, as a player presses again.
     void Later() { harness->Advance(0.6); }
     platform::Vec2 Centre(const char* node) const { return harness->FindNode(node)->WorldPosition(); }
-
-    std::unique_ptr<platform::LogCapture> log;
 };
 
 TEST_F(DialogGuardTest, ASpaceMeantForTheBoardNeitherRestartsNorRevivesAndTheFocusStartsOnRevive) {
@@ -60,7 +47,7 @@ TEST_F(DialogGuardTest, ASpaceMeantForTheBoardNeitherRestartsNorRevivesAndTheFoc
     LoseWithTheKeys();
     platform::UIFormLogic* fail = platform::UIManager::GetUIForm("FailUI");
     // Not armed yet, and it shows: its buttons are drawn held.
-    EXPECT_FALSE(fail->IsArmed());
+    EXPECT_FALSE(fail->TakesInput());
     EXPECT_TRUE(fail->Find("btn_restart")->Button()->held);
     EXPECT_TRUE(fail->Find("btn_revive")->Button()->held);
     harness->Advance(0.25);
@@ -75,7 +62,7 @@ TEST_F(DialogGuardTest, ASpaceMeantForTheBoardNeitherRestartsNorRevivesAndTheFoc
     EXPECT_FALSE(IsOpen("LoadingUI"));
 
     // Armed: the ring is on the revive offer, and Return asks for the video, never a restart.
-    EXPECT_TRUE(fail->IsArmed());
+    EXPECT_TRUE(fail->TakesInput());
     EXPECT_FALSE(fail->Find("btn_restart")->Button()->held);
     EXPECT_EQ(Focused(), "btn_revive");
     platform::Config::Set("ads.load_delay", "1000");
@@ -201,6 +188,39 @@ TEST_F(DialogGuardTest, AClickOnPlayOrContinueLateInTheDoubleClickTimeSpendsNoth
         EXPECT_LT(Mgr()->Timer(), 1.0f);
         Stop();
     }
+}
+
+// A reward video under way takes no key but Escape, and Escape asks before it throws the reward
+// away; closed early, the video says so and the log says it at info level.
+TEST_F(DialogGuardTest, AVideoUnderWayTakesNoKeyButEscapeWhichAsksBeforeClosingIt) {
+    OneNumberLeftAtLevelThree();
+    LoseWithTheKeys();
+    Later();
+    platform::Config::Set("ads.video_seconds", "30");
+    ASSERT_TRUE(harness->Press("OnReviveClick"));
+    ASSERT_TRUE(harness->AdvanceUntil([] { return Sim().IsShowing(platform::AdKind::RewardVideo); }, 3.0));
+    Later();
+    for (Key key : {Key::Return, Key::Space, Key::Tab, Key::Left, Key::Num1, Key::P}) harness->PressKey(key);
+    EXPECT_TRUE(Sim().IsShowing(platform::AdKind::RewardVideo)) << "no key but Escape reaches it";
+    EXPECT_FALSE(harness->IsVisible("txt_closeAsk"));
+    harness->PressKey(Key::Escape);
+    EXPECT_TRUE(harness->IsVisible("txt_closeAsk"));
+    EXPECT_TRUE(Sim().IsShowing(platform::AdKind::RewardVideo));
+    harness->PressKey(Key::Escape);  // again: back to the video
+    EXPECT_FALSE(harness->IsVisible("txt_closeAsk"));
+    harness->PressKey(Key::Escape);
+    ASSERT_TRUE(harness->Press("KeepWatching"));
+    EXPECT_FALSE(harness->IsVisible("txt_closeAsk"));
+    EXPECT_TRUE(Sim().IsShowing(platform::AdKind::RewardVideo));
+    harness->PressKey(Key::Escape);
+    harness->Advance(0.6);
+    ASSERT_TRUE(harness->Press("CloseVideo"));
+    harness->Advance(0.2);
+    EXPECT_FALSE(Sim().IsShowing());
+    EXPECT_EQ(Top()->Name(), "FailUI");
+    EXPECT_EQ(harness->Text("txt_toast"), "Video closed early: no reward");
+    EXPECT_TRUE(log->Contains(platform::LogLevel::Info, "closed before its end"));
+    EXPECT_TRUE(Mgr()->IsFail());
 }
 
 }  // namespace
