@@ -12,8 +12,8 @@ namespace {
 TEST(IconTest, TheBoardIsCentredOnItsTileAtEverySize) {
     for (int size : {48, 64, 128, 256, 512}) {
         SCOPED_TRACE(size);
-        const std::string path = std::string(NUMERGE_TESTS_DIR) + "/../app/data/icons/" + std::to_string(size) +
-                                 "x" + std::to_string(size) + "/numerge.png";
+        const std::string path = std::string(NUMERGE_TESTS_DIR) + "/../app/data/icons/" +
+                                 std::to_string(size) + "x" + std::to_string(size) + "/numerge.png";
         std::string why;
         SDL_Surface* icon = platform::sdl::LoadPng(path, why);
         ASSERT_TRUE(icon) << why;
