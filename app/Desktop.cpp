@@ -15,6 +15,7 @@
 #include "platform/engine/UIManager.h"
 #include "platform/sdl/GameWindow.h"
 #include "platform/services/Assets.h"
+#include "platform/services/Clipboard.h"
 #include "platform/services/Config.h"
 #include "platform/services/DataFolderLock.h"
 #include "platform/services/Log.h"
@@ -154,6 +155,8 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
         return 1;
     }
     GameWindow window(std::move(display), true);
+    // What the game puts on the clipboard (the day's summary) goes to the desktop's clipboard.
+    Clipboard::SetSink([](const std::string& text) { SDL_SetClipboardText(text.c_str()); });
     if (int rc = Boot(game, options, dataDir, assets, err)) {
         game.Shutdown();
         return rc;
@@ -232,6 +235,14 @@ CommandLine DesktopCommandLine(DesktopOptions& o) {
                "play a recorded run back at normal speed (F: eight times faster, and back),\n"
                "in a fresh temporary data folder unless --data-dir is given",
                [&o](const std::string& v) { return ReadFile("--replay", v, o.replay); })
+        .OptionalValue("--daily", "DATE",
+                       "play the puzzle of the day (DATE: YYYY-MM-DD, default today): the date's\n"
+                       "start for everyone, one level, no props, no ads; recorded to\n"
+                       "DATA/Daily/DATE-N.replay, the day's best kept in DATA/Daily/results.txt",
+                       [&o](const std::string& v) {
+                           o.daily = v;
+                           return std::string();
+                       })
         .Value("--set", "KEY=VALUE",
                "set a configuration value (a key the game does not read gets a warning),\n"
                "e.g. palette=default|colorblind|contrast for the tiles' colours",
@@ -331,8 +342,25 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
                "it\n";
         return 2;
     }
-    // A replay never touches the player's own save: it plays in a folder of its own.
+    if (options.daily && (!options.replay.empty() || options.seed || options.ads != "fill")) {
+        err << "numerge: --daily deals the date's own start: no --replay, --seed or --ads with it\n";
+        return 2;
+    }
+    // A replay never touches the player's own save: it plays in a folder of its own; so does the
+    // day's puzzle, whose replays and results go to the player's folder.
     ReplayFolder replayFolder;
+    DesktopOptions effective = options;
+    if (options.daily) {
+        effective.dailyHome = options.dataDir.empty() ? DefaultDataDir() : StripSlash(options.dataDir);
+        if (effective.dailyHome.empty()) {
+            err << "numerge: there is no per-user data folder; give one with --data-dir DIR\n";
+            return 1;
+        }
+        if (!replayFolder.Make()) {
+            err << "numerge: cannot make a folder for the puzzle of the day\n";
+            return 1;
+        }
+    }
     if (!options.replay.empty() && options.dataDir.empty() && !replayFolder.Make()) {
         err << "numerge: cannot make a temporary data folder for the replay\n";
         return 1;
@@ -358,8 +386,8 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
         return 1;
     }
     AppPaths::SetPreferencePath(dataDir);
-    if (!options.screenshot.empty()) return RunOffscreen(options, game, dataDir, assets, out, err);
-    return RunWindow(options, game, dataDir, assets, out, err);
+    if (!options.screenshot.empty()) return RunOffscreen(effective, game, dataDir, assets, out, err);
+    return RunWindow(effective, game, dataDir, assets, out, err);
 }
 
 }  // namespace numerge::app

@@ -27,12 +27,14 @@ struct DesktopOptions {
     std::optional<uint32_t> seed;  // --seed N
     int width = 0;                 // --windowed WxH (the window, or the offscreen picture)
     int height = 0;
-    bool fullscreen = false;                                    // --fullscreen
-    bool mute = false;                                          // --mute (for this run)
-    std::string screenshot;                                     // --screenshot FILE
-    std::string script;                                         // --script FILE
-    std::string record;                                         // --record FILE
-    std::string replay;                                         // --replay FILE
+    bool fullscreen = false;           // --fullscreen
+    bool mute = false;                 // --mute (for this run)
+    std::string screenshot;            // --screenshot FILE
+    std::string script;                // --script FILE
+    std::string record;                // --record FILE
+    std::string replay;                // --replay FILE
+    std::optional<std::string> daily;  // --daily [DATE] ("": today)
+    std::string dailyHome;             // the player's data folder while the day's puzzle plays in its own
     std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE
     bool help = false;
     bool version = false;

@@ -1,13 +1,17 @@
 // The game in a window (SDL2). `numerge --help` lists the options; with --screenshot it runs offscreen.
+#include <unistd.h>
+
 #include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "Desktop.h"
 #include "automation/GameReplay.h"
 #include "automation/ScriptRunner.h"
+#include "core/DailyPuzzle.h"
 #include "flow/GameHost.h"
 #include "flow/MyGameEntry.h"
 #include "platform/engine/Replay.h"
@@ -46,15 +50,20 @@ public:
                 m_replay = numerge::platform::ReplayPlayer::Load(o.replay);
                 numerge::automation::PrepareReplay(m_replay->Header(), options, dataDir);
             }
-            if (!o.record.empty()) header = numerge::automation::RecordingHeader(options, dataDir);
+            if (o.daily)
+                m_record = numerge::automation::PrepareDaily(
+                    options, o.dailyHome, o.daily->empty() ? numerge::app::TodayDate() : *o.daily, o.record);
+            else
+                m_record = o.record;
+            if (!m_record.empty()) header = numerge::automation::RecordingHeader(options, dataDir);
         } catch (const numerge::platform::ReplayError& e) {
             throw std::invalid_argument(e.what());
         }
         m_host = std::make_unique<numerge::flow::GameHost>(options);
         m_host->Boot();
         try {
-            if (!o.record.empty())
-                m_recorder = std::make_unique<numerge::platform::ReplayRecorder>(o.record, header);
+            if (!m_record.empty())
+                m_recorder = std::make_unique<numerge::platform::ReplayRecorder>(m_record, header);
         } catch (const numerge::platform::ReplayError& e) {
             throw std::invalid_argument(e.what());
         }
@@ -124,6 +133,7 @@ private:
     std::unique_ptr<numerge::platform::ReplayRecorder> m_recorder;
     std::unique_ptr<numerge::platform::ReplayPlayer> m_replay;
     bool m_replayEnded = false;
+    std::string m_record;  // where the run is recorded (none: empty)
 };
 
 }  // namespace
@@ -137,5 +147,28 @@ int main(int argc, char** argv) {
         return 2;
     }
     Game game;
-    return numerge::app::RunDesktop(*options, game, std::cout, std::cerr);
+    const int rc = numerge::app::RunDesktop(*options, game, std::cout, std::cerr);
+    if (rc != 0 || !numerge::core::DailyRequested()) return rc;
+    // The start screen asked for the day's puzzle: the same program on the same folder, playing it.
+    std::vector<std::string> again{argv[0]};
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool kept =
+            a == "--data-dir" || a == "--assets" || a == "--language" || a == "--windowed" || a == "--set";
+        if (kept && i + 1 < args.size()) {
+            again.push_back(a);
+            again.push_back(args[++i]);
+        } else if (a == "--fullscreen" || a == "--mute" || a.rfind("--data-dir=", 0) == 0 ||
+                   a.rfind("--language=", 0) == 0 || a.rfind("--windowed=", 0) == 0 ||
+                   a.rfind("--set=", 0) == 0 || a.rfind("--assets=", 0) == 0) {
+            again.push_back(a);
+        }
+    }
+    again.push_back("--daily");
+    std::vector<char*> list;
+    for (std::string& a : again) list.push_back(a.data());
+    list.push_back(nullptr);
+    ::execv("/proc/self/exe", list.data());
+    std::cerr << "numerge: cannot start the puzzle of the day\n";
+    return 1;
 }

@@ -17,10 +17,12 @@
 #include "CommandLine.h"
 #include "automation/GameReplay.h"
 #include "automation/ScriptRunner.h"
+#include "core/DailyPuzzle.h"
 #include "flow/GameHost.h"
 #include "platform/engine/Replay.h"
 #include "platform/headless/Harness.h"
 #include "platform/services/Assets.h"
+#include "platform/services/Clipboard.h"
 #include "platform/services/DataFolderLock.h"
 #include "platform/services/Log.h"
 
@@ -79,6 +81,7 @@ struct CliOptions {
     std::optional<std::string> script;
     std::optional<std::string> record;
     std::optional<std::string> replay;
+    std::optional<std::string> daily;  // the date of the day's puzzle ("": today)
     bool help = false;
     bool version = false;
 };
@@ -127,6 +130,15 @@ CommandLine Options(CliOptions& o) {
                    o.replay = v;
                    return std::string();
                })
+        .OptionalValue("--daily", "DATE",
+                       "play the puzzle of the day (DATE: YYYY-MM-DD, default today): the date's\n"
+                       "start, one level, no props, no ads; recorded to DIR/Daily/DATE-N.replay\n"
+                       "(or --record FILE), the best of the day kept in DIR/Daily/results.txt;\n"
+                       "the summary the Share button copies is printed",
+                       [&o](const std::string& v) {
+                           o.daily = v;
+                           return std::string();
+                       })
         .Value("--assets", "DIR",
                "take the game's assets from DIR (the folder holding Pellago/) instead of\n"
                "the installed ones",
@@ -172,6 +184,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<numerge::platform::ReplayPlayer> replay;
     ReplayFolder replayFolder;  // a temporary data folder of a replay, removed at the end
     if (options.replay) {
+        if (options.daily) return BadOption("--daily and --replay cannot be used together");
         if (options.record) return BadOption("--replay and --record cannot be used together");
         if (options.game.seed || !options.game.language.empty() || options.game.ads != "fill")
             return BadOption("--replay takes the seed, the language and the ad answer from the replay");
@@ -184,6 +197,27 @@ int main(int argc, char** argv) {
             if (!replayFolder.Make()) return BadOption("cannot make a temporary data folder for the replay");
             options.game.dataDir = replayFolder.Path();
         }
+    }
+
+    // The day's puzzle plays in a folder of its own; the player's folder keeps its replays and results.
+    ReplayFolder dailyFolder;
+    if (options.daily) {
+        if (options.replay) return BadOption("--daily and --replay cannot be used together");
+        if (options.game.seed || options.game.ads != "fill")
+            return BadOption("--daily deals the date's own start: no --seed or --ads with it");
+        const std::string home = options.game.dataDir.empty()
+                                     ? numerge::platform::AppPaths::DefaultDataFolder()
+                                     : options.game.dataDir;
+        if (home.empty()) return BadOption("there is no per-user data folder; give one with --data-dir DIR");
+        if (!dailyFolder.Make()) return BadOption("cannot make a folder for the puzzle of the day");
+        try {
+            options.record = numerge::automation::PrepareDaily(
+                options.game, home, options.daily->empty() ? numerge::app::TodayDate() : *options.daily,
+                options.record.value_or(""));
+        } catch (const std::invalid_argument& e) {
+            return BadOption(e.what());
+        }
+        options.game.dataDir = dailyFolder.Path();
     }
 
     // Standard input read through its own buffer, so that a read error shows as one instead of an
@@ -253,6 +287,10 @@ int main(int argc, char** argv) {
             if (level == numerge::platform::LogLevel::Error) std::cerr << "error: " << text << std::endl;
         });
 
+        // What the game puts on the clipboard (the day's summary) is printed.
+        numerge::platform::Clipboard::SetSink(
+            [](const std::string& text) { std::cout << text << std::flush; });
+
         numerge::platform::HarnessOptions harnessOptions;
         // Without --data-dir the game uses the per-user folder, as the desktop game does.
         harnessOptions.dataDir = dataDir;
@@ -279,6 +317,11 @@ int main(int argc, char** argv) {
         }
         ScriptRunner runner(std::cout, std::cerr, frame);
         int status = runner.Run(in);
+        if (numerge::core::DailyRequested())
+            std::cerr
+                << "numerge-cli: the start screen asked for the puzzle of the day, which numerge-cli --daily "
+                   "plays"
+                << std::endl;
         if (recorder) recorder->Finish();
         host.Shutdown();
         return status;

@@ -4,6 +4,10 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
+
+#include "core/DailyPuzzle.h"
+#include "platform/services/Config.h"
 
 namespace numerge::automation {
 
@@ -45,6 +49,27 @@ void PrepareReplay(const platform::ReplayHeader& header, flow::GameOptions& opti
     out << *header.save;
     if (!out.flush())
         throw platform::ReplayError("cannot write the save file '" + save.string() + "' for the replay");
+}
+
+std::string PrepareDaily(flow::GameOptions& options, const std::string& playerDataDir,
+                         const std::string& date, const std::string& record) {
+    std::string why;
+    if (!core::IsDailyDate(date, why)) throw std::invalid_argument("--daily: " + why);
+    const std::filesystem::path folder = std::filesystem::path(playerDataDir) / "Daily";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec))
+        throw std::invalid_argument("cannot make the folder of the puzzle of the day '" + folder.string() +
+                                    "'");
+    options.seed = core::DailySeed(date);
+    options.ads = "nofill";
+    platform::Config::Set(core::kDailyConfig, date);
+    platform::Config::Set(core::kDailyResultsConfig, (folder / "results.txt").string());
+    if (!record.empty()) return record;
+    for (int n = 1;; ++n) {
+        const std::filesystem::path path = folder / (date + "-" + std::to_string(n) + ".replay");
+        if (!std::filesystem::exists(path, ec)) return path.string();
+    }
 }
 
 }  // namespace numerge::automation

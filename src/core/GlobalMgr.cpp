@@ -1,5 +1,7 @@
 #include "core/GlobalMgr.h"
 
+#include "core/DailyPuzzle.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -106,6 +108,8 @@ void GlobalMgr::OnInit() {
         m_restoringFromFile = fileThere;
         UpdataData(true);
         m_restoringFromFile = false;
+        // The puzzle of the day starts from a new record without the first game's guide.
+        if (!fileThere && DailyDate()) m_globalData.isFirstGame = false;
     } catch (const std::exception& e) {
         m_restoringFromFile = false;
         m_globalData = GlobalData{};

@@ -2,6 +2,8 @@
 // five-panel first-game guide.
 #include "core/PlayUIForm.h"
 
+#include "core/DailyPuzzle.h"
+
 #include <memory>
 #include <string>
 
@@ -153,6 +155,7 @@ void PlayUIForm::OnOpen(void* userData) {
     txt_timer->SetText(timeToStr(mgr.Timer()));
     RepaintTiles();
     if (mgr.IsFirstGame()) isStartTimer = false;
+    if (platform::Node* restart = TryFind("btn_restart")) restart->SetActive(!DailyDate());
     m_cursor = BoardPos{3, 3};
     m_cursorShown = false;
     RefreshKeyboardMarks();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/engine/UIManager.h"
+#include "screens/DailyUIForm.h"
 #include "screens/FailUIForm.h"
 #include "screens/GuideUIForm.h"
 #include "screens/LoadingUIForm.h"
@@ -32,6 +33,7 @@ void RegisterScreenForms() {
     Register<RestartSureUIForm>("RestartSureUI");
     Register<LoadingUIForm>("LoadingUI");
     Register<PauseUIForm>("PauseUI");
+    Register<DailyUIForm>("DailyUI");
 }
 
 }  // namespace numerge::screens
