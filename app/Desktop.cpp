@@ -123,6 +123,7 @@ int RunOffscreen(const DesktopOptions& options, DesktopGame& game, const std::st
     if (game.Replaying()) {
         while (game.ReplayStep()) {
         }
+        rc = game.ReplayStatus();
     } else if (!WaitForFirstForm()) {
         err << "numerge: no form opened within " << kFirstFormFrameLimit << " frames\n";
         rc = 1;
@@ -184,7 +185,7 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
     const WindowPlace place = shown.Place();
     game.SaveWindow({place.x, place.y, place.width, place.height, place.fullscreen});
     game.Shutdown();
-    return rc;
+    return rc ? rc : game.ReplayStatus();
 }
 
 }  // namespace
@@ -336,10 +337,10 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
         err << "numerge: --replay and --record cannot be used together\n";
         return 2;
     }
-    if (!options.replay.empty() &&
-        (!options.script.empty() || options.seed || !options.language.empty() || options.ads != "fill")) {
-        err << "numerge: --replay plays what was recorded: no --script, --seed, --language or --ads with "
-               "it\n";
+    if (!options.replay.empty() && (!options.script.empty() || options.seed || !options.language.empty() ||
+                                    options.ads != "fill" || !options.settings.empty())) {
+        err << "numerge: --replay plays what was recorded: no --script, --seed, --language, --ads or --set "
+               "with it\n";
         return 2;
     }
     if (options.daily && (!options.replay.empty() || options.seed || options.ads != "fill")) {
@@ -348,6 +349,7 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
     }
     // A replay never touches the player's own save: it plays in a folder of its own; so does the
     // day's puzzle, whose replays and results go to the player's folder.
+    ReplayFolder::RemoveStale();
     ReplayFolder replayFolder;
     DesktopOptions effective = options;
     if (options.daily) {
@@ -378,6 +380,12 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
     if (!std::filesystem::is_directory(dataDir, ec)) {
         err << "numerge: the data folder '" << dataDir << "' cannot be made\n";
         return 1;
+    }
+    try {
+        game.CheckDataFolder(dataDir);
+    } catch (const std::invalid_argument& e) {
+        err << "numerge: " << e.what() << "\n";
+        return 2;
     }
     // One copy of the game per data folder, held until the process ends.
     DataFolderLock lock;

@@ -61,9 +61,14 @@ public:
     // A replay being played (--replay): runs its next frame; false when it has none left.
     virtual bool ReplayStep() { return false; }
     virtual bool Replaying() const { return false; }
+    // 2 once the replay was refused while it played (it went another way than the recorded run).
+    virtual int ReplayStatus() const { return 0; }
     // Checks the options and settings before anything is made or read (the data folder, the save):
     // throws std::invalid_argument naming what is wrong.
     virtual void CheckOptions(const DesktopOptions& options) { (void)options; }
+    // Checks what the data folder holds against the settings before the game takes the folder (a
+    // save that does not decipher under the key set): throws std::invalid_argument; reads only.
+    virtual void CheckDataFolder(const std::string& dataDir) { (void)dataDir; }
     // The player's sound setting, kept between runs.
     virtual bool LoadMuted() { return false; }
     virtual void SaveMuted(bool muted) { (void)muted; }

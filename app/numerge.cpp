@@ -12,6 +12,7 @@
 #include "automation/GameReplay.h"
 #include "automation/ScriptRunner.h"
 #include "core/DailyPuzzle.h"
+#include "core/GlobalMgr.h"
 #include "flow/GameHost.h"
 #include "flow/MyGameEntry.h"
 #include "platform/engine/Replay.h"
@@ -40,14 +41,15 @@ public:
         numerge::flow::GameHost::Validate(GameOptionsOf(o));
     }
 
+    void CheckDataFolder(const std::string& dataDir) override { numerge::core::CheckSaveKey(dataDir); }
+
     void Boot(const DesktopOptions& o, const std::string& dataDir, const std::string& assetsDir) override {
         numerge::flow::GameOptions options = GameOptionsOf(o);
         options.dataDir = dataDir;
         options.assetsDir = assetsDir;
-        numerge::platform::ReplayHeader header;
         try {
             if (!o.replay.empty()) {
-                m_replay = numerge::platform::ReplayPlayer::Load(o.replay);
+                m_replay = numerge::automation::LoadReplay(o.replay);
                 numerge::automation::PrepareReplay(m_replay->Header(), options, dataDir);
             }
             if (o.daily)
@@ -55,7 +57,7 @@ public:
                     options, o.dailyHome, o.daily->empty() ? numerge::app::TodayDate() : *o.daily, o.record);
             else
                 m_record = o.record;
-            if (!m_record.empty()) header = numerge::automation::RecordingHeader(options, dataDir);
+            if (!m_record.empty()) numerge::automation::ChooseRecordingSeed(options);
         } catch (const numerge::platform::ReplayError& e) {
             throw std::invalid_argument(e.what());
         }
@@ -63,16 +65,26 @@ public:
         m_host->Boot();
         try {
             if (!m_record.empty())
-                m_recorder = std::make_unique<numerge::platform::ReplayRecorder>(m_record, header);
+                m_recorder = std::make_unique<numerge::platform::ReplayRecorder>(
+                    m_record, numerge::automation::RecordingHeader(options, dataDir),
+                    numerge::automation::ReplayStateText);
         } catch (const numerge::platform::ReplayError& e) {
             throw std::invalid_argument(e.what());
         }
     }
 
     bool Replaying() const override { return m_replay != nullptr; }
+    int ReplayStatus() const override { return m_replayStatus; }
     bool ReplayStep() override {
-        if (!m_replay) return false;
-        if (m_replay->Step()) return true;
+        if (!m_replay || m_replayStatus) return false;
+        try {
+            if (m_replay->Step()) return true;
+        } catch (const numerge::platform::ReplayError& e) {
+            // A replay that goes another way than the recorded run stops there.
+            std::cerr << "numerge: " << e.what() << "\n";
+            m_replayStatus = 2;
+            return false;
+        }
         if (!m_replayEnded) {
             m_replayEnded = true;
             std::cerr << "numerge: the replay ends after frame " << m_replay->FramesPlayed()
@@ -88,7 +100,10 @@ public:
     }
 
     void Shutdown() override {
-        if (m_recorder) m_recorder->Finish();
+        if (m_recorder) {
+            m_recorder->Finish();
+            if (!m_recorder->Failure().empty()) std::cerr << "numerge: " << m_recorder->Failure() << "\n";
+        }
         if (m_host) m_host->Shutdown();
     }
 
@@ -133,6 +148,7 @@ private:
     std::unique_ptr<numerge::platform::ReplayRecorder> m_recorder;
     std::unique_ptr<numerge::platform::ReplayPlayer> m_replay;
     bool m_replayEnded = false;
+    int m_replayStatus = 0;
     std::string m_record;  // where the run is recorded (none: empty)
 };
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "automation/GameReplay.h"
 #include "automation/ScriptRunner.h"
 #include "core/DailyPuzzle.h"
+#include "core/GlobalCtr.h"
+#include "core/GlobalMgr.h"
 #include "flow/GameHost.h"
 #include "platform/engine/Replay.h"
 #include "platform/headless/Harness.h"
@@ -82,6 +85,7 @@ struct CliOptions {
     std::optional<std::string> record;
     std::optional<std::string> replay;
     std::optional<std::string> daily;  // the date of the day's puzzle ("": today)
+    bool verify = false;               // --verify: the replay is checked, not played on
     bool help = false;
     bool version = false;
 };
@@ -130,6 +134,18 @@ CommandLine Options(CliOptions& o) {
                    o.replay = v;
                    return std::string();
                })
+        .Value("--verify", "FILE",
+               "replay a recorded run (a day's puzzle's attempt, say) as fast as it goes and\n"
+               "print one line of JSON: {\"verified\":true,...,\"score\":N} when it plays to its\n"
+               "end exactly as recorded; {\"verified\":false,\"frame\":N,\"why\":...} (exit\n"
+               "status 1) for a damaged, edited or divergent one, or one cut short",
+               [&o](const std::string& v) {
+                   if (v.empty()) return std::string("--verify needs a file name");
+                   if (o.replay) return std::string("--verify and --replay cannot be used together");
+                   o.replay = v;
+                   o.verify = true;
+                   return std::string();
+               })
         .OptionalValue("--daily", "DATE",
                        "play the puzzle of the day (DATE: YYYY-MM-DD, default today): the date's\n"
                        "start, one level, no props, no ads; recorded to DIR/Daily/DATE-N.replay\n"
@@ -153,6 +169,15 @@ CommandLine Options(CliOptions& o) {
             "--help", "show this text", [&o] { o.help = true; }, "-h")
         .Flag("--version", "show the version", [&o] { o.version = true; });
     return line;
+}
+
+// A replay that does not verify: one line of JSON on standard output, the reason on standard error.
+int NotVerified(std::optional<uint64_t> frame, const std::string& why) {
+    nlohmann::json line{{"verified", false}, {"why", why}};
+    line["frame"] = frame ? nlohmann::json(*frame) : nlohmann::json(nullptr);
+    std::cout << line.dump() << std::endl;
+    std::cerr << "numerge-cli: " << why << std::endl;
+    return 1;
 }
 
 int BadOption(const std::string& message) {
@@ -180,6 +205,7 @@ int main(int argc, char** argv) {
     } catch (const std::invalid_argument& e) {
         return BadOption(e.what());
     }
+    ReplayFolder::RemoveStale();
     // A replay brings its own start: its seed, language and ad answer, and its save file.
     std::unique_ptr<numerge::platform::ReplayPlayer> replay;
     ReplayFolder replayFolder;  // a temporary data folder of a replay, removed at the end
@@ -189,8 +215,9 @@ int main(int argc, char** argv) {
         if (options.game.seed || !options.game.language.empty() || options.game.ads != "fill")
             return BadOption("--replay takes the seed, the language and the ad answer from the replay");
         try {
-            replay = numerge::platform::ReplayPlayer::Load(*options.replay);
+            replay = numerge::automation::LoadReplay(*options.replay);
         } catch (const numerge::platform::ReplayError& e) {
+            if (options.verify) return NotVerified(std::nullopt, e.what());
             return BadOption(e.what());
         }
         if (options.game.dataDir.empty()) {
@@ -264,6 +291,11 @@ int main(int argc, char** argv) {
             return BadOption("cannot use the data folder '" + dataDir + "'" +
                              (ec ? ": " + ec.message() : ""));
     }
+    try {
+        numerge::core::CheckSaveKey(dataDir);
+    } catch (const std::invalid_argument& e) {
+        return BadOption(e.what());
+    }
     // One copy of the game per data folder, held until the process ends.
     numerge::platform::DataFolderLock lock;
     if (std::string why; !lock.Acquire(dataDir, why)) {
@@ -272,10 +304,9 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<numerge::platform::ReplayRecorder> recorder;
-    numerge::platform::ReplayHeader recordHeader;
     try {
         if (replay) numerge::automation::PrepareReplay(replay->Header(), options.game, dataDir);
-        if (options.record) recordHeader = numerge::automation::RecordingHeader(options.game, dataDir);
+        if (options.record) numerge::automation::ChooseRecordingSeed(options.game);
     } catch (const numerge::platform::ReplayError& e) {
         return BadOption(e.what());
     }
@@ -300,11 +331,55 @@ int main(int argc, char** argv) {
         auto frame = [&harness] { harness.Frame(); };
 
         GameHost host(options.game);
-        host.Boot();
+        try {
+            host.Boot();
+        } catch (const std::invalid_argument& e) {
+            std::cerr << "numerge-cli: " << e.what() << std::endl;
+            return 2;
+        }
         if (options.record)
-            recorder = std::make_unique<numerge::platform::ReplayRecorder>(*options.record, recordHeader);
+            recorder = std::make_unique<numerge::platform::ReplayRecorder>(
+                *options.record, numerge::automation::RecordingHeader(options.game, dataDir),
+                numerge::automation::ReplayStateText);
         if (replay) {
-            while (replay->Step()) {
+            try {
+                while (replay->Step()) {
+                }
+            } catch (const numerge::platform::ReplayError& e) {
+                host.Shutdown();
+                if (options.verify) return NotVerified(replay->FramesPlayed(), e.what());
+                std::cerr << "numerge-cli: " << e.what() << std::endl;
+                return 2;
+            }
+            if (options.verify) {
+                // The day's puzzle is the date's own start: its seed and a new record.
+                const auto date = numerge::core::DailyDate();
+                if (date &&
+                    (replay->Header().seed != numerge::core::DailySeed(*date) || replay->Header().save)) {
+                    host.Shutdown();
+                    return NotVerified(std::nullopt,
+                                       "the replay '" + *options.replay + "' is not of the puzzle of " +
+                                           *date + ": its start is not that day's (line 3 or its save line)");
+                }
+                if (!replay->Complete()) {
+                    host.Shutdown();
+                    return NotVerified(replay->FramesPlayed(),
+                                       "the replay '" + *options.replay + "' stops after frame " +
+                                           std::to_string(replay->FramesPlayed()) +
+                                           " without its end (the run was cut short there)");
+                }
+                const numerge::core::GlobalMgr& mgr = *numerge::core::GlobalCtr::I().globalMgr;
+                nlohmann::json line{{"verified", true},
+                                    {"frames", replay->FramesPlayed()},
+                                    {"score", mgr.Score()},
+                                    {"level", mgr.Level()}};
+                if (date)
+                    line["daily"] = *date;
+                else
+                    line["daily"] = nullptr;
+                std::cout << line.dump() << std::endl;
+                host.Shutdown();
+                return 0;
             }
             if (!replay->Complete())
                 std::cerr << "numerge-cli: the replay stops after frame " << replay->FramesPlayed()
@@ -322,7 +397,13 @@ int main(int argc, char** argv) {
                 << "numerge-cli: the start screen asked for the puzzle of the day, which numerge-cli --daily "
                    "plays"
                 << std::endl;
-        if (recorder) recorder->Finish();
+        if (recorder) {
+            recorder->Finish();
+            if (!recorder->Failure().empty()) {
+                std::cerr << "numerge-cli: " << recorder->Failure() << std::endl;
+                status = 1;
+            }
+        }
         host.Shutdown();
         return status;
     } catch (const std::exception& e) {

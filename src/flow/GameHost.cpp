@@ -83,6 +83,8 @@ void GameHost::Boot() {
 
     if (!m_options.dataDir.empty()) platform::AppPaths::SetPreferencePath(m_options.dataDir);
     if (!m_options.assetsDir.empty()) platform::Assets::SetRoot(m_options.assetsDir);
+    // A save made under another key is refused before anything reads it into the game.
+    core::CheckSaveKey(platform::AppPaths::PreferencePath());
     platform::Config::Set("ads.mode", m_options.ads);
     if (m_options.seed) core::RandomHelper::SetSeed(*m_options.seed);
 

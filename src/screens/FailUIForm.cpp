@@ -46,6 +46,12 @@ void FailUIForm::OnReviveClick() {
 }
 
 void FailUIForm::OnRestartClick() {
+    if (GameRecord().Level() > 1) {
+        // The question goes over this dialog; its answer restarts the run or comes back here.
+        if (!platform::UIManager::GetUIForm("RestartSureUI"))
+            platform::UIManager::OpenUIForm("RestartSureUI", "UIPop", false);
+        return;
+    }
     GameRecord().SetIsFail(false);
     util::Messenger<>::Broadcast("Restart");
 }

@@ -108,6 +108,9 @@ TEST_F(ProgramSessionTest, AKeySettingOfTheWrongLengthIsRefusedAndTouchesNothing
         {"des.key=", "the setting des.key must be exactly 8 bytes, not 0"},
         {"xxtea.key=Kqmar", "the setting xxtea.key must be exactly 8 characters"},
         {"xxtea.key=Kqmarfil9", "the setting xxtea.key must be exactly 8 characters"},
+        // The right length, but not the key the save was made under: starting would put the save
+        // aside and begin a new game over the player's progress.
+        {"des.key=12345678", "does not decipher with the key of the setting des.key"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
@@ -121,8 +124,15 @@ TEST_F(ProgramSessionTest, AKeySettingOfTheWrongLengthIsRefusedAndTouchesNothing
         EXPECT_EQ(Snapshot(Data()), before);
         EXPECT_FALSE(fs::exists(Dir() / "shot.png"));
     }
-    // A key of the right length starts the game as ever.
+    // A key of the right length starts the game as ever, and a save made under a key of one's own
+    // reads back under it.
     EXPECT_EQ(Game("--data-dir '" + Data() + "' --set des.key=plorvext").status, 0);
+    const std::string own = (Dir() / "own").string();
+    ASSERT_EQ(Game("--data-dir '" + own + "' --set des.key=12345678").status, 0);
+    ASSERT_TRUE(fs::exists(own + "/LocalFile/dataFile/GlobalMgr.txt"));
+    const Result again = Game("--data-dir '" + own + "' --set des.key=12345678");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_FALSE(fs::exists(own + "/LocalFile/dataFile/GlobalMgr.txt.damaged-1")) << again.err;
 }
 
 // While one copy plays a folder, a second one (either program) is refused and changes nothing; a

@@ -118,7 +118,7 @@ TEST_F(CliTest, TheStateLineHasExactlyTheAgreedMembers) {
 TEST_F(CliTest, KeysDriveTheGameAndCtrlQQuitsSaving) {
     CliResult r =
         Run("key Return\nadvance 1.2\nkey space\nadvance 1.2\nkey Enter\nadvance 1.2\nkey Tab\nstate\n"
-            "key Shift+Tab\nkey Return\nkey Return\nstate\nkey Ctrl+Q\nstate\n");
+            "key Shift+Tab\nkey Return\nadvance 0.5\nkey Return\nstate\nkey Ctrl+Q\nstate\n");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = r.OutLines();
     ASSERT_EQ(lines.size(), 2u) << "nothing runs after Ctrl+Q";

@@ -4,7 +4,10 @@
 // results files refused.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -177,6 +180,104 @@ TEST_F(DailyTest, BadDatesAndOptionsAreRefused) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
     EXPECT_FALSE(fs::exists(home.Path() / "Daily/results.txt"));
+}
+
+// The digests of the lines written again after an edit, as a sender who wanted a forged replay to
+// pass would: 64-bit FNV-1a of every line before each digest line.
+std::string ForgeLineDigests(const std::string& replay) {
+    std::string out;
+    uint64_t h = 14695981039346656037ull;
+    std::istringstream in(replay);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("digest ", 0) == 0) {
+            std::istringstream words(line);
+            std::string word, frame, state;
+            words >> word >> frame >> state;
+            char hex[17];
+            std::snprintf(hex, sizeof hex, "%016llX", static_cast<unsigned long long>(h));
+            line = "digest " + frame + " " + state + " " + hex;
+        }
+        for (char c : line + "\n") {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ull;
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+TEST_F(DailyTest, VerifyAcceptsARealAttemptAndRefusesAnEditedOne) {
+    TempDir home("daily-verify");
+    CliProcess play({"--data-dir", home.Str(), "--daily", "2027-01-03", "--language", "German"}, ErrFile());
+    play.Send("press StartGame");
+    play.Send("advance 1");
+    for (int i = 0; i < 4; ++i) {
+        play.Send("hint");
+        const json hint = json::parse(play.ReadLine());
+        if (hint["hint"].is_null()) break;
+        play.Send("tap " + std::to_string(hint["hint"][0].get<int>()) + " " +
+                  std::to_string(hint["hint"][1].get<int>()));
+        play.Send("advance 2");
+    }
+    play.Send("advance 200");
+    const int score = json::parse(play.State())["record"]["score"];
+    ASSERT_GT(score, 0);
+    play.Send("press CloseDaily");
+    ASSERT_EQ(play.Finish().status, 0);
+    const fs::path file = home.Path() / "Daily/2027-01-03-1.replay";
+    const std::string replay = ReadFile(file);
+
+    CliResult r = RunCli({"--verify", file.string()}, "", ErrFile());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json ok = json::parse(r.OutLines().at(0));
+    EXPECT_TRUE(ok["verified"].get<bool>());
+    EXPECT_EQ(ok["score"], score);
+    EXPECT_EQ(ok["daily"], "2027-01-03");
+    EXPECT_EQ(ReadFile(home.Path() / "Daily/results.txt"),
+              "numerge-daily 1\n2027-01-03 " + std::to_string(score) + " 1\n");  // a check records nothing
+
+    // The first tap on the board (the second tap of the run: the first pressed Play) one cell aside.
+    const size_t tap = replay.find("\ntap ", replay.find("\ntap ") + 1);
+    ASSERT_NE(tap, std::string::npos);
+    const size_t tapEnd = replay.find('\n', tap + 1);
+    std::istringstream words(replay.substr(tap + 1, tapEnd - tap - 1));
+    std::string word, frame;
+    double x = 0, y = 0;
+    words >> word >> frame >> x >> y;
+    const int aside = x < 540 ? 140 : -140;
+    std::string edited = replay;
+    edited.replace(tap + 1, tapEnd - tap - 1,
+                   "tap " + frame + " " + std::to_string(static_cast<int>(x) + aside) + " " +
+                       std::to_string(static_cast<int>(y)));
+    const struct {
+        const char* name;
+        std::string content;
+        const char* says;
+        bool atFrame;
+    } cases[] = {
+        {"edited.replay", edited, "was changed after it was recorded: line ", false},
+        {"forged.replay", ForgeLineDigests(edited), "diverges from the game at frame ", true},
+        {"cut.replay", replay.substr(0, replay.size() / 2 + replay.substr(replay.size() / 2).find('\n') + 1),
+         "without its end", true},
+        {"otherday.replay", ForgeLineDigests([&] {
+             std::string t = replay;
+             t.replace(t.find("set daily 2027-01-03"), 20, "set daily 2027-01-04");
+             return t;
+         }()),
+         "is not of the puzzle of 2027-01-04: its start is not that day's", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path bad = home.Path() / c.name;
+        std::ofstream(bad, std::ios::binary) << c.content;
+        r = RunCli({"--verify", bad.string()}, "", ErrFile());
+        EXPECT_EQ(r.status, 1);
+        const json no = json::parse(r.OutLines().at(0));
+        EXPECT_FALSE(no["verified"].get<bool>());
+        EXPECT_NE(no.value("why", "").find(c.says), std::string::npos) << no.dump();
+        EXPECT_EQ(no["frame"].is_number(), c.atFrame) << no.dump();
+        EXPECT_NE(r.err.find(c.name), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(DailyTest, TheStartScreenAsksForTheDaysPuzzle) {

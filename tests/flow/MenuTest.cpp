@@ -63,6 +63,7 @@ TEST_F(MenuTest, SettingsTakeEffectAtOnceAndOutliveARestart) {
     EXPECT_EQ(Label("btn_language"), "Langue: Français");
     EXPECT_EQ(harness->Text("txt_title"), "Menu");
     EXPECT_EQ(platform::UIManager::GetUIForm("StartUI")->Find("btn_start_label")->GetText(), "Jouer");
+    harness->Advance(0.5);  // a key at a player's pace after the last form change
     harness->PressKey(Key::Escape);
     EXPECT_EQ(OpenForms(), std::vector<std::string>{"StartUI"});
 
@@ -73,6 +74,7 @@ TEST_F(MenuTest, SettingsTakeEffectAtOnceAndOutliveARestart) {
     EXPECT_TRUE(platform::Engine::SoundMuted());
     EXPECT_EQ(core::CurrentPalette(), core::Palette::Colorblind);
     EXPECT_EQ(harness->Text("btn_start_label"), "Jouer");
+    harness->Advance(0.5);  // a key at a player's pace after the last form change
     harness->PressKey(Key::F1);
     ASSERT_EQ(OpenForms().front(), "MenuUI");
     EXPECT_EQ(Label("btn_sound"), "Son: coupé");
@@ -135,6 +137,7 @@ TEST_F(MenuTest, StatisticsAndTheBestScoreAreShown) {
              "Merges in all: " + std::to_string(s.totalMerges),
              "Longest chain: " + std::to_string(s.longestChain), std::string("Time played: 0 h 00 min")})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    harness->Advance(0.5);  // a key at a player's pace after the last form change
     harness->PressKey(Key::Escape);
     EXPECT_EQ(OpenForms().front(), "MenuUI");
 

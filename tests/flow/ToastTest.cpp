@@ -28,6 +28,7 @@ TEST_F(ToastTest, TheShopSaysWhenTheScoreIsShortAndVideosSayWhenThereIsNone) {
     StartOnTheBoard("nofill");
     Mgr()->SetScore(0);
     harness->OpenForm("ShopUI", "UIPop", false);
+    harness->Advance(0.5);  // the dialog came up by itself: its buttons wait a moment
     const int before = Mgr()->DaoJuCount(0);
     ASSERT_TRUE(harness->Press("Buy(0)"));
     EXPECT_EQ(Mgr()->DaoJuCount(0), before);

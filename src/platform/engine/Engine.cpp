@@ -130,6 +130,8 @@ void DeliverInput() {
             }
             case InputEvent::KeyPress: {
                 s.currentMods = e.mods;
+                // What the key's listeners open (the menu on F1) is the player's doing too.
+                UIManager::BeginPlayerInput();
                 auto batch = s.keyListeners;
                 for (auto& l : batch)
                     if (!l->removed && l->fn) Guarded("Key listener", [&] { l->fn(e.key); });
@@ -140,6 +142,7 @@ void DeliverInput() {
                 } else {
                     Guarded("Key", [&] { UIManager::DispatchKey(e.key, e.mods); });
                 }
+                UIManager::EndPlayerInput();
                 s.currentMods = {};
                 break;
             }
