@@ -208,8 +208,13 @@ CommandLine DesktopCommandLine(DesktopOptions& o) {
                "play in a language (English, French, German, Japanese, Korean,\n"
                "ChineseSimplified, ChineseTraditional) or a locale such as fr_FR",
                [&o](const std::string& v) { return Keep(o.language, v); })
-        .Value("--ads", "MODE", "how the simulated ad network answers: fill, nofill or unverified",
-               [&o](const std::string& v) { return Keep(o.ads, v); })
+        .Value("--ads", "MODE",
+               "show the simulated advertising this run (the window leaves it out unless\n"
+               "the menu turns it on), the network answering fill, nofill or unverified",
+               [&o](const std::string& v) {
+                   o.adsGiven = true;
+                   return Keep(o.ads, v);
+               })
         .Value("--seed", "N", "seed the random source (0 to 4294967295), for a repeatable game",
                [&o](const std::string& v) { return ReadSeed("--seed", v, o.seed); })
         .Value("--windowed", "WxH",
@@ -338,7 +343,7 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
         return 2;
     }
     if (!options.replay.empty() && (!options.script.empty() || options.seed || !options.language.empty() ||
-                                    options.ads != "fill" || !options.settings.empty())) {
+                                    options.adsGiven || !options.settings.empty())) {
         err << "numerge: --replay plays what was recorded: no --script, --seed, --language, --ads or --set "
                "with it\n";
         return 2;

@@ -24,6 +24,7 @@ struct DesktopOptions {
     std::string assetsDir;         // --assets: the folder holding "Pellago/" (else found beside the program)
     std::string language;          // --language NAME|LOCALE
     std::string ads = "fill";      // --ads fill|nofill|unverified
+    bool adsGiven = false;         // --ads was given: simulated advertising shows this run
     std::optional<uint32_t> seed;  // --seed N
     int width = 0;                 // --windowed WxH (the window, or the offscreen picture)
     int height = 0;

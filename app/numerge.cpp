@@ -32,6 +32,9 @@ numerge::flow::GameOptions GameOptionsOf(const DesktopOptions& o) {
     options.seed = o.seed;
     options.language = o.language;
     options.ads = o.ads;
+    // A desktop game shows no advertising unless the player asks for it (the menu, --ads).
+    options.adsShownByDefault = false;
+    options.showAds = o.adsGiven;
     return options;
 }
 

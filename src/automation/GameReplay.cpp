@@ -109,8 +109,9 @@ void PrepareReplay(const platform::ReplayHeader& header, flow::GameOptions& opti
         }
     };
     if (header.save) write(SaveFilePath(dataDir), *header.save);
-    if (!header.adsShown)
-        write(dataDir + "/Settings.json", nlohmann::json{{flow::kAdsShownSetting, "false"}}.dump());
+    // Either way, whatever the program that plays it shows by default (the window shows none).
+    write(dataDir + "/Settings.json",
+          nlohmann::json{{flow::kAdsShownSetting, header.adsShown ? "true" : "false"}}.dump());
 }
 
 std::string PrepareDaily(flow::GameOptions& options, const std::string& playerDataDir,

@@ -100,7 +100,14 @@ void GameHost::Boot() {
     m_timeModule->AttachToFrameLoop();
     m_entry.Start(m_timeModule.get());
     MyGameEntry::Localization->SetLocalizationHelper(std::make_unique<screens::JsonLocallizationHelper>());
-    ApplyStoredSettings(!m_options.language.empty());
+    // The desktop's list of preferred languages is walked for one the game speaks.
+    if (const Language device = platform::DeviceLanguage(AppStartup::IsSupportedLanguage);
+        device != Language::Unspecified) {
+        MyGameEntry::Localization->SetSystemLanguage(device);
+        MyGameEntry::Localization->SetLanguage(device);
+    }
+    ApplyStoredSettings(!m_options.language.empty(), m_options.adsShownByDefault);
+    if (m_options.showAds) platform::Config::Set(kAdsShownConfig, "true");
     if (!m_options.language.empty()) {
         Language language = *ParseLanguage(m_options.language);
         MyGameEntry::Localization->SetSystemLanguage(language);

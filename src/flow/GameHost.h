@@ -27,6 +27,11 @@ struct GameOptions {
     std::string language;
     // How the simulated ad network answers: "fill", "nofill" or "unverified".
     std::string ads = "fill";
+    // Whether simulated advertising shows while the player has not chosen in the menu (numerge-cli
+    // and the tests: shown; the desktop window: not), and whether it shows this run whatever was
+    // chosen (the window's --ads).
+    bool adsShownByDefault = true;
+    bool showAds = false;
     // The folder that holds "Pellago/"; empty leaves the backend's assets.
     std::string assetsDir;
 };

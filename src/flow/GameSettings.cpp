@@ -46,10 +46,10 @@ bool StoredFlag(const char* name, bool defaultValue) {
 
 }  // namespace
 
-void ApplyStoredSettings(bool languageGiven) {
+void ApplyStoredSettings(bool languageGiven, bool adsShownByDefault) {
     platform::Engine::SetSoundMuted(StoredFlag(kMutedSetting, false));
     // The puzzle of the day shows no ads.
-    const bool adsShown = !core::DailyDate() && StoredFlag(kAdsShownSetting, true);
+    const bool adsShown = !core::DailyDate() && StoredFlag(kAdsShownSetting, adsShownByDefault);
     platform::Config::Set(kAdsShownConfig, adsShown ? "true" : "false");
     auto* settings = MyGameEntry::Setting;
     if (languageGiven || !settings || !settings->HasSetting(kLanguageSetting)) return;

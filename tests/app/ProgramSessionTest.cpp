@@ -92,6 +92,34 @@ private:
     fs::path m_dir;
 };
 
+// A desktop game shows no simulated advertising until the player asks (the menu, or --ads for a
+// run); numerge-cli keeps showing it, so scripts meet the game they always met.
+TEST_F(ProgramSessionTest, TheWindowShowsAdvertisingOnlyWhenAskedAndTheCliAsBefore) {
+    const std::string toPlay =
+        "press FirstClick\nadvance 1.1\npress SecondClick\nadvance 1.1\npress ThirdClick\nadvance 1.1\n"
+        "press StartGame\nadvance 0.5\npress StartGame\nadvance 0.5\npress NextStep2\npress NextStep3\n"
+        "press NextStep4\npress NextStep5\npress HideGuideMask\nadvance 3\n";
+    std::ofstream(Dir() / "play.txt") << toPlay;
+    const std::string script = " --script '" + (Dir() / "play.txt").string() + "'";
+    const Result plain = Game("--data-dir '" + Data() + "1'" + script);
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.err.find("advertising is switched off; 'banner_load_show' shows nothing"),
+              std::string::npos)
+        << plain.err;
+    EXPECT_EQ(plain.err.find("banner: shown"), std::string::npos) << plain.err;
+    EXPECT_FALSE(fs::exists(Data() + "1/Settings.json") &&
+                 Slurp(Data() + "1/Settings.json").find("Ads.Shown") != std::string::npos)
+        << "the default is no choice of the player's";
+
+    const Result asked = Game("--data-dir '" + Data() + "2' --ads fill" + script);
+    EXPECT_EQ(asked.status, 0) << asked.err;
+    EXPECT_NE(asked.err.find("banner: shown"), std::string::npos) << asked.err;
+
+    const Result cli = Cli("--data-dir '" + Data() + "3'", toPlay + "state\n");
+    EXPECT_EQ(cli.status, 0) << cli.err;
+    EXPECT_NE(cli.out.find("\"overlays\":[{\"name\":\"banner\""), std::string::npos) << cli.out;
+}
+
 // A cipher key of the wrong length would move a good save aside and fail every save of the run; it is
 // refused before any file is touched, without showing the key.
 TEST_F(ProgramSessionTest, AKeySettingOfTheWrongLengthIsRefusedAndTouchesNothing) {

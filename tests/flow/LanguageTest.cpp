@@ -125,6 +125,24 @@ TEST(LanguageTableTest, TheDeviceLanguageIsTheUsersPreferredLocale) {
     }
 }
 
+TEST(LanguageTableTest, TheWholeLanguageListIsWalkedForALanguageTheGameSpeaks) {
+    struct Case {
+        Env env;
+        Language language;
+    };
+    const std::vector<Case> cases = {
+        {{{"LANG", "pt_BR.UTF-8"}, {"LANGUAGE", "pt:de"}}, Language::German},
+        {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "es:it:ja_JP:fr"}}, Language::Japanese},
+        {{{"LANG", "fr_FR.UTF-8"}, {"LANGUAGE", "pt:es"}}, Language::French},  // then the locale
+        {{{"LANG", "es_ES.UTF-8"}, {"LANGUAGE", "pt"}}, Language::Unspecified},
+        {{{"LANG", "C.UTF-8"}, {"LANGUAGE", "de"}}, Language::Unspecified},
+    };
+    for (const Case& c : cases) {
+        LocaleEnv env(c.env);
+        EXPECT_EQ(platform::DeviceLanguage(AppStartup::IsSupportedLanguage), c.language);
+    }
+}
+
 class LanguageTest : public GameTest {};
 
 TEST_F(LanguageTest, StartUpPicksTheDictionaryFolderAndTheVariantOfTheLanguage) {
@@ -170,6 +188,14 @@ TEST_F(LanguageTest, WithoutAnOptionTheDeviceLanguageIsUsed) {
         Boot();
         ASSERT_TRUE(ToFirstForm());
         EXPECT_EQ(MyGameEntry::Localization->GetLanguage(), Language::German);
+        Stop();
+    }
+    {
+        LocaleEnv env(Env{{"LANG", "pt_PT.UTF-8"}, {"LANGUAGE", "pt:de"}});
+        Boot();
+        ASSERT_TRUE(ToFirstForm());
+        EXPECT_EQ(MyGameEntry::Localization->GetLanguage(), Language::German);
+        EXPECT_EQ(platform::UIManager::Localize("Start.Play"), "Spielen");
         Stop();
     }
     LocaleEnv env(Env{{"LANG", "es_ES.UTF-8"}});
