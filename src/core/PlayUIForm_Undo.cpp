@@ -37,7 +37,7 @@ void PlayUIForm::SaveThisStep() {
 }
 
 void PlayUIForm::UseLastStep() {
-    if (isHandleNode || Mgr().LastStepDaoJu() < 1 || !Mgr().CanLastStep()) return;
+    if (isHandleNode || !HasDaoJu(DaoJuEnum::LastStep) || !Mgr().CanLastStep()) return;
     DaoJu_LastStep();
 }
 

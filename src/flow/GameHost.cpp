@@ -16,6 +16,7 @@
 #include "flow/ProcedureInitResources.h"
 #include "flow/ProcedurePreload.h"
 #include "flow/ProcedureSplash.h"
+#include "flow/Shortcuts.h"
 #include "persistence/DataManagerPool.h"
 #include "persistence/DesTool.h"
 #include "platform/engine/Arrangement.h"
@@ -89,6 +90,7 @@ void GameHost::Boot() {
     if (m_options.seed) core::RandomHelper::SetSeed(*m_options.seed);
 
     RegisterForms();
+    InstallShortcuts();
     platform::Arrangements::SetFollowScreen(true);  // landscape in windows wider than tall
     platform::UIManager::SetLocalizer([](const std::string& key) {
         if (MyGameEntry::Localization) return MyGameEntry::Localization->GetString(key);

@@ -377,8 +377,8 @@ TEST_F(CliTest, HintSuggestsAScoringTapAndAnswersNullWhileAMoveRuns) {
     // Seed 3 deals a first board with a tap that scores at once.
     auto run = [&](const std::string& rest) {
         TempDir folder("cli-hint");
-        CliResult r = RunCli({"--data-dir", folder.Str(), "--seed", "3", "--language", "English"}, start + rest,
-                             ErrFile());
+        CliResult r = RunCli({"--data-dir", folder.Str(), "--seed", "3", "--language", "English"},
+                             start + rest, ErrFile());
         EXPECT_EQ(r.status, 0) << r.err;
         return r.OutLines();
     };

@@ -220,19 +220,20 @@ TEST_F(KeyboardPlayTest, EveryDialogStartsOnItsMainButtonAndTabWalksItsButtonsIn
     Press(Key::Return);
     EXPECT_FALSE(platform::UIManager::HasUIForm(shop)) << "Return pressed the shop's close button";
 
-    // The menu from the start screen with F1, a page of it, and back with the keys alone.
+    // The menu from the start screen with F10, a page of it, and back with the keys alone.
     Press(Key::Escape);
     ASSERT_EQ(OpenForms(), std::vector<std::string>{"StartUI"});
-    Press(Key::F1);
+    Press(Key::F10);
     ASSERT_EQ(OpenForms().front(), "MenuUI");
     EXPECT_EQ(Focused(), "btn_close");
     std::vector<std::string> menu;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 10; ++i) {
         Press(Key::Down);
         menu.push_back(Focused());
     }
-    EXPECT_EQ(menu, (std::vector<std::string>{"btn_sound", "btn_language", "btn_palette", "btn_ads",
-                                              "btn_stats", "btn_shortcuts", "btn_about", "btn_close"}));
+    EXPECT_EQ(menu, (std::vector<std::string>{"btn_help", "btn_tutorial", "btn_sound", "btn_language",
+                                              "btn_palette", "btn_ads", "btn_stats", "btn_shortcuts",
+                                              "btn_about", "btn_close"}));
     Press(Key::Up);
     ASSERT_EQ(Focused(), "btn_about");
     Press(Key::Return);

@@ -225,7 +225,7 @@ TEST_F(LanguageTest, ThePlayScreenSpeaksTheLanguageAndTheUndoLockHidesTheUndoLab
         const char* language;
         const char* level;
         const char* undo;
-    } cases[] = {{"English", "level:1", "Undo"},
+    } cases[] = {{"English", "Level 1", "Undo"},
                  {"French", "Niveau 1", "Annuler"},
                  {"German", "Level 1", "Rückgängig"},
                  {"ChineseTraditional", "第1關", "撤銷"}};

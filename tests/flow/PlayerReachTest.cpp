@@ -267,7 +267,7 @@ TEST_F(PlayerReachTest, AVerifiedReviveSurvivesClosingTheGameBeforeTheVideoClose
     EXPECT_GE(Mgr()->Timer(), 30.0f);
     ASSERT_TRUE(harness->Press("StartGame"));
     ASSERT_NE(Play(), nullptr);
-    EXPECT_EQ(harness->Text("txt_level"), "level:3");
+    EXPECT_EQ(harness->Text("txt_level"), "Level 3");
     EXPECT_EQ(Play()->NumberQueue().size(), 5u);
     EXPECT_FALSE(IsOpen("FailUI"));
 }

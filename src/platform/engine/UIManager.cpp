@@ -36,7 +36,8 @@ struct UIState {
     int nextSerial = 1;
     std::function<std::string(const std::string&)> localizer;
     bool keyboard = false;  // a key was used since the last tap
-    NodeRef ring;           // the focus ring, under the root of the form it marks
+    std::function<bool(Key, KeyMods)> shortcuts;
+    NodeRef ring;  // the focus ring, under the root of the form it marks
     // Opens and closes of forms, counted: an input that changed the count opened or closed one.
     uint64_t formChanges = 0;
     // The player's input being delivered (nested deliveries count once): the count of changes when
@@ -704,6 +705,15 @@ bool UIManager::DispatchKeyNow(Key key, KeyMods mods) {
         return true;
     }
     bool handled = false;
+    if (auto shortcuts = S().shortcuts) {
+        Guarded("Shortcut", [&] { handled = shortcuts(key, mods); });
+        if (handled) {
+            RefreshFocusRing();
+            return true;
+        }
+        f = KeyForm();
+        if (!f) return false;
+    }
     Call(f, "OnKey", [&] { handled = f->OnKey(key, mods); });
     if (!handled && f->UsesFocusRing() && UIManagerAccess::Open(f)) {
         std::vector<Node*> list = FocusableButtons(f);
@@ -726,6 +736,10 @@ bool UIManager::DispatchKeyNow(Key key, KeyMods mods) {
     }
     RefreshFocusRing();
     return handled;
+}
+
+void UIManager::SetShortcuts(std::function<bool(Key, KeyMods)> shortcuts) {
+    S().shortcuts = std::move(shortcuts);
 }
 
 Node* UIManager::UIRoot() {
@@ -822,6 +836,7 @@ void UIManager::Reset() {
     s.graveyard.clear();
     s.nextSerial = 1;
     s.localizer = nullptr;
+    s.shortcuts = nullptr;
     s.keyboard = false;
     s.ring = {};
     s.lastInput = {};

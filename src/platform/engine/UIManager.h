@@ -82,7 +82,9 @@ public:
     // The back key goes to the topmost open form (a form that does not handle it swallows it).
     static bool DispatchBackKey();
     // Any other key goes to the topmost open form: its OnKey, else its focus ring. True when handled.
+    // The game's shortcuts (keys that mean the same on every screen) are asked first.
     static bool DispatchKey(Key key, KeyMods mods = {});
+    static void SetShortcuts(std::function<bool(Key key, KeyMods mods)> shortcuts);
     // Keyboard mode: on from a key until the next tap or click. The focus ring and the play screen's
     // cursor are shown only in it.
     static bool KeyboardActive();

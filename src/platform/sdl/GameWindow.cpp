@@ -70,7 +70,7 @@ GameWindow::GameWindow(std::unique_ptr<Display> display, bool sound) : m_screen(
         if (m_screen.DrawIfChanged()) m_drew = true;
     });
     m_keyListener = Engine::AddKeyListener([this](Key key) { OnKey(key); });
-    // The sound switch lives in the engine (M here, the game's menu); the audio follows it.
+    // The sound switch lives in the engine (M, the game's menu); the audio follows it.
     m_muteListener = Engine::AddMuteListener([this](bool muted) {
         m_audio.SetMuted(muted);
         if (m_onMute) m_onMute(muted);
@@ -97,8 +97,6 @@ void GameWindow::OnKey(Key key) {
     if (key == Key::F11) {
         m_screen.GetDisplay().ToggleFullscreen();
         m_screen.UpdateSize();
-    } else if (key == Key::M) {
-        Engine::SetSoundMuted(!Engine::SoundMuted());
     }
 }
 
@@ -214,7 +212,7 @@ bool GameWindow::StartUp(int64_t limitMicros) {
 void GameWindow::OpenSound() {
     if (!m_wantSound) return;
     m_wantSound = false;
-    m_audio.Open();
+    Engine::SetSoundDevice(m_audio.Open());
 }
 
 void GameWindow::ShowIfPending() {

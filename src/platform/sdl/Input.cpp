@@ -31,6 +31,20 @@ Key KeyOf(SDL_Keycode k) {
             return Key::F11;
         case SDLK_F1:
             return Key::F1;
+        case SDLK_F10:
+            return Key::F10;
+        case SDLK_n:
+            return Key::N;
+        case SDLK_z:
+            return Key::Z;
+        case SDLK_SLASH:
+        case SDLK_KP_DIVIDE:
+        case SDLK_QUESTION:
+            return Key::Slash;
+        case SDLK_PAGEUP:
+            return Key::PageUp;
+        case SDLK_PAGEDOWN:
+            return Key::PageDown;
         case SDLK_MENU:
         case SDLK_APPLICATION:
             return Key::Menu;
