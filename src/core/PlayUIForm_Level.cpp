@@ -130,6 +130,7 @@ void PlayUIForm::OpenFailUI(bool pauseCovered) {
 }
 
 void PlayUIForm::NextLevel() {
+    HideHint();
     GlobalMgr& mgr = Mgr();
     mgr.SetTimer(kLevelSeconds);
     isStartTimer = false;

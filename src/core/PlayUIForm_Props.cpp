@@ -61,8 +61,10 @@ void PlayUIForm::ResetDaoJuNumber() {
     InitDaojuNumberStr();
 }
 
-// The common start of an action: busy, one spent, snapshot.
+// The common start of an action: busy, one spent, snapshot. A hint shown ends: the board or the
+// queue is about to change under it, or the next tap will do something else.
 void PlayUIForm::SpendDaoJu(DaoJuEnum kind) {
+    HideHint();
     isHandleNode = true;
     const int k = static_cast<int>(kind);
     Mgr().SetDaoJuCount(k, Mgr().DaoJuCount(k) - 1);

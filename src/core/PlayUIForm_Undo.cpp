@@ -44,6 +44,7 @@ void PlayUIForm::UseLastStep() {
 void PlayUIForm::DaoJu_LastStep() {
     GlobalMgr& mgr = Mgr();
     GlobalCtr& ctr = GlobalCtr::I();
+    HideHint();
     isHandleNode = true;
     mgr.SetLastStepDaoJu(mgr.LastStepDaoJu() - 1);
     SetDaoJuText(static_cast<int>(DaoJuEnum::LastStep));
@@ -73,6 +74,7 @@ void PlayUIForm::ReStartCallBack() {
 
 void PlayUIForm::Restart() {
     if (isHandleNode) return;
+    HideHint();
     if (platform::UIManager::HasUIForm(m_failUIId)) platform::UIManager::CloseUIForm(m_failUIId);
     ResetDaoJuNumber();
     Statistics::I().GameStarted();
@@ -109,6 +111,7 @@ void PlayUIForm::Restart() {
 }
 
 void PlayUIForm::Revive() {
+    HideHint();  // the queue is topped up
     GlobalMgr& mgr = Mgr();
     if (mgr.Timer() < 30) {
         mgr.SetTimer(30);
