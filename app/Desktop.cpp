@@ -162,7 +162,19 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
         game.Shutdown();
         return rc;
     }
-    if (game.Replaying()) window.SetReplay([&game] { return game.ReplayStep(); });
+    if (game.Replaying()) {
+        std::string title;
+        window.SetReplay([&game, &window, &title] {
+            const bool more = game.ReplayStep();
+            if (std::string now = game.ReplayTitle(); now != title) window.SetTitle(title = now);
+            return more;
+        });
+        window.SetReplayControl([&game](GameWindow::ReplayControl control, double at) {
+            static constexpr ReplayAsk kAsks[] = {ReplayAsk::Pause, ReplayAsk::Back, ReplayAsk::Forward,
+                                                  ReplayAsk::Start, ReplayAsk::End,  ReplayAsk::Timeline};
+            game.ReplayControl(kAsks[static_cast<int>(control)], at);
+        });
+    }
     Display& shown = window.GetScreen().GetDisplay();
     if (options.width <= 0 && !options.fullscreen) {
         if (auto last = game.LoadWindow()) {

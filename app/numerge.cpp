@@ -10,6 +10,7 @@
 #include "CommandLine.h"
 #include "Desktop.h"
 #include "automation/GameReplay.h"
+#include "automation/ReplayViewer.h"
 #include "automation/ScriptRunner.h"
 #include "core/DailyPuzzle.h"
 #include "core/GlobalMgr.h"
@@ -52,8 +53,10 @@ public:
         options.assetsDir = assetsDir;
         try {
             if (!o.replay.empty()) {
-                m_replay = numerge::automation::LoadReplay(o.replay);
-                numerge::automation::PrepareReplay(m_replay->Header(), options, dataDir);
+                // The viewer boots the game at the replay's start, and again for a seek backwards.
+                m_viewer = std::make_unique<numerge::automation::ReplayViewer>(o.replay, options, dataDir);
+                m_viewer->Start();
+                return;
             }
             if (o.daily)
                 m_record = numerge::automation::PrepareDaily(
@@ -76,25 +79,78 @@ public:
         }
     }
 
-    bool Replaying() const override { return m_replay != nullptr; }
+    bool Replaying() const override { return m_viewer != nullptr; }
     int ReplayStatus() const override { return m_replayStatus; }
     bool ReplayStep() override {
-        if (!m_replay || m_replayStatus) return false;
+        if (!m_viewer || m_replayStatus) return false;
+        if (m_paused) return true;  // the viewer holds the frame
         try {
-            if (m_replay->Step()) return true;
+            if (m_viewer->Step()) return true;
         } catch (const numerge::platform::ReplayError& e) {
             // A replay that goes another way than the recorded run stops there.
             std::cerr << "numerge: " << e.what() << "\n";
             m_replayStatus = 2;
             return false;
         }
+        if (m_steered) {
+            m_paused = true;  // a viewer who has moved about stays at the end
+            return true;
+        }
         if (!m_replayEnded) {
             m_replayEnded = true;
-            std::cerr << "numerge: the replay ends after frame " << m_replay->FramesPlayed()
-                      << (m_replay->Complete() ? "" : " without its end (the run was cut short there)")
+            const auto* player = m_viewer->Player();
+            std::cerr << "numerge: the replay ends after frame " << m_viewer->Frame()
+                      << (player && player->Complete() ? ""
+                                                       : " without its end (the run was cut short there)")
                       << "\n";
         }
         return false;
+    }
+
+    void ReplayControl(numerge::app::ReplayAsk ask, double at) override {
+        if (!m_viewer || m_replayStatus) return;
+        using numerge::app::ReplayAsk;
+        m_steered = true;
+        try {
+            switch (ask) {
+                case ReplayAsk::Pause:
+                    m_paused = !m_paused;
+                    break;
+                case ReplayAsk::Back:
+                    m_viewer->Seek(m_viewer->PreviousInput());
+                    m_paused = true;
+                    break;
+                case ReplayAsk::Forward:
+                    m_viewer->Seek(m_viewer->NextInput());
+                    m_paused = true;
+                    break;
+                case ReplayAsk::Start:
+                    m_viewer->Seek(0);
+                    m_paused = true;
+                    break;
+                case ReplayAsk::End:
+                    m_viewer->Seek(m_viewer->FrameCount());
+                    m_paused = true;
+                    break;
+                case ReplayAsk::Timeline:
+                    m_viewer->Seek(static_cast<uint64_t>(at * static_cast<double>(m_viewer->FrameCount())));
+                    m_paused = true;
+                    break;
+            }
+        } catch (const std::exception& e) {
+            std::cerr << "numerge: " << e.what() << "\n";
+            m_replayStatus = 2;
+        }
+    }
+
+    std::string ReplayTitle() const override {
+        if (!m_viewer) return {};
+        auto clock = [](uint64_t frame) {
+            const uint64_t s = frame / 60;  // frames of 1/60 s
+            return std::to_string(s / 60) + ":" + (s % 60 < 10 ? "0" : "") + std::to_string(s % 60);
+        };
+        return "Numerge replay " + clock(m_viewer->Frame()) + " / " + clock(m_viewer->FrameCount()) +
+               (m_paused ? " (paused: Space plays, Left/Right by tap, Home/End)" : "");
     }
 
     int RunScript(std::istream& in, const Frame& frame, std::ostream& out, std::ostream& err) override {
@@ -108,6 +164,7 @@ public:
             if (!m_recorder->Failure().empty()) std::cerr << "numerge: " << m_recorder->Failure() << "\n";
         }
         if (m_host) m_host->Shutdown();
+        m_viewer.reset();
     }
 
     bool LoadMuted() override {
@@ -149,7 +206,9 @@ public:
 private:
     std::unique_ptr<numerge::flow::GameHost> m_host;
     std::unique_ptr<numerge::platform::ReplayRecorder> m_recorder;
-    std::unique_ptr<numerge::platform::ReplayPlayer> m_replay;
+    std::unique_ptr<numerge::automation::ReplayViewer> m_viewer;
+    bool m_paused = false;
+    bool m_steered = false;  // the viewer used a control: the end no longer closes the window
     bool m_replayEnded = false;
     int m_replayStatus = 0;
     std::string m_record;  // where the run is recorded (none: empty)

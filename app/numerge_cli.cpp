@@ -17,6 +17,7 @@
 
 #include "CommandLine.h"
 #include "automation/GameReplay.h"
+#include "automation/ReplayViewer.h"
 #include "automation/ScriptRunner.h"
 #include "core/DailyPuzzle.h"
 #include "core/GlobalCtr.h"
@@ -84,8 +85,9 @@ struct CliOptions {
     std::optional<std::string> script;
     std::optional<std::string> record;
     std::optional<std::string> replay;
-    std::optional<std::string> daily;  // the date of the day's puzzle ("": today)
-    bool verify = false;               // --verify: the replay is checked, not played on
+    std::optional<std::string> daily;    // the date of the day's puzzle ("": today)
+    bool verify = false;                 // --verify: the replay is checked, not played on
+    std::optional<std::string> analyse;  // --analyse FILE: the taps of a replay against the hint
     bool help = false;
     bool version = false;
 };
@@ -144,6 +146,14 @@ CommandLine Options(CliOptions& o) {
                    if (o.replay) return std::string("--verify and --replay cannot be used together");
                    o.replay = v;
                    o.verify = true;
+                   return std::string();
+               })
+        .Value("--analyse", "FILE",
+               "replay a recorded run and print its analysis page (Markdown): every tap on the\n"
+               "board with what it scored, the hint's choice there and the points it gave up",
+               [&o](const std::string& v) {
+                   if (v.empty()) return std::string("--analyse needs a file name");
+                   o.analyse = v;
                    return std::string();
                })
         .OptionalValue("--daily", "DATE",
@@ -259,6 +269,31 @@ int main(int argc, char** argv) {
             std::cerr << "numerge-cli: the game's assets were not found beside the program nor in "
                       << numerge::platform::Assets::InstallDir() << "; give their folder with --assets DIR"
                       << std::endl;
+            return 1;
+        }
+    }
+
+    if (options.analyse) {
+        if (options.replay || options.daily || options.record)
+            return BadOption(
+                "--analyse reads its replay alone: no --replay, --verify, --record or --daily with it");
+        ReplayFolder folder;
+        if (!folder.Make()) return BadOption("cannot make a temporary data folder for the replay");
+        numerge::platform::Log::SetConsoleEnabled(false);
+        numerge::platform::Log::AddSink([](numerge::platform::LogLevel level, const std::string& text) {
+            if (level == numerge::platform::LogLevel::Error) std::cerr << "error: " << text << std::endl;
+        });
+        numerge::platform::HarnessOptions harnessOptions;
+        harnessOptions.dataDir = folder.Path();
+        harnessOptions.keepDataDir = true;
+        harnessOptions.assetsDir = options.game.assetsDir;
+        numerge::platform::Harness harness(harnessOptions);
+        try {
+            numerge::automation::ReplayViewer viewer(*options.analyse, options.game, folder.Path());
+            std::cout << numerge::automation::AnalysisPage(*options.analyse, viewer.AnalyseTaps());
+            return 0;
+        } catch (const std::exception& e) {
+            std::cerr << "numerge-cli: " << e.what() << std::endl;
             return 1;
         }
     }

@@ -113,9 +113,57 @@ void GameWindow::SetMuted(bool muted) {
     m_onMute = std::move(onMute);
 }
 
+void GameWindow::SetReplayControl(std::function<void(ReplayControl, double)> control) {
+    m_replayControl = std::move(control);
+}
+
+void GameWindow::SetTitle(const std::string& title) {
+    if (SDL_Window* w = m_screen.GetDisplay().Window()) SDL_SetWindowTitle(w, title.c_str());
+}
+
 void GameWindow::HandleEvent(const SDL_Event& event) {
     if (m_replay && event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.sym == SDLK_f)
         m_replaySpeed = m_replaySpeed == 1 ? kFastReplay : 1;
+    if (m_replay && m_replayControl) {
+        // The viewer's keys and its timeline along the bottom of the window.
+        if (event.type == SDL_KEYDOWN) {
+            switch (event.key.keysym.sym) {
+                case SDLK_SPACE:
+                    if (!event.key.repeat) m_replayControl(ReplayControl::Pause, 0);
+                    break;
+                case SDLK_LEFT:
+                    m_replayControl(ReplayControl::Back, 0);
+                    break;
+                case SDLK_RIGHT:
+                    m_replayControl(ReplayControl::Forward, 0);
+                    break;
+                case SDLK_HOME:
+                    m_replayControl(ReplayControl::Start, 0);
+                    break;
+                case SDLK_END:
+                    m_replayControl(ReplayControl::End, 0);
+                    break;
+                default:
+                    break;
+            }
+        }
+        // Mouse points are the window's; the viewport counts pixels.
+        float sx = 1, sy = 1;
+        m_screen.GetDisplay().PointScale(sx, sy);
+        const double w = m_screen.CurrentViewport().pixelWidth, h = m_screen.CurrentViewport().pixelHeight;
+        auto along = [&](int x, int y, bool anywhere) {
+            if (w <= 0 || h <= 0 || (!anywhere && y * sy < h * 0.94)) return false;
+            m_replayControl(ReplayControl::Timeline, std::clamp(x * sx / w, 0.0, 1.0));
+            return true;
+        };
+        if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT)
+            m_dragging = along(event.button.x, event.button.y, false);
+        else if (event.type == SDL_MOUSEMOTION && m_dragging)
+            along(event.motion.x, event.motion.y, true);
+        else if (event.type == SDL_MOUSEBUTTONUP)
+            m_dragging = false;
+        m_pacer.InputArrived();
+    }
     float sx = 1, sy = 1;
     m_screen.GetDisplay().PointScale(sx, sy);
     const Input::Result r = m_input.Handle(event, m_screen.CurrentViewport(), sx, sy);
