@@ -163,8 +163,7 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
         return rc;
     }
     if (game.Replaying()) {
-        std::string title;
-        window.SetReplay([&game, &window, &title] {
+        window.SetReplay([&game, &window, title = std::string()]() mutable {
             const bool more = game.ReplayStep();
             if (std::string now = game.ReplayTitle(); now != title) window.SetTitle(title = now);
             return more;
