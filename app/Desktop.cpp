@@ -1,13 +1,21 @@
 #include "Desktop.h"
 
 #include "CommandLine.h"
+#include "SecondLaunch.h"
 
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <ostream>
 #include <stdexcept>
 
@@ -26,6 +34,48 @@ using namespace platform;
 using namespace platform::sdl;
 
 namespace {
+
+// The log of the window's run, written as it goes (the last run's is kept as numerge.log.old).
+class LogFile {
+public:
+    LogFile() = default;
+    ~LogFile() {
+        if (m_sink >= 0) Log::RemoveSink(m_sink);
+        if (m_file) std::fclose(m_file);
+    }
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+
+    void Open(const std::string& path) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::regular)
+            std::filesystem::rename(path, path + ".old", ec);
+        // Never through a link or into anything but a new file of the player's own.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 || !(m_file = ::fdopen(fd, "w"))) {
+            if (fd >= 0) ::close(fd);
+            Log::Warning("The log cannot be written to " + path + " (" + std::strerror(errno) + ")");
+            return;
+        }
+        m_sink = Log::AddSink([this](LogLevel level, const std::string& text) {
+            std::lock_guard<std::mutex> hold(m_mutex);
+            const char* tag = level == LogLevel::Error     ? "error"
+                              : level == LogLevel::Warning ? "warning"
+                                                           : "info";
+            std::fprintf(m_file, "[%s] %s\n", tag, text.c_str());
+            std::fflush(m_file);
+        });
+    }
+
+private:
+    std::FILE* m_file = nullptr;
+    std::mutex m_mutex;
+    int m_sink = -1;
+};
+
+bool g_quietFailure = false;  // the failure was answered on the desktop (another copy's window raised)
+bool g_windowShown = false;   // the game came as far as its window: what fails later is no start-up error
 
 constexpr int kFirstFormFrameLimit = 600;
 constexpr int64_t kFirstFormRealLimit = 10'000'000;
@@ -158,6 +208,11 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
     GameWindow window(std::move(display), true);
     // What the game puts on the clipboard (the day's summary) goes to the desktop's clipboard.
     Clipboard::SetSink([](const std::string& text) { SDL_SetClipboardText(text.c_str()); });
+    // A second launch on this folder asks for the window through a socket beside the lock.
+    SecondLaunchListener launches;
+    if (std::string why; !launches.Start(
+            dataDir, [&window] { window.RequestRaise(); }, why))
+        Log::Warning("A second launch of the game cannot bring this window to the front: " + why);
     if (int rc = Boot(game, options, dataDir, assets, err)) {
         game.Shutdown();
         return rc;
@@ -190,6 +245,7 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
         if (WaitForFirstForm()) rc = RunScriptFile(game, options.script, RunVirtualFrame, out, err);
         window.SetDrawing(true);
     }
+    g_windowShown = true;
     if (!window.StartUp(kFirstFormRealLimit))
         err << "numerge: the game showed nothing within " << kFirstFormRealLimit / 1000000 << " s\n";
     window.Run();
@@ -288,7 +344,8 @@ std::string UsageText() {
            "from the start screen; Ctrl+Q quits. On the board the arrows or W A S D move the cursor,\n"
            "Space or Return taps under it, 1 to 7 use the props, R restarts, P pauses, H asks for a hint;\n"
            "elsewhere Tab / Shift+Tab and the arrows move the focus and Return or Space presses. During\n"
-           "a replay F plays it eight times faster (and back).\n";
+           "a replay F plays it eight times faster (and back). A game controller plays as the keys: the\n"
+           "D-pad or stick moves, A presses, B goes back, Start pauses, the shoulders pick a prop.\n";
 }
 
 std::optional<DesktopOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -310,7 +367,35 @@ std::string DefaultDataDir() {
     return AppPaths::DefaultDataFolder();
 }
 
+bool StartUpFailed(int status) {
+    return status != 0 && !g_quietFailure && !g_windowShown;
+}
+
+void ShowStartUpError(const std::string& text) {
+    // Only where a box can be seen: a display, and not one of SDL's invisible drivers (the tests').
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    if (!((x11 && *x11) || (wayland && *wayland))) return;
+    if (driver && (SDL_strcasecmp(driver, "dummy") == 0 || SDL_strcasecmp(driver, "offscreen") == 0)) return;
+    std::string message;
+    size_t start = 0;
+    while (start < text.size() && message.size() < 2000) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (line.rfind("numerge: ", 0) == 0) line.erase(0, 9);
+        if (!line.empty()) message += (message.empty() ? "" : "\n") + line;
+        start = end + 1;
+    }
+    if (message.empty()) return;
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Numerge cannot start", message.c_str(), nullptr) != 0)
+        Log::Warning(std::string("The start-up error could not be shown in a message box (") +
+                     SDL_GetError() + ")");
+}
+
 int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& out, std::ostream& err) {
+    g_quietFailure = g_windowShown = false;
     if (options.help) {
         out << UsageText();
         return 0;
@@ -406,11 +491,24 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
     // One copy of the game per data folder, held until the process ends.
     DataFolderLock lock;
     if (std::string why; !lock.Acquire(dataDir, why)) {
-        err << "numerge: " << why << "\n";
+        // A desktop launch of a game that is already playing: its window comes to the front.
+        if (options.screenshot.empty() && AskToRaise(dataDir)) {
+            err << "numerge: the game is already playing from the data folder '" << dataDir
+                << "'; its window is brought to the front\n";
+            g_quietFailure = true;
+        } else {
+            err << "numerge: " << why << "\n";
+        }
         return 1;
     }
     AppPaths::SetPreferencePath(dataDir);
     if (!options.screenshot.empty()) return RunOffscreen(effective, game, dataDir, assets, out, err);
+    // The window's log of this run: in the per-user state folder beside the per-user data folder's
+    // game, else in the data folder given.
+    const bool desktopFolders = options.dataDir.empty() && options.replay.empty();
+    const std::string stateDir = desktopFolders ? AppPaths::DefaultStateFolder() : dataDir;
+    LogFile logFile;
+    if (!stateDir.empty()) logFile.Open(stateDir + "/numerge.log");
     return RunWindow(effective, game, dataDir, assets, out, err);
 }
 

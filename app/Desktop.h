@@ -94,5 +94,10 @@ std::string DefaultDataDir();
 
 // Runs the whole program for parsed options: the exit code (0 fine, 1 failure, 2 bad arguments).
 int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& out, std::ostream& err);
+// True when a run that ended with `status` failed before its window showed, and no other copy's
+// window was brought to the front instead: a start-up error the player should see.
+bool StartUpFailed(int status);
+// Shows the error lines of a failed start in a message box, where there is a display to show it on.
+void ShowStartUpError(const std::string& text);
 
 }  // namespace numerge::app

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ public:
 
     void Boot(const DesktopOptions& o, const std::string& dataDir, const std::string& assetsDir) override {
         numerge::flow::GameOptions options = GameOptionsOf(o);
+        // The per-user data folder: settings and statistics in the per-user config folder.
+        options.desktopFolders = o.dataDir.empty() && o.replay.empty();
         options.dataDir = dataDir;
         options.assetsDir = assetsDir;
         try {
@@ -216,24 +219,60 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Standard error as it is, and a copy of what was written, for the message box of a start-up error.
+class KeptErrors : public std::streambuf {
+public:
+    explicit KeptErrors(std::streambuf* to) : m_to(to) {}
+    const std::string& Text() const { return m_kept; }
+
+protected:
+    int overflow(int c) override {
+        if (c == traits_type::eof()) return traits_type::not_eof(c);
+        if (m_kept.size() < kKeep) m_kept.push_back(static_cast<char>(c));
+        return m_to->sputc(static_cast<char>(c));
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (m_kept.size() < kKeep) m_kept.append(s, static_cast<size_t>(n));
+        return m_to->sputn(s, n);
+    }
+    int sync() override { return m_to->pubsync(); }
+
+private:
+    static constexpr size_t kKeep = 8192;
+    std::streambuf* m_to;
+    std::string m_kept;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    KeptErrors kept(std::cerr.rdbuf());
+    std::ostream err(&kept);
     std::string error;
     auto options = numerge::app::ParseCommandLine(args, error);
+    int status = 2;
     if (!options) {
-        std::cerr << "numerge: " << error << "\n";
-        return 2;
+        err << "numerge: " << error << "\n";
+    } else {
+        Game game;
+        status = numerge::app::RunDesktop(*options, game, std::cout, err);
     }
-    Game game;
-    const int rc = numerge::app::RunDesktop(*options, game, std::cout, std::cerr);
-    if (rc != 0 || !numerge::core::DailyRequested()) return rc;
+    err.flush();
+    // Launched from the desktop, nobody reads standard error: a start-up error is shown as well.
+    if (numerge::app::StartUpFailed(status) && !::isatty(STDERR_FILENO) &&
+        (!options || options->screenshot.empty()))
+        numerge::app::ShowStartUpError(kept.Text());
+    if (status != 0 || !numerge::core::DailyRequested()) return status;
     // The start screen asked for the day's puzzle: the same program on the same folder, playing it.
     std::vector<std::string> again{argv[0]};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool kept =
+        const bool keep =
             a == "--data-dir" || a == "--assets" || a == "--language" || a == "--windowed" || a == "--set";
-        if (kept && i + 1 < args.size()) {
+        if (keep && i + 1 < args.size()) {
             again.push_back(a);
             again.push_back(args[++i]);
         } else if (a == "--fullscreen" || a == "--mute" || a.rfind("--data-dir=", 0) == 0 ||

@@ -58,7 +58,9 @@ commands:
   press NAME         tap the button whose node is named NAME, or whose handler is the method NAME
                      (StartGame, UseDaLuan, HideGuideMask, Buy(2)), on the topmost open form that has it
   key NAME           press a key: Left Right Up Down Return Space Tab Escape 1..7 P R H Q W A S D F1
-                     F11 M, with Ctrl+ or Shift+ before it (Ctrl+Q quits as closing the window does)
+                     F11 M, with Ctrl+ or Shift+ before it (Ctrl+Q quits as closing the window does);
+                     a game controller's pad-up pad-down pad-left pad-right pad-a pad-b pad-start,
+                     and its shoulders pad-lb pad-rb (PropPrev PropNext: pick a prop of the bar)
   focus lost|gained  the application loses or gains focus
   save               save the game now (a save that cannot be written is an error: the script goes
                      on, the reason goes to standard error, and the exit status is 1)
@@ -310,6 +312,7 @@ int main(int argc, char** argv) {
 
     // The data folder must be usable before anything is read from it or written to it. Without
     // --data-dir: the window game's folder.
+    options.game.desktopFolders = options.game.dataDir.empty();
     const std::string dataDir = options.game.dataDir.empty()
                                     ? numerge::platform::AppPaths::DefaultDataFolder()
                                     : options.game.dataDir;

@@ -1,6 +1,7 @@
 // The play screen at the keyboard: a cursor on the board (arrows or W A S D move it, Space or Return
 // taps the cell under it), 1 to 7 press the props in the bar's order, R asks for a restart, P pauses,
-// H asks for a hint. Every press is a tap at the button or cell, so whatever lies over it gets it, as
+// H asks for a hint. A game controller's shoulders walk the ring over the props of the bar (A, as
+// Return, then uses the one it is on; the D-pad goes back to the board). Every press is a tap at the button or cell, so whatever lies over it gets it, as
 // a mouse click would. The cursor shows once a key is used and hides at the next click.
 #include <algorithm>
 #include <iterator>
@@ -66,6 +67,17 @@ bool PlayUIForm::OnKey(platform::Key key, platform::KeyMods mods) {
         m_barFocus += mods.shift ? -1 : 1;
         if (m_barFocus >= kBarCount) m_barFocus = -1;
         if (m_barFocus < -1) m_barFocus = kBarCount - 1;
+        RefreshKeyboardMarks();
+        return true;
+    }
+    if (key == Key::PropPrev || key == Key::PropNext) {
+        // Round the props alone, from wherever the ring or the cursor is.
+        const int props = static_cast<int>(std::size(kPropButtons));
+        const bool onProp = m_barFocus >= 0 && m_barFocus < props;
+        if (key == Key::PropNext)
+            m_barFocus = onProp ? (m_barFocus + 1) % props : 0;
+        else
+            m_barFocus = onProp ? (m_barFocus + props - 1) % props : props - 1;
         RefreshKeyboardMarks();
         return true;
     }

@@ -83,6 +83,11 @@ void GameHost::Boot() {
     Validate(m_options);
 
     if (!m_options.dataDir.empty()) platform::AppPaths::SetPreferencePath(m_options.dataDir);
+    if (m_options.desktopFolders) {
+        platform::AppPaths::UseDesktopFolders();
+        for (const std::string& moved : platform::AppPaths::MoveIntoDesktopFolders())
+            platform::Log::Info(moved + " moved from the data folder to " + platform::AppPaths::ConfigPath());
+    }
     if (!m_options.assetsDir.empty()) platform::Assets::SetRoot(m_options.assetsDir);
     // A save made under another key is refused before anything reads it into the game.
     core::CheckSaveKey(platform::AppPaths::PreferencePath());

@@ -32,6 +32,9 @@ struct GameOptions {
     // chosen (the window's --ads).
     bool adsShownByDefault = true;
     bool showAds = false;
+    // The game plays the per-user data folder: settings and statistics go to the per-user config
+    // folder (older ones beside the save are moved there once). Off, they stay in the data folder.
+    bool desktopFolders = false;
     // The folder that holds "Pellago/"; empty leaves the backend's assets.
     std::string assetsDir;
 };

@@ -120,6 +120,45 @@ TEST_F(ProgramSessionTest, TheWindowShowsAdvertisingOnlyWhenAskedAndTheCliAsBefo
     EXPECT_NE(cli.out.find("\"overlays\":[{\"name\":\"banner\""), std::string::npos) << cli.out;
 }
 
+// Without --data-dir the settings and statistics live in the per-user config folder, as desktops
+// keep them; those an older version left beside the save are moved there once, and the save stays.
+TEST_F(ProgramSessionTest, SettingsAndStatisticsLiveInTheConfigFolderAndOldOnesAreMovedOnce) {
+    const fs::path home = Dir() / "home";
+    const fs::path data = home / ".local/share/Pellago/Numerge", config = home / ".config/Pellago/Numerge";
+    fs::create_directories(data);
+    ASSERT_EQ(Cli("", "press FirstClick\nadvance 1.2\nsave\n",
+                  "HOME='" + home.string() + "' XDG_DATA_HOME= XDG_CONFIG_HOME= XDG_STATE_HOME=")
+                  .status,
+              0);
+    const std::string save = Slurp(data / "LocalFile/dataFile/GlobalMgr.txt");
+    ASSERT_FALSE(save.empty());
+    // An older version's files beside the save.
+    std::ofstream(data / "Settings.json") << R"({"Sound.Muted":"true","Window.Width":"400"})";
+    std::ofstream(data / "Statistics.json") << R"({"gamesPlayed":3})";
+    fs::remove_all(config);
+    const std::string env = "HOME='" + home.string() + "' XDG_DATA_HOME= XDG_CONFIG_HOME= XDG_STATE_HOME=";
+    ASSERT_EQ(Cli("", "state\n", env).status, 0);
+    EXPECT_FALSE(fs::exists(data / "Settings.json"));
+    EXPECT_FALSE(fs::exists(data / "Statistics.json"));
+    EXPECT_NE(Slurp(config / "Settings.json").find("\"Window.Width\":\"400\""), std::string::npos);
+    EXPECT_NE(Slurp(config / "Statistics.json").find("gamesPlayed"), std::string::npos);
+    EXPECT_EQ(Slurp(data / "LocalFile/dataFile/GlobalMgr.txt").substr(0, 16), save.substr(0, 16))
+        << "the save stays where it is";
+
+    // Once: a file put back beside the save later is left there, the moved one is kept.
+    std::ofstream(data / "Settings.json") << R"({"Sound.Muted":"false"})";
+    ASSERT_EQ(Cli("", "state\n", env).status, 0);
+    EXPECT_TRUE(fs::exists(data / "Settings.json"));
+    EXPECT_NE(Slurp(config / "Settings.json").find("\"Window.Width\":\"400\""), std::string::npos);
+
+    // XDG_CONFIG_HOME names the folder; --data-dir keeps everything in the folder given.
+    const fs::path xdg = Dir() / "xdg-config";
+    ASSERT_EQ(Cli("", "key M\nstate\n", env + " XDG_CONFIG_HOME='" + xdg.string() + "'").status, 0);
+    EXPECT_TRUE(fs::exists(xdg / "Pellago/Numerge/Settings.json"));
+    ASSERT_EQ(Cli("--data-dir '" + Data() + "'", "key M\nstate\n", env).status, 0);
+    EXPECT_TRUE(fs::exists(fs::path(Data()) / "Settings.json"));
+}
+
 // A cipher key of the wrong length would move a good save aside and fail every save of the run; it is
 // refused before any file is touched, without showing the key.
 TEST_F(ProgramSessionTest, AKeySettingOfTheWrongLengthIsRefusedAndTouchesNothing) {

@@ -56,6 +56,8 @@ enum class Key {
     Slash,  // with Shift, the question mark
     PageUp,
     PageDown,
+    PropPrev,  // a game controller's shoulders: the previous and the next prop of the bar
+    PropNext,
 };
 
 struct KeyMods {

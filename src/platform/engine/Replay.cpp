@@ -18,7 +18,7 @@ namespace {
 constexpr int kFormat = 3;
 constexpr const char* kMagicWord = "numerge-replay";
 // The last of the keys (a replay names keys by their number, which only one version of the game reads).
-constexpr Key kLastKey = Key::Menu;
+constexpr Key kLastKey = Key::PropNext;
 // The longest line a replay may hold: the header's save, hex, is the longest there is.
 constexpr size_t kMaxLine = 16u << 20;
 constexpr uint64_t kFnvOffset = 0xcbf29ce484222325ULL;

@@ -355,6 +355,13 @@ void Display::Show() {
         SDL_UpdateWindowSurface(m_window);
 }
 
+void Display::Raise() {
+    if (!m_window) return;
+    SDL_ShowWindow(m_window);
+    if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(m_window);
+    SDL_RaiseWindow(m_window);
+}
+
 WindowPlace Display::Place() {
     if (!m_window) return m_windowed;
     if (!IsFullscreen()) {

@@ -60,6 +60,8 @@ public:
     bool IsFullscreen() const;
     // Shows the window, with the picture drawn into it while it was hidden.
     void Show();
+    // Shows, restores (when minimised) and raises the window, asking for the input focus.
+    void Raise();
     // The window's place now (its windowed place when fullscreen).
     WindowPlace Place();
     // Puts the window at a remembered place, its size within the usable area of the desktop; a
