@@ -223,10 +223,11 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
             if (std::string now = game.ReplayTitle(); now != title) window.SetTitle(title = now);
             return more;
         });
-        window.SetReplayControl([&game](GameWindow::ReplayControl control, double at) {
+        window.SetReplayControl([&game, &window](GameWindow::ReplayControl control, double at) {
             static constexpr ReplayAsk kAsks[] = {ReplayAsk::Pause, ReplayAsk::Back, ReplayAsk::Forward,
                                                   ReplayAsk::Start, ReplayAsk::End,  ReplayAsk::Timeline};
             game.ReplayControl(kAsks[static_cast<int>(control)], at);
+            window.ListenToEngine();  // a seek backwards starts the game anew
         });
     }
     Display& shown = window.GetScreen().GetDisplay();

@@ -75,6 +75,12 @@ GameWindow::GameWindow(std::unique_ptr<Display> display, bool sound) : m_screen(
         }
         if (m_screen.DrawIfChanged()) m_drew = true;
     });
+    ListenToEngine();
+}
+
+void GameWindow::ListenToEngine() {
+    Engine::RemoveListener(m_keyListener);
+    Engine::RemoveListener(m_muteListener);
     m_keyListener = Engine::AddKeyListener([this](Key key) { OnKey(key); });
     // The sound switch lives in the engine (M, the game's menu); the audio follows it.
     m_muteListener = Engine::AddMuteListener([this](bool muted) {

@@ -55,6 +55,9 @@ public:
     // run. `at` is the share for Timeline.
     enum class ReplayControl { Pause, Back, Forward, Start, End, Timeline };
     void SetReplayControl(std::function<void(ReplayControl control, double at)> control);
+    // Listens again to the engine's keys and sound switch: after the game was started anew in this
+    // window (a replay's viewer seeking backwards), whose reset dropped every listener.
+    void ListenToEngine();
     // The window's title, e.g. the replay's place and state.
     void SetTitle(const std::string& title);
     int ReplaySpeed() const { return m_replaySpeed; }
