@@ -56,6 +56,18 @@ bool ShowsButton(const json& state, const std::string& handler) {
     return false;
 }
 
+// Up to `taps` taps where the hint points, two seconds apart.
+void PlayTheHints(CliProcess& play, int taps) {
+    for (int i = 0; i < taps; ++i) {
+        play.Send("hint");
+        const json hint = json::parse(play.ReadLine());
+        if (hint["hint"].is_null()) break;
+        play.Send("tap " + std::to_string(hint["hint"][0].get<int>()) + " " +
+                  std::to_string(hint["hint"][1].get<int>()));
+        play.Send("advance 2");
+    }
+}
+
 TEST(DailySeed, IsTheDatesOwnOnEveryMachine) {
     // 32-bit FNV-1a of "numerge daily 2027-01-03", worked out apart from the game.
     EXPECT_EQ(core::DailySeed("2027-01-03"), 3411607580u);
@@ -111,14 +123,7 @@ TEST_F(DailyTest, TheDaysEndShowsTheScoreKeepsTheBestAndSharesTheSummary) {
     play.Send("key R");  // a restart would deal another start and hand out a prop: nothing happens
     play.Send("advance 1");
     ASSERT_FALSE(HasForm(json::parse(play.State()), "RestartSureUI"));
-    for (int i = 0; i < 6; ++i) {
-        play.Send("hint");
-        const json hint = json::parse(play.ReadLine());
-        if (hint["hint"].is_null()) break;
-        play.Send("tap " + std::to_string(hint["hint"][0].get<int>()) + " " +
-                  std::to_string(hint["hint"][1].get<int>()));
-        play.Send("advance 2");
-    }
+    PlayTheHints(play, 6);
     play.Send("advance 200");
     end = json::parse(play.State());
     ASSERT_TRUE(HasForm(end, "DailyUI")) << end.dump().substr(0, 300);
@@ -211,14 +216,7 @@ TEST_F(DailyTest, VerifyAcceptsARealAttemptAndRefusesAnEditedOne) {
     CliProcess play({"--data-dir", home.Str(), "--daily", "2027-01-03", "--language", "German"}, ErrFile());
     play.Send("press StartGame");
     play.Send("advance 1");
-    for (int i = 0; i < 4; ++i) {
-        play.Send("hint");
-        const json hint = json::parse(play.ReadLine());
-        if (hint["hint"].is_null()) break;
-        play.Send("tap " + std::to_string(hint["hint"][0].get<int>()) + " " +
-                  std::to_string(hint["hint"][1].get<int>()));
-        play.Send("advance 2");
-    }
+    PlayTheHints(play, 4);
     play.Send("advance 200");
     const int score = json::parse(play.State())["record"]["score"];
     ASSERT_GT(score, 0);
