@@ -92,6 +92,7 @@ private:
     Input m_input;
     FramePacer m_pacer;
     std::function<void(bool)> m_onMute;
+    bool m_frameFitted = false;
     std::function<bool()> m_replay;
     std::function<void(ReplayControl, double)> m_replayControl;
     bool m_dragging = false;  // the mouse is held down on the timeline
