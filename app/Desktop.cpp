@@ -229,6 +229,7 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
             game.ReplayControl(kAsks[static_cast<int>(control)], at);
             window.ListenToEngine();  // a seek backwards starts the game anew
         });
+        game.ShowReplayControls();
     }
     Display& shown = window.GetScreen().GetDisplay();
     if (options.width <= 0 && !options.fullscreen) {

@@ -68,6 +68,8 @@ public:
     // Pause, a step to the input before or after, the start or the end, or a share of the run
     // (`at`, 0 to 1, for Timeline).
     virtual void ReplayControl(ReplayAsk ask, double at) { (void)ask, (void)at; }
+    // The replay plays in a window whose viewer can steer it: its timeline is shown.
+    virtual void ShowReplayControls() {}
     // Where the replay stands, for the window's title.
     virtual std::string ReplayTitle() const { return {}; }
     // 2 once the replay was refused while it played (it went another way than the recorded run).

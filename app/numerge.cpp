@@ -1,6 +1,7 @@
 // The game in a window (SDL2). `numerge --help` lists the options; with --screenshot it runs offscreen.
 #include <unistd.h>
 
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -17,7 +18,10 @@
 #include "core/GlobalMgr.h"
 #include "flow/GameHost.h"
 #include "flow/MyGameEntry.h"
+#include "platform/engine/Arrangement.h"
+#include "platform/engine/Node.h"
 #include "platform/engine/Replay.h"
+#include "platform/engine/UIManager.h"
 
 namespace {
 
@@ -86,6 +90,7 @@ public:
     int ReplayStatus() const override { return m_replayStatus; }
     bool ReplayStep() override {
         if (!m_viewer || m_replayStatus) return false;
+        ShowTimeline();
         if (m_paused) return true;  // the viewer holds the frame
         try {
             if (m_viewer->Step()) return true;
@@ -144,6 +149,55 @@ public:
             std::cerr << "numerge: " << e.what() << "\n";
             m_replayStatus = 2;
         }
+        ShowTimeline();
+    }
+
+    // The timeline along the bottom of the screen: where the replay stands in the whole run, drawn
+    // over the game (a node of its own under the forms' root, which takes no taps and is no part of
+    // the game's state). Made again after a seek backwards, which starts the game anew.
+    void ShowTimeline() {
+        if (!m_viewer || !m_timelineShown) return;
+        namespace pf = numerge::platform;
+        pf::Node* root = pf::UIManager::UIRoot();
+        if (!root) return;
+        const pf::Vec2 design = pf::Arrangements::DesignSize();
+        pf::Node* bar = m_timeline.Get();
+        if (!bar) {
+            bar = root->CreateChild("replay_timeline");
+            bar->AddImage(pf::Color{20, 24, 32, 200});
+            pf::Node* fill = bar->CreateChild("replay_played");
+            fill->AddImage(pf::Color{79, 209, 197, 255});
+            pf::Node* label = bar->CreateChild("replay_clock");
+            label->AddText().fontSize = 40;
+            label->SetTextColor(pf::Color{245, 247, 250, 255});
+            m_timeline = bar->Ref();
+            m_shownShare = -1;
+        }
+        if (bar->Parent() == root && bar->SiblingIndex() != static_cast<int>(root->ChildCount()) - 1)
+            bar->SetAsLastSibling();
+        const float height = design.y * 0.06f;
+        const double share = m_viewer->FrameCount() ? static_cast<double>(m_viewer->Frame()) /
+                                                          static_cast<double>(m_viewer->FrameCount())
+                                                    : 0.0;
+        const std::string clock = ReplayTitle().substr(std::string("Numerge replay ").size());
+        if (std::abs(share - m_shownShare) < 0.0005 && clock == m_shownClock) return;
+        m_shownShare = share;
+        m_shownClock = clock;
+        bar->SetSize({design.x, height});
+        bar->SetLocalPosition({0, design.y / 2 - height / 2});
+        pf::Node* fill = bar->FindChild("replay_played");
+        const float played = static_cast<float>(design.x * share);
+        fill->SetSize({played, height * 0.35f});
+        fill->SetLocalPosition({-design.x / 2 + played / 2, height * 0.3f});
+        pf::Node* label = bar->FindChild("replay_clock");
+        label->SetSize({design.x, height * 0.6f});
+        label->SetLocalPosition({0, -height * 0.15f});
+        label->SetText(clock);
+    }
+
+    void ShowReplayControls() override {
+        m_timelineShown = true;
+        ShowTimeline();
     }
 
     std::string ReplayTitle() const override {
@@ -211,7 +265,11 @@ private:
     std::unique_ptr<numerge::platform::ReplayRecorder> m_recorder;
     std::unique_ptr<numerge::automation::ReplayViewer> m_viewer;
     bool m_paused = false;
-    bool m_steered = false;  // the viewer used a control: the end no longer closes the window
+    bool m_steered = false;        // the viewer used a control: the end no longer closes the window
+    bool m_timelineShown = false;  // in a window (an offscreen replay draws the game alone)
+    numerge::platform::NodeRef m_timeline;
+    double m_shownShare = -1;
+    std::string m_shownClock;
     bool m_replayEnded = false;
     int m_replayStatus = 0;
     std::string m_record;  // where the run is recorded (none: empty)

@@ -145,23 +145,33 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
     if (m_replay && event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.sym == SDLK_f)
         m_replaySpeed = m_replaySpeed == 1 ? kFastReplay : 1;
     if (m_replay && m_replayControl) {
+        // A seek plays many frames: none of them is drawn, only where it lands.
+        auto ask = [this](ReplayControl control, double at) {
+            const bool drawing = m_drawing;
+            m_drawing = false;
+            m_replayControl(control, at);
+            m_drawing = drawing;
+            if (!drawing) return;
+            m_screen.RequestRedraw();
+            if (m_screen.DrawIfChanged()) m_drew = true;
+        };
         // The viewer's keys and its timeline along the bottom of the window.
         if (event.type == SDL_KEYDOWN) {
             switch (event.key.keysym.sym) {
                 case SDLK_SPACE:
-                    if (!event.key.repeat) m_replayControl(ReplayControl::Pause, 0);
+                    if (!event.key.repeat) ask(ReplayControl::Pause, 0);
                     break;
                 case SDLK_LEFT:
-                    m_replayControl(ReplayControl::Back, 0);
+                    ask(ReplayControl::Back, 0);
                     break;
                 case SDLK_RIGHT:
-                    m_replayControl(ReplayControl::Forward, 0);
+                    ask(ReplayControl::Forward, 0);
                     break;
                 case SDLK_HOME:
-                    m_replayControl(ReplayControl::Start, 0);
+                    ask(ReplayControl::Start, 0);
                     break;
                 case SDLK_END:
-                    m_replayControl(ReplayControl::End, 0);
+                    ask(ReplayControl::End, 0);
                     break;
                 default:
                     break;
@@ -173,7 +183,7 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
         const double w = m_screen.CurrentViewport().pixelWidth, h = m_screen.CurrentViewport().pixelHeight;
         auto along = [&](int x, int y, bool anywhere) {
             if (w <= 0 || h <= 0 || (!anywhere && y * sy < h * 0.94)) return false;
-            m_replayControl(ReplayControl::Timeline, std::clamp(x * sx / w, 0.0, 1.0));
+            ask(ReplayControl::Timeline, std::clamp(x * sx / w, 0.0, 1.0));
             return true;
         };
         if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT)
