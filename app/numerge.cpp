@@ -31,35 +31,21 @@ using numerge::app::RememberedWindow;
 
 constexpr const char* kMutedSetting = "Sound.Muted";
 
-numerge::flow::GameOptions GameOptionsOf(const DesktopOptions& o) {
-    numerge::flow::GameOptions options;
-    options.dataDir = o.dataDir;
-    options.assetsDir = o.assetsDir;
-    options.seed = o.seed;
-    options.language = o.language;
-    options.ads = o.ads;
-    // A desktop game shows no advertising unless the player asks for it (the menu, --ads).
-    options.adsShownByDefault = false;
-    options.showAds = o.adsGiven;
-    return options;
-}
-
 class Game : public DesktopGame {
 public:
-    void CheckOptions(const DesktopOptions& o) override {
-        numerge::flow::GameHost::Validate(GameOptionsOf(o));
-    }
-
-    void CheckDataFolder(const std::string& dataDir) override { numerge::core::CheckSaveKey(dataDir); }
-
-    void Boot(const DesktopOptions& o, const std::string& dataDir, const std::string& assetsDir) override {
-        numerge::flow::GameOptions options = GameOptionsOf(o);
+    void Boot(const DesktopOptions& o, numerge::app::PreparedGame& prepared) override {
+        numerge::flow::GameOptions options = o.Game();
+        // A desktop game shows no advertising unless the player asks for it (the menu, --ads).
+        options.adsShownByDefault = false;
+        options.showAds = o.adsGiven;
         // The per-user data folder: settings and statistics in the per-user config folder.
         options.desktopFolders = o.dataDir.empty() && o.replay.empty();
+        const std::string& dataDir = prepared.dataDir;
         options.dataDir = dataDir;
-        options.assetsDir = assetsDir;
+        options.assetsDir = prepared.assetsDir;
         try {
-            if (!o.replay.empty()) {
+            if (prepared.replay) {
+                prepared.replay.reset();  // read and checked; the viewer reads it again at each start
                 // The viewer boots the game at the replay's start, and again for a seek backwards.
                 m_viewer = std::make_unique<numerge::automation::ReplayViewer>(o.replay, options, dataDir);
                 m_viewer->Start();
@@ -67,7 +53,8 @@ public:
             }
             if (o.daily)
                 m_record = numerge::automation::PrepareDaily(
-                    options, o.dailyHome, o.daily->empty() ? numerge::app::TodayDate() : *o.daily, o.record);
+                    options, prepared.dailyHome, o.daily->empty() ? numerge::app::TodayDate() : *o.daily,
+                    o.record);
             else
                 m_record = o.record;
             if (!m_record.empty()) numerge::automation::ChooseRecordingSeed(options);
@@ -313,7 +300,7 @@ int main(int argc, char** argv) {
     auto options = numerge::app::ParseCommandLine(args, error);
     int status = 2;
     if (!options) {
-        err << "numerge: " << error << "\n";
+        numerge::app::BadOption("numerge", error, err);
     } else {
         Game game;
         status = numerge::app::RunDesktop(*options, game, std::cout, err);

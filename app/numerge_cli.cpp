@@ -4,22 +4,23 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <streambuf>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "CommandLine.h"
+#include "GameOptions.h"
 #include "automation/GameReplay.h"
 #include "automation/ReplayViewer.h"
 #include "automation/ScriptRunner.h"
@@ -31,16 +32,12 @@
 #include "platform/headless/Harness.h"
 #include "platform/services/Assets.h"
 #include "platform/services/Clipboard.h"
-#include "platform/services/DataFolderLock.h"
 #include "platform/services/Log.h"
 #include "platform/services/SafeFile.h"
 
 namespace {
 
 using numerge::app::CommandLine;
-using numerge::app::ReadFolder;
-using numerge::app::ReadSeed;
-using numerge::app::ReplayFolder;
 using numerge::automation::ScriptRunner;
 using numerge::flow::GameHost;
 using numerge::flow::GameOptions;
@@ -54,30 +51,8 @@ first command is read.
 options:
 )";
 
-constexpr const char* kUsageTail = R"(
-commands:
-  advance SECONDS    run frames of 1/60 s for that long
-  tap ROW COL        tap a board cell of the open play screen (0 to 6 each)
-  click X Y          tap the point (X, Y) of the 1080 x 1920 screen (0 <= X < 1080, 0 <= Y < 1920),
-                     whatever lies there: a button, a dialog's backdrop, an ad
-  press NAME         tap the button whose node is named NAME, or whose handler is the method NAME
-                     (StartGame, UseDaLuan, HideGuideMask, Buy(2)), on the topmost open form that has it
-  key NAME           press a key: Left Right Up Down Return Space Tab Escape 1..7 P R H Q W A S D F1
-                     F11 M, with Ctrl+ or Shift+ before it (Ctrl+Q quits as closing the window does);
-                     a game controller's pad-up pad-down pad-left pad-right pad-a pad-b pad-start,
-                     and its shoulders pad-lb pad-rb (PropPrev PropNext: pick a prop of the bar)
-  focus lost|gained  the application loses or gains focus
-  save               save the game now (a save that cannot be written is an error: the script goes
-                     on, the reason goes to standard error, and the exit status is 1)
-  state              print the game's state as one line of JSON: the open forms (with their shown
-                     buttons, each with its "rect" [x, y, width, height] on the 1080 x 1920 screen,
-                     and their shown "texts" by node name), the record, board, queue, the play
-                     screen's texts, the busy flag, the error count and the ad "overlays" on screen
-  hint               print the suggested tap as {"hint":[ROW,COL],"score":N} (N: what that tap's
-                     own merge scores before any refill); {"hint":null,"score":0} when no tap scores
-                     now or later, while a move runs or with an empty queue
-  quit               stop (the game saves as when it is closed)
-Blank lines and lines starting with # are skipped, and so is a byte-order mark before the first
+constexpr const char* kUsageTail =
+    R"(Blank lines and lines starting with # are skipped, and so is a byte-order mark before the first
 line. A line may hold at most 64 KiB. The end of the script quits too.
 
 exit status: 0 after quit or the end of the script, 1 when a command fails, a save fails, the
@@ -86,116 +61,7 @@ script cannot be read or the game does not start, 2 for bad options.
 
 // The start-up chain opens its first form within a few frames; ten seconds means it never will.
 constexpr int kFirstFormFrameLimit = 600;
-
-struct CliOptions {
-    GameOptions game;
-    std::optional<std::string> script;
-    std::optional<std::string> record;
-    std::optional<std::string> replay;
-    std::optional<std::string> daily;    // the date of the day's puzzle ("": today)
-    bool verify = false;                 // --verify: the replay is checked, not played on
-    std::optional<std::string> analyse;  // --analyse FILE: the taps of a replay against the hint
-    bool help = false;
-    bool version = false;
-};
-
-CommandLine Options(CliOptions& o) {
-    CommandLine line;
-    line.Value("--data-dir", "DIR",
-               "folder standing in for the per-user preference path; the save file is\n"
-               "DIR/LocalFile/dataFile/GlobalMgr.txt. Without it, the window game's folder:\n"
-               "$XDG_DATA_HOME/Pellago/Numerge, else ~/.local/share/Pellago/Numerge. One copy\n"
-               "of the game (numerge or numerge-cli) plays a folder at a time; a second one is\n"
-               "refused with exit status 1",
-               [&o](const std::string& v) { return ReadFolder("--data-dir", v, o.game.dataDir); })
-        .Value("--seed", "N", "seed of the random source (0 to 4294967295)",
-               [&o](const std::string& v) { return ReadSeed("--seed", v, o.game.seed); })
-        .Value("--language", "NAME",
-               "display language instead of the device's (English, French, German, Japanese,\n"
-               "Korean, ChineseSimplified, ChineseTraditional, or a locale such as fr_FR)",
-               [&o](const std::string& v) {
-                   o.game.language = v;
-                   return std::string();
-               })
-        .Value("--ads", "MODE", "how the simulated ad network answers: fill (default), nofill or unverified",
-               [&o](const std::string& v) {
-                   o.game.ads = v;
-                   return std::string();
-               })
-        .Value("--script", "FILE", "read the commands from FILE",
-               [&o](const std::string& v) {
-                   o.script = v;
-                   return std::string();
-               })
-        .Value("--record", "FILE",
-               "write the run to FILE as it is played: the seed, the language, the ad answer,\n"
-               "the save it starts from and every frame with its inputs (each line flushed)",
-               [&o](const std::string& v) {
-                   if (v.empty()) return std::string("--record needs a file name");
-                   o.record = v;
-                   return std::string();
-               })
-        .Value("--replay", "FILE",
-               "play a recorded run back as fast as it goes (in a fresh temporary data folder\n"
-               "unless --data-dir is given), then read commands as usual",
-               [&o](const std::string& v) {
-                   if (v.empty()) return std::string("--replay needs a file name");
-                   o.replay = v;
-                   return std::string();
-               })
-        .Value("--verify", "FILE",
-               "replay a recorded run (a day's puzzle's attempt, say) as fast as it goes and\n"
-               "print one line of JSON: {\"verified\":true,...,\"score\":N} when it plays to its\n"
-               "end exactly as recorded; {\"verified\":false,\"frame\":N,\"why\":...} (exit\n"
-               "status 1) for a damaged, edited or divergent one, or one cut short",
-               [&o](const std::string& v) {
-                   if (v.empty()) return std::string("--verify needs a file name");
-                   if (o.replay) return std::string("--verify and --replay cannot be used together");
-                   o.replay = v;
-                   o.verify = true;
-                   return std::string();
-               })
-        .Value("--analyse", "FILE",
-               "replay a recorded run and print its analysis page (Markdown): every tap on the\n"
-               "board with what it scored, the hint's choice there and the points it gave up",
-               [&o](const std::string& v) {
-                   if (v.empty()) return std::string("--analyse needs a file name");
-                   o.analyse = v;
-                   return std::string();
-               })
-        .OptionalValue("--daily", "DATE",
-                       "play the puzzle of the day (DATE: YYYY-MM-DD, default today): the date's\n"
-                       "start, one level, no props, no ads; recorded to DIR/Daily/DATE-N.replay\n"
-                       "(or --record FILE), the best of the day kept in DIR/Daily/results.txt;\n"
-                       "the summary the Share button copies is printed",
-                       [&o](const std::string& v) {
-                           o.daily = v;
-                           return std::string();
-                       })
-        .Value("--assets", "DIR",
-               "take the game's assets from DIR (the folder holding Pellago/) instead of\n"
-               "the installed ones",
-               [&o](const std::string& v) {
-                   std::error_code ec;
-                   if (v.empty() || !std::filesystem::is_directory(std::filesystem::path(v) / "Pellago", ec))
-                       return "'" + v + "' holds no game assets (no Pellago folder in it)";
-                   o.game.assetsDir = v;
-                   return std::string();
-               })
-        .Flag(
-            "--help", "show this text", [&o] { o.help = true; }, "-h")
-        .Flag("--version", "show the version", [&o] { o.version = true; });
-    return line;
-}
-
-// A replay that does not verify: one line of JSON on standard output, the reason on standard error.
-int NotVerified(std::optional<uint64_t> frame, const std::string& why) {
-    nlohmann::json line{{"verified", false}, {"why", why}};
-    line["frame"] = frame ? nlohmann::json(*frame) : nlohmann::json(nullptr);
-    std::cout << line.dump() << std::endl;
-    std::cerr << "numerge-cli: " << why << std::endl;
-    return 1;
-}
+constexpr const char* kProgram = "numerge-cli";
 
 // SIGTERM, SIGINT and SIGHUP end numerge-cli as closing the window ends the game: the recording is
 // closed and the game saved. They are blocked and read from a signal descriptor, between frames and
@@ -263,163 +129,122 @@ private:
     char m_buffer[1 << 16];
 };
 
-int BadOption(const std::string& message) {
-    std::cerr << "numerge-cli: " << message << "\nTry 'numerge-cli --help'." << std::endl;
-    return 2;
+// A replay that does not verify: one line of JSON on standard output, the reason on standard error.
+int NotVerified(std::optional<uint64_t> frame, const std::string& why) {
+    nlohmann::json line{{"verified", false}, {"why", why}};
+    line["frame"] = frame ? nlohmann::json(*frame) : nlohmann::json(nullptr);
+    std::cout << line.dump() << std::endl;
+    std::cerr << "numerge-cli: " << why << std::endl;
+    return 1;
+}
+
+// --analyse: the replay played through once more, tap by tap, against the hint.
+int Analyse(const std::string& file, const GameOptions& game, const std::string& dataDir) {
+    numerge::platform::Log::SetConsoleEnabled(false);
+    numerge::platform::Log::AddSink([](numerge::platform::LogLevel level, const std::string& text) {
+        if (level == numerge::platform::LogLevel::Error) std::cerr << "error: " << text << std::endl;
+    });
+    numerge::platform::HarnessOptions harnessOptions;
+    harnessOptions.dataDir = dataDir;
+    harnessOptions.keepDataDir = true;
+    harnessOptions.assetsDir = game.assetsDir;
+    numerge::platform::Harness harness(harnessOptions);
+    try {
+        numerge::automation::ReplayViewer viewer(file, game, dataDir);
+        std::cout << numerge::automation::AnalysisPage(file, viewer.AnalyseTaps());
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "numerge-cli: " << e.what() << std::endl;
+        return 1;
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CliOptions options;
-    const CommandLine commandLine = Options(options);
-    std::string error;
-    if (!commandLine.Parse(std::vector<std::string>(argv + 1, argv + argc), error)) return BadOption(error);
+    numerge::app::GameProgramOptions options;
+    CommandLine commandLine;
+    numerge::app::AddGameOptions(
+        commandLine, options,
+        "play a recorded run back as fast as it goes (in a fresh temporary data folder\n"
+        "unless --data-dir is given), then read commands as usual");
+    bool verify = false;  // --verify: the replay is checked, not played on
+    std::string analyse;  // --analyse FILE
+    commandLine
+        .Value("--verify", "FILE",
+               "replay a recorded run (a day's puzzle's attempt, say) as fast as it goes and\n"
+               "print one line of JSON: {\"verified\":true,...,\"score\":N} when it plays to its\n"
+               "end exactly as recorded; {\"verified\":false,\"frame\":N,\"why\":...} (exit\n"
+               "status 1) for a damaged, edited or divergent one, or one cut short",
+               [&](const std::string& v) {
+                   if (v.empty()) return std::string("--verify needs a file name");
+                   if (!options.replay.empty())
+                       return std::string("--verify and --replay cannot be used together");
+                   options.replay = v;
+                   verify = true;
+                   return std::string();
+               })
+        .Value("--analyse", "FILE",
+               "replay a recorded run and print its analysis page (Markdown): every tap on the\n"
+               "board with what it scored, the hint's choice there and the points it gave up",
+               [&](const std::string& v) { return numerge::app::ReadFile("--analyse", v, analyse); });
+    numerge::app::AddHelpOptions(commandLine, options.help, options.version);
+    if (!numerge::app::ParseOptions(kProgram, commandLine, argc, argv, std::cerr))
+        return numerge::app::kExitBadOption;
     if (options.help) {
-        std::cout << kUsageHead << commandLine.Help(19) << kUsageTail;
+        std::cout << kUsageHead << commandLine.Help(19) << "\ncommands:\n"
+                  << ScriptRunner::CommandsHelp(19) << kUsageTail;
         return 0;
     }
     if (options.version) {
-        std::cout << "numerge-cli " << NUMERGE_VERSION << std::endl;
+        std::cout << kProgram << " " << NUMERGE_VERSION << std::endl;
         return 0;
     }
-    try {
-        GameHost::Validate(options.game);
-    } catch (const std::invalid_argument& e) {
-        return BadOption(e.what());
-    }
-    ReplayFolder::RemoveStale();
-    // A replay brings its own start: its seed, language and ad answer, and its save file.
-    std::unique_ptr<numerge::platform::ReplayPlayer> replay;
-    ReplayFolder replayFolder;  // a temporary data folder of a replay, removed at the end
-    if (options.replay) {
-        if (options.daily) return BadOption("--daily and --replay cannot be used together");
-        if (options.record) return BadOption("--replay and --record cannot be used together");
-        if (options.game.seed || !options.game.language.empty() || options.game.ads != "fill")
-            return BadOption("--replay takes the seed, the language and the ad answer from the replay");
-        try {
-            replay = numerge::automation::LoadReplay(*options.replay);
-        } catch (const numerge::platform::ReplayError& e) {
-            if (options.verify) return NotVerified(std::nullopt, e.what());
-            return BadOption(e.what());
-        }
-        if (options.game.dataDir.empty()) {
-            if (!replayFolder.Make()) return BadOption("cannot make a temporary data folder for the replay");
-            options.game.dataDir = replayFolder.Path();
-        }
-    }
-
-    // The day's puzzle plays in a folder of its own; the player's folder keeps its replays and results.
-    ReplayFolder dailyFolder;
-    if (options.daily) {
-        if (options.replay) return BadOption("--daily and --replay cannot be used together");
-        if (options.game.seed || options.game.ads != "fill")
-            return BadOption("--daily deals the date's own start: no --seed or --ads with it");
-        const std::string home = options.game.dataDir.empty()
-                                     ? numerge::platform::AppPaths::DefaultDataFolder()
-                                     : options.game.dataDir;
-        if (home.empty()) return BadOption("there is no per-user data folder; give one with --data-dir DIR");
-        if (!dailyFolder.Make()) return BadOption("cannot make a folder for the puzzle of the day");
-        try {
-            options.record = numerge::automation::PrepareDaily(
-                options.game, home, options.daily->empty() ? numerge::app::TodayDate() : *options.daily,
-                options.record.value_or(""));
-        } catch (const std::invalid_argument& e) {
-            return BadOption(e.what());
-        }
-        options.game.dataDir = dailyFolder.Path();
-    }
-
     // A state line to a standard output that was closed is an error of the run, not the end of the
     // process; a stop signal ends the run with its final save.
     ::signal(SIGPIPE, SIG_IGN);
     StopSignals stop;
-    // In a build folder the assets are copied beside the program; installed, they are in the share
-    // folder the install put them in.
-    if (options.game.assetsDir.empty()) {
-        options.game.assetsDir = numerge::platform::Assets::Find(numerge::platform::Assets::ProgramDir(),
-                                                                 {numerge::platform::Assets::InstallDir()});
-        if (options.game.assetsDir.empty()) {
-            std::cerr << "numerge-cli: the game's assets were not found beside the program nor in "
-                      << numerge::platform::Assets::InstallDir() << "; give their folder with --assets DIR"
-                      << std::endl;
-            return 1;
-        }
+    if (!analyse.empty() && (!options.replay.empty() || options.daily || !options.record.empty()))
+        return numerge::app::BadOption(
+            kProgram, "--analyse reads its replay alone: no --replay, --verify, --record or --daily with it",
+            std::cerr);
+    numerge::app::PrepareRules rules;
+    rules.programDir = numerge::platform::Assets::ProgramDir();
+    if (verify) rules.replayRefused = [](const std::string& why) { return NotVerified(std::nullopt, why); };
+    if (!analyse.empty()) {
+        // The viewer plays the replay in a folder of its own.
+        options.replay = analyse;
     }
-
-    if (options.analyse) {
-        if (options.replay || options.daily || options.record)
-            return BadOption(
-                "--analyse reads its replay alone: no --replay, --verify, --record or --daily with it");
-        ReplayFolder folder;
-        if (!folder.Make()) return BadOption("cannot make a temporary data folder for the replay");
-        numerge::platform::Log::SetConsoleEnabled(false);
-        numerge::platform::Log::AddSink([](numerge::platform::LogLevel level, const std::string& text) {
-            if (level == numerge::platform::LogLevel::Error) std::cerr << "error: " << text << std::endl;
-        });
-        numerge::platform::HarnessOptions harnessOptions;
-        harnessOptions.dataDir = folder.Path();
-        harnessOptions.keepDataDir = true;
-        harnessOptions.assetsDir = options.game.assetsDir;
-        numerge::platform::Harness harness(harnessOptions);
-        try {
-            numerge::automation::ReplayViewer viewer(*options.analyse, options.game, folder.Path());
-            std::cout << numerge::automation::AnalysisPage(*options.analyse, viewer.AnalyseTaps());
-            return 0;
-        } catch (const std::exception& e) {
-            std::cerr << "numerge-cli: " << e.what() << std::endl;
-            return 1;
-        }
-    }
-
-    int scriptFd = 0;
-    if (options.script) {
-        std::error_code ec;
-        if (std::filesystem::is_directory(*options.script, ec))
-            return BadOption("cannot read the script '" + *options.script + "': it is a folder");
-        scriptFd = ::open(options.script->c_str(), O_RDONLY | O_CLOEXEC);
-        if (scriptFd < 0) return BadOption("cannot read the script '" + *options.script + "'");
-    }
-    ScriptInput scriptInput(scriptFd, stop);
+    int status = 0;
+    auto prepared = numerge::app::PrepareGame(kProgram, options, rules, std::cerr, status);
+    if (!prepared) return status;
+    // A replay brings its own start: its seed, language and ad answer, and its save file.
+    std::unique_ptr<numerge::platform::ReplayPlayer> replay = std::move(prepared->replay);
+    GameOptions game = options.Game();
+    game.assetsDir = prepared->assetsDir;
+    game.dataDir = prepared->dataDir;
+    // The per-user data folder: settings and statistics in the per-user config folder.
+    game.desktopFolders = options.dataDir.empty() && options.replay.empty();
+    const std::string& dataDir = prepared->dataDir;
+    ScriptInput scriptInput(prepared->scriptFd, stop);
     std::istream in(&scriptInput);
 
-    // The data folder must be usable before anything is read from it or written to it. Without
-    // --data-dir: the window game's folder.
-    options.game.desktopFolders = options.game.dataDir.empty();
-    const std::string dataDir = options.game.dataDir.empty()
-                                    ? numerge::platform::AppPaths::DefaultDataFolder()
-                                    : options.game.dataDir;
-    if (dataDir.empty()) {
-        std::cerr << "numerge-cli: there is no per-user data folder (XDG_DATA_HOME and HOME are unset, empty "
-                     "or not absolute); give one with --data-dir DIR"
-                  << std::endl;
-        return 1;
-    }
-    {
-        std::error_code ec;
-        std::filesystem::create_directories(dataDir, ec);
-        if (ec || !std::filesystem::is_directory(dataDir) || ::access(dataDir.c_str(), W_OK) != 0)
-            return BadOption("cannot use the data folder '" + dataDir + "'" +
-                             (ec ? ": " + ec.message() : ""));
-    }
-    try {
-        numerge::core::CheckSaveKey(dataDir);
-    } catch (const std::invalid_argument& e) {
-        return BadOption(e.what());
-    }
-    // One copy of the game per data folder, held until the process ends.
-    numerge::platform::DataFolderLock lock;
-    if (std::string why; !lock.Acquire(dataDir, why)) {
-        std::cerr << "numerge-cli: " << why << std::endl;
-        return 1;
-    }
+    if (!analyse.empty()) return Analyse(analyse, game, dataDir);
 
     std::unique_ptr<numerge::platform::ReplayRecorder> recorder;
+    std::string record = options.record;
     try {
-        if (replay) numerge::automation::PrepareReplay(replay->Header(), options.game, dataDir);
-        if (options.record) numerge::automation::ChooseRecordingSeed(options.game);
+        if (replay) numerge::automation::PrepareReplay(replay->Header(), game, dataDir);
+        // The day's puzzle: the date's own start, recorded beside the player's results.
+        if (options.daily)
+            record = numerge::automation::PrepareDaily(
+                game, prepared->dailyHome,
+                options.daily->empty() ? numerge::app::TodayDate() : *options.daily, record);
+        if (!record.empty()) numerge::automation::ChooseRecordingSeed(game);
     } catch (const numerge::platform::ReplayError& e) {
-        return BadOption(e.what());
+        return numerge::app::BadOption(kProgram, e.what(), std::cerr);
+    } catch (const std::invalid_argument& e) {
+        return numerge::app::BadOption(kProgram, e.what(), std::cerr);
     }
 
     try {
@@ -441,25 +266,25 @@ int main(int argc, char** argv) {
         // Without --data-dir the game uses the per-user folder, as the desktop game does.
         harnessOptions.dataDir = dataDir;
         harnessOptions.keepDataDir = true;
-        harnessOptions.assetsDir = options.game.assetsDir;
+        harnessOptions.assetsDir = game.assetsDir;
         numerge::platform::Harness harness(harnessOptions);
         auto frame = [&harness, &stop] {
             if (stop.Came()) throw Stopped{};
             harness.Frame();
         };
 
-        GameHost host(options.game);
+        GameHost host(game);
         try {
             host.Boot();
         } catch (const std::invalid_argument& e) {
             std::cerr << "numerge-cli: " << e.what() << std::endl;
             return 2;
         }
-        if (options.record)
+        if (!record.empty())
             recorder = std::make_unique<numerge::platform::ReplayRecorder>(
-                *options.record, numerge::automation::RecordingHeader(options.game, dataDir),
+                record, numerge::automation::RecordingHeader(game, dataDir),
                 numerge::automation::ReplayStateText);
-        int status = 0;
+        status = 0;
         try {
             if (replay) {
                 try {
@@ -467,31 +292,31 @@ int main(int argc, char** argv) {
                     }
                 } catch (const numerge::platform::ReplayError& e) {
                     host.Shutdown();
-                    if (options.verify) return NotVerified(replay->FramesPlayed(), e.what());
+                    if (verify) return NotVerified(replay->FramesPlayed(), e.what());
                     std::cerr << "numerge-cli: " << e.what() << std::endl;
                     return 2;
                 }
-                if (options.verify) {
+                if (verify) {
                     // The day's puzzle is the date's own start: its seed and a new record.
                     const auto date = numerge::core::DailyDate();
+                    const bool otherStart =
+                        date &&
+                        (replay->Header().seed != numerge::core::DailySeed(*date) || replay->Header().save);
                     std::string why;
-                    if (date &&
-                        (replay->Header().seed != numerge::core::DailySeed(*date) || replay->Header().save))
-                        why = "the replay '" + *options.replay + "' is not of the puzzle of " + *date +
+                    if (otherStart)
+                        why = "the replay '" + options.replay + "' is not of the puzzle of " + *date +
                               ": its start is not that day's (line 3 or its save line)";
                     else if (stop.Came())
                         why = "the check was stopped by a signal after frame " +
                               std::to_string(replay->FramesPlayed());
                     else if (!replay->Complete() || replay->FramesPlayed() != replay->FrameCount())
-                        why = "the replay '" + *options.replay + "' stops after frame " +
+                        why = "the replay '" + options.replay + "' stops after frame " +
                               std::to_string(replay->FramesPlayed()) +
                               " without its end (the run was cut short there)";
                     if (!why.empty()) {
                         host.Shutdown();
-                        return NotVerified(date && why.find("not of the puzzle") != std::string::npos
-                                               ? std::nullopt
-                                               : std::optional<uint64_t>(replay->FramesPlayed()),
-                                           why);
+                        return NotVerified(
+                            otherStart ? std::nullopt : std::optional<uint64_t>(replay->FramesPlayed()), why);
                     }
                     const numerge::core::GlobalMgr& mgr = *numerge::core::GlobalCtr::I().globalMgr;
                     nlohmann::json line{{"verified", true},
