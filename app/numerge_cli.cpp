@@ -258,9 +258,11 @@ int main(int argc, char** argv) {
         numerge::platform::SetWriteFailureListener(
             [](const std::string& message) { std::cerr << "error: " << message << std::endl; });
 
-        // What the game puts on the clipboard (the day's summary) is printed.
-        numerge::platform::Clipboard::SetSink(
-            [](const std::string& text) { std::cout << text << std::flush; });
+        // What the game puts on the clipboard (the day's summary) is printed; a check prints its verdict
+        // alone.
+        if (!verify)
+            numerge::platform::Clipboard::SetSink(
+                [](const std::string& text) { std::cout << text << std::flush; });
 
         numerge::platform::HarnessOptions harnessOptions;
         // Without --data-dir the game uses the per-user folder, as the desktop game does.

@@ -220,6 +220,7 @@ TEST_F(DailyTest, VerifyAcceptsARealAttemptAndRefusesAnEditedOne) {
     play.Send("advance 200");
     const int score = json::parse(play.State())["record"]["score"];
     ASSERT_GT(score, 0);
+    play.Send("press ShareDaily");  // in the replay too: a check prints its verdict alone
     play.Send("press CloseDaily");
     ASSERT_EQ(play.Finish().status, 0);
     const fs::path file = home.Path() / "Daily/2027-01-03-1.replay";
@@ -227,6 +228,7 @@ TEST_F(DailyTest, VerifyAcceptsARealAttemptAndRefusesAnEditedOne) {
 
     CliResult r = RunCli({"--verify", file.string()}, "", ErrFile());
     ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.OutLines().size(), 1u) << r.out;
     const json ok = json::parse(r.OutLines().at(0));
     EXPECT_TRUE(ok["verified"].get<bool>());
     EXPECT_EQ(ok["score"], score);
