@@ -55,8 +55,11 @@ constexpr const char* kUsageTail =
     R"(Blank lines and lines starting with # are skipped, and so is a byte-order mark before the first
 line. A line may hold at most 64 KiB. The end of the script quits too.
 
-exit status: 0 after quit or the end of the script, 1 when a command fails, a save fails, the
-script cannot be read or the game does not start, 2 for bad options.
+exit status: 0 after quit or the end of the script, 1 when a command fails, a write of the game's
+files fails (a save, an autosave, the settings, the statistics, the recording: each an error line),
+standard output cannot be written (closed or full), the script cannot be read or the game does not
+start, 2 for bad options and for a replay that cannot be played. SIGTERM, SIGINT and SIGHUP end the
+run as its end does: the recording closed and the game saved.
 )";
 
 // The start-up chain opens its first form within a few frames; ten seconds means it never will.
