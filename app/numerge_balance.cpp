@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +19,7 @@
 
 #include "CommandLine.h"
 #include "automation/Balance.h"
+#include "platform/NumberText.h"
 
 namespace {
 
@@ -42,9 +42,7 @@ struct Options {
 template <class T>
 std::string ReadNumber(const std::string& option, const std::string& v, T low, T high, T& into) {
     T value{};
-    const char* end = v.data() + v.size();
-    auto [ptr, ec] = std::from_chars(v.data(), end, value);
-    if (v.empty() || ec != std::errc() || ptr != end || !(value >= low) || !(value <= high)) {
+    if (!numerge::platform::ParseNumber(v, value) || !(value >= low) || !(value <= high)) {
         std::ostringstream msg;
         msg << option << " needs a number from " << low << " to " << high << ", not '" << v << "'";
         return msg.str();

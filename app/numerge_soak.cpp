@@ -1,7 +1,6 @@
 // numerge-soak: the seeded random player, for long runs beside the test suite.
 //   numerge-soak [--seed N] [--minutes M | --steps N] [--data-dir DIR]
 // Prints a progress line every minute and a summary at the end; exits 1 when a rule was broken.
-#include <charconv>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "CommandLine.h"
 #include "automation/SoakPlayer.h"
 #include "platform/Log.h"
+#include "platform/NumberText.h"
 
 namespace {
 
@@ -18,9 +18,7 @@ using numerge::app::CommandLine;
 template <class T>
 bool ReadNumber(const std::string& text, T low, T& into) {
     T value{};
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || !(value >= low)) return false;
+    if (!numerge::platform::ParseNumber(text, value) || !(value >= low)) return false;
     into = value;
     return true;
 }

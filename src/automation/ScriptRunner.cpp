@@ -22,6 +22,7 @@
 #include "platform/Arrangement.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/NumberText.h"
 #include "platform/UIForm.h"
 
 namespace numerge::automation {
@@ -52,9 +53,7 @@ bool ParseInt(const std::string& text, int& out) {
 }
 
 bool ParseDouble(const std::string& text, double& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
+    return platform::ParseFloating(text, out);
 }
 
 core::PlayUIForm* OpenPlayScreen() {

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/NumberText.h"
 #include "platform/Utf8.h"
 
 namespace numerge::platform {
@@ -124,8 +125,8 @@ PlainJsonRead ReadPlainJson(std::string_view text, Handler& out) {
             return out.number_unsigned(v) ? R::Done : R::Stopped;
         }
         double v = 0;
-        const auto r = std::from_chars(from, p, v);
-        if (r.ec != std::errc() || r.ptr != p || !std::isfinite(v)) return R::NotPlain;
+        if (!ParseFloating(std::string_view(from, static_cast<size_t>(p - from)), v) || !std::isfinite(v))
+            return R::NotPlain;
         std::string token(from, p);
         return out.number_float(v, token) ? R::Done : R::Stopped;
     };

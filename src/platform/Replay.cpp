@@ -1,9 +1,9 @@
 #include "platform/Replay.h"
 
-#include <charconv>
 #include <sstream>
 
 #include "platform/Hex.h"
+#include "platform/NumberText.h"
 
 namespace numerge::platform {
 
@@ -17,16 +17,12 @@ constexpr const char* kMagicWord = "numerge-replay";
 constexpr Key kLastKey = Key::Menu;
 
 std::string Num(float v) {
-    char buf[64];
-    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);  // shortest text that reads back exactly
-    return ec == std::errc() ? std::string(buf, ptr) : std::string("0");
+    return ShortestText(v);
 }
 
 template <class T>
 bool Parse(const std::string& text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return !text.empty() && ec == std::errc() && ptr == end;
+    return ParseNumber(text, out);
 }
 
 std::vector<std::string> Words(const std::string& line) {
