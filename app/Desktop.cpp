@@ -11,13 +11,13 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "platform/Assets.h"
-#include "platform/Config.h"
-#include "platform/DataFolderLock.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/UIManager.h"
 #include "platform/sdl/GameWindow.h"
+#include "platform/services/Assets.h"
+#include "platform/services/Config.h"
+#include "platform/services/DataFolderLock.h"
+#include "platform/services/Log.h"
 
 namespace numerge::app {
 

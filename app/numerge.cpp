@@ -10,7 +10,7 @@
 #include "automation/ScriptRunner.h"
 #include "flow/GameHost.h"
 #include "flow/MyGameEntry.h"
-#include "platform/Replay.h"
+#include "platform/engine/Replay.h"
 
 namespace {
 

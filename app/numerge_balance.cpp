@@ -19,7 +19,7 @@
 
 #include "CommandLine.h"
 #include "automation/Balance.h"
-#include "platform/NumberText.h"
+#include "platform/services/NumberText.h"
 
 namespace {
 

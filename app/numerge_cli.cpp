@@ -18,11 +18,11 @@
 #include "automation/GameReplay.h"
 #include "automation/ScriptRunner.h"
 #include "flow/GameHost.h"
-#include "platform/Assets.h"
-#include "platform/DataFolderLock.h"
-#include "platform/Log.h"
-#include "platform/Replay.h"
+#include "platform/engine/Replay.h"
 #include "platform/headless/Harness.h"
+#include "platform/services/Assets.h"
+#include "platform/services/DataFolderLock.h"
+#include "platform/services/Log.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "CommandLine.h"
 #include "automation/SoakPlayer.h"
-#include "platform/Log.h"
-#include "platform/NumberText.h"
+#include "platform/services/Log.h"
+#include "platform/services/NumberText.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 #include "util/BigNumExtension.h"
 #include "util/OfflineAdd.h"
 

@@ -9,12 +9,12 @@
 #include "core/PlayUIForm.h"
 #include "core/RandomHelper.h"
 #include "persistence/DataManagerPool.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Scheduler.h"
-#include "platform/Tween.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/Tween.h"
+#include "platform/engine/UIManager.h"
 #include "platform/headless/Harness.h"
+#include "platform/services/Log.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "flow/GameHost.h"
 #include "flow/GamePlay.h"
 #include "flow/MyGameEntry.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
 #include "platform/headless/Harness.h"
+#include "platform/services/Log.h"
 #include "util/Messenger.h"
 
 extern char** environ;

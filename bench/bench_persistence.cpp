@@ -10,9 +10,9 @@
 #include "core/GlobalMgr.h"
 #include "persistence/DataManagerPool.h"
 #include "persistence/DesTool.h"
-#include "platform/Assets.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/Assets.h"
+#include "platform/services/Log.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Node.h"
-#include "platform/Tween.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Tween.h"
+#include "platform/services/Log.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include "core/GlobalMgr.h"
 #include "flow/GameHost.h"
 #include "persistence/DataManagerPool.h"
-#include "platform/Assets.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Node.h"
-#include "platform/Tween.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Tween.h"
+#include "platform/engine/UIManager.h"
 #include "platform/headless/Harness.h"
 #include "platform/sdl/Display.h"
 #include "platform/sdl/Screen.h"
+#include "platform/services/Assets.h"
+#include "platform/services/Log.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/Log.h"
 #include "time/NetDateTime.h"
 #include "time/TimeHelper.h"
 #include "time/TimeModule.h"

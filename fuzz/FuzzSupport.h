@@ -11,10 +11,10 @@
 #include <iterator>
 #include <string>
 
-#include "platform/Assets.h"
-#include "platform/Config.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/Assets.h"
+#include "platform/services/Config.h"
+#include "platform/services/Log.h"
 
 namespace numerge::fuzz {
 

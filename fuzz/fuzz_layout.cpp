@@ -7,7 +7,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "platform/UIForm.h"
+#include "platform/engine/LayoutLoader.h"
+#include "platform/engine/UIForm.h"
 
 namespace {
 

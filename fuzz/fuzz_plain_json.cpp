@@ -10,7 +10,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "platform/PlainJson.h"
+#include "platform/services/PlainJson.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "persistence/FileManager.h"
 #include "persistence/UserDataPrefs.h"
 #include "persistence/XXTEAHelper.h"
-#include "platform/Assets.h"
+#include "platform/services/Assets.h"
 #include "screens/JsonLocallizationHelper.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "flow/GameHost.h"
-#include "platform/Replay.h"
+#include "platform/engine/Replay.h"
 
 namespace numerge::automation {
 

@@ -18,12 +18,12 @@
 #include "core/PlayUIForm.h"
 #include "persistence/DataManagerHelper.h"
 #include "persistence/DataManagerPool.h"
-#include "platform/AdSdk.h"
-#include "platform/Arrangement.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/NumberText.h"
-#include "platform/UIForm.h"
+#include "platform/ads/AdSdk.h"
+#include "platform/engine/Arrangement.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/UIManager.h"
+#include "platform/services/Log.h"
+#include "platform/services/NumberText.h"
 
 namespace numerge::automation {
 

@@ -17,13 +17,13 @@
 #include "core/RandomHelper.h"
 #include "flow/GameHost.h"
 #include "persistence/DataManagerPool.h"
-#include "platform/Config.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Scheduler.h"
-#include "platform/Tween.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/Tween.h"
+#include "platform/engine/UIManager.h"
 #include "platform/headless/Harness.h"
+#include "platform/services/Config.h"
+#include "platform/services/Log.h"
 
 namespace numerge::automation {
 

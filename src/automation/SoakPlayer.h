@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/GlobalData.h"
-#include "platform/Types.h"
+#include "platform/engine/Types.h"
 
 namespace numerge::platform {
 class Harness;

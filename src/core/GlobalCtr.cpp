@@ -7,7 +7,7 @@
 #include "core/RandomHelper.h"
 #include "core/Solver.h"
 #include "persistence/DataManagerPool.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace numerge::core {
 

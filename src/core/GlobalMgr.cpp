@@ -16,7 +16,7 @@
 #include "persistence/DataManagerPool.h"
 #include "persistence/DesTool.h"
 #include "persistence/FileManager.h"
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 
 namespace numerge::core {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cctype>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace numerge::core {
 

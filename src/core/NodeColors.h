@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Types.h"
+#include "platform/engine/Types.h"
 
 namespace numerge::core {
 

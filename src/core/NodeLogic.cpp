@@ -4,7 +4,7 @@
 
 #include "core/GlobalData.h"
 #include "core/NodeColors.h"
-#include "platform/UIForm.h"
+#include "platform/engine/UIForm.h"
 
 namespace numerge::core {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/BoardPos.h"
-#include "platform/Node.h"
+#include "platform/engine/Node.h"
 
 namespace numerge::core {
 

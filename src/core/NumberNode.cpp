@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/NodeColors.h"
-#include "platform/UIForm.h"
+#include "platform/engine/UIForm.h"
 
 namespace numerge::core {
 

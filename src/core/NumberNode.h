@@ -1,7 +1,7 @@
 #pragma once
 // A number tile view: a value (negative ones included) on a coloured backing. Used by the number
 // queue and the start screen's board preview. A thin view over a scene node.
-#include "platform/Node.h"
+#include "platform/engine/Node.h"
 
 namespace numerge::core {
 

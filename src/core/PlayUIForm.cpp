@@ -9,9 +9,10 @@
 #include "core/GlobalMgr.h"
 #include "core/Statistics.h"
 #include "persistence/DataManagerPool.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Scheduler.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/UIManager.h"
+#include "platform/services/Log.h"
 #include "util/Messenger.h"
 
 namespace numerge::core {

@@ -21,9 +21,9 @@
 #include "core/NodeLogic.h"
 #include "core/NumberNode.h"
 #include "core/Solver.h"
-#include "platform/Node.h"
-#include "platform/Types.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Types.h"
+#include "platform/engine/UIForm.h"
 
 namespace numerge::core {
 

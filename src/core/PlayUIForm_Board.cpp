@@ -2,7 +2,7 @@
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
-#include "platform/Scheduler.h"
+#include "platform/engine/Scheduler.h"
 
 namespace numerge::core {
 

@@ -6,7 +6,8 @@
 
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
-#include "platform/Scheduler.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/UIManager.h"
 #include "util/Messenger.h"
 
 namespace numerge::core {

@@ -9,10 +9,10 @@
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
 #include "core/Statistics.h"
-#include "platform/Engine.h"
-#include "platform/Scheduler.h"
-#include "platform/Tween.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/Tween.h"
+#include "platform/engine/UIManager.h"
 
 namespace numerge::core {
 

@@ -14,10 +14,11 @@
 #include "core/RandomHelper.h"
 #include "core/Statistics.h"
 #include "core/StoredRange.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Scheduler.h"
-#include "platform/Tween.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/Tween.h"
+#include "platform/engine/UIManager.h"
+#include "platform/services/Log.h"
 
 namespace numerge::core {
 

@@ -7,8 +7,8 @@
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
 #include "core/RandomHelper.h"
-#include "platform/Scheduler.h"
-#include "platform/Tween.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/Tween.h"
 
 namespace numerge::core {
 

@@ -6,7 +6,7 @@
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
 #include "core/RandomHelper.h"
-#include "platform/Tween.h"
+#include "platform/engine/Tween.h"
 
 namespace numerge::core {
 

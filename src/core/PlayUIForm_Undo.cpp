@@ -5,9 +5,10 @@
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
 #include "core/Statistics.h"
-#include "platform/Log.h"
-#include "platform/Scheduler.h"
-#include "platform/Tween.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/Tween.h"
+#include "platform/engine/UIManager.h"
+#include "platform/services/Log.h"
 #include "util/Messenger.h"
 
 namespace numerge::core {

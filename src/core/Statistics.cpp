@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "persistence/DamagedFile.h"
-#include "platform/Assets.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/Assets.h"
+#include "platform/services/Log.h"
 
 namespace numerge::core {
 

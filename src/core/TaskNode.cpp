@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/UIForm.h"
+#include "platform/engine/UIForm.h"
 
 namespace numerge::core {
 

@@ -10,9 +10,9 @@
 #include "flow/GameVictory.h"
 #include "flow/MyGameEntry.h"
 #include "persistence/DataManagerPool.h"
-#include "platform/Engine.h"
-#include "platform/Node.h"
-#include "platform/Tween.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Tween.h"
 
 namespace numerge::flow {
 

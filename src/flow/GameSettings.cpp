@@ -6,12 +6,12 @@
 #include "flow/AssetUtility.h"
 #include "flow/MyGameEntry.h"
 #include "flow/ProcedurePreload.h"
-#include "platform/AdSdk.h"
-#include "platform/Assets.h"
-#include "platform/Config.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/UIForm.h"
+#include "platform/ads/AdSdk.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/UIManager.h"
+#include "platform/services/Assets.h"
+#include "platform/services/Config.h"
+#include "platform/services/Log.h"
 
 namespace numerge::flow {
 

@@ -5,7 +5,7 @@
 #include "flow/GameStart.h"
 #include "flow/GameVictory.h"
 #include "flow/MyGameEntry.h"
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 
 namespace numerge::flow {
 

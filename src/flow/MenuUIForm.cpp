@@ -10,6 +10,7 @@
 #include "core/Statistics.h"
 #include "flow/GameSettings.h"
 #include "flow/PaletteSetting.h"
+#include "platform/engine/UIManager.h"
 
 namespace numerge::flow {
 

@@ -4,7 +4,7 @@
 // or F1; every choice takes effect at once and is remembered beside the save.
 #include <string>
 
-#include "platform/UIForm.h"
+#include "platform/engine/UIForm.h"
 
 namespace numerge::flow {
 

@@ -1,6 +1,6 @@
 #include "flow/MyGameEntry.h"
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace numerge::flow {
 

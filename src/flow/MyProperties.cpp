@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "flow/MyGameEntry.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace numerge::flow {
 

@@ -4,9 +4,9 @@
 
 #include "core/PlayUIForm.h"
 #include "flow/MyGameEntry.h"
-#include "platform/Config.h"
-#include "platform/Log.h"
-#include "platform/UIForm.h"
+#include "platform/engine/UIManager.h"
+#include "platform/services/Config.h"
+#include "platform/services/Log.h"
 #include "screens/StartUIForm.h"
 
 namespace numerge::flow {

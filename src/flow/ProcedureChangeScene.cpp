@@ -5,7 +5,7 @@
 #include "flow/AssetUtility.h"
 #include "flow/GamePlay.h"
 #include "flow/MyGameEntry.h"
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 
 namespace numerge::flow {
 

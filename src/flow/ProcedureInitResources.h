@@ -1,6 +1,6 @@
 #pragma once
 // Initialises the packaged resources and waits for the completion callback.
-#include "platform/Scheduler.h"
+#include "platform/engine/Scheduler.h"
 #include "platform/framework/ProcedureComponent.h"
 
 namespace numerge::flow {

@@ -7,7 +7,7 @@
 #include "flow/MyProperties.h"
 #include "flow/ProcedureChangeScene.h"
 #include "persistence/DataManagerPool.h"
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 
 namespace numerge::flow {
 

@@ -5,8 +5,8 @@
 #include "persistence/FileManager.h"
 #include "persistence/GamePath.h"
 #include "persistence/XXTEAHelper.h"
-#include "platform/Config.h"
-#include "platform/Log.h"
+#include "platform/services/Config.h"
+#include "platform/services/Log.h"
 
 namespace numerge::persistence {
 

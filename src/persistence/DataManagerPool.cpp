@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "persistence/DataManagerHelper.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/Log.h"
 
 namespace numerge::persistence {
 

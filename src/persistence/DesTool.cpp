@@ -6,8 +6,8 @@
 #include <string>
 
 #include "persistence/TextEncoding.h"
-#include "platform/Config.h"
-#include "platform/Hex.h"
+#include "platform/services/Config.h"
+#include "platform/services/Hex.h"
 
 namespace numerge::persistence {
 

@@ -15,7 +15,7 @@
 #include <system_error>
 
 #include "persistence/DataManagerHelper.h"
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 
 namespace numerge::persistence {
 

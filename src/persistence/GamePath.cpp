@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/Assets.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/Assets.h"
+#include "platform/services/Log.h"
 
 namespace numerge::persistence {
 

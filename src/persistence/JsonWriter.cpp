@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/NumberText.h"
+#include "platform/services/NumberText.h"
 
 namespace numerge::persistence {
 

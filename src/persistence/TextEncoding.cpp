@@ -1,6 +1,6 @@
 #include "persistence/TextEncoding.h"
 
-#include "platform/Utf8.h"
+#include "platform/services/Utf8.h"
 
 namespace numerge::persistence {
 

@@ -8,8 +8,8 @@
 #include "persistence/GamePath.h"
 #include "persistence/TextEncoding.h"
 #include "persistence/UserData.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/Log.h"
 
 namespace numerge::persistence {
 

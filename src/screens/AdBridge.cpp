@@ -1,8 +1,8 @@
 #include "screens/AdBridge.h"
 
-#include "platform/Config.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/Config.h"
+#include "platform/services/Log.h"
 #include "screens/RewardAdListeners.h"
 
 namespace numerge::screens {

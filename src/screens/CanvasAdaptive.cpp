@@ -1,8 +1,8 @@
 #include "screens/CanvasAdaptive.h"
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/NumberText.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/Log.h"
+#include "platform/services/NumberText.h"
 
 namespace numerge::screens {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/Scheduler.h"
-#include "platform/Types.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/Types.h"
 
 namespace numerge::screens {
 

@@ -1,7 +1,8 @@
 #include "screens/FailUIForm.h"
 
 #include "core/GlobalCtr.h"
-#include "platform/Log.h"
+#include "platform/engine/UIManager.h"
+#include "platform/services/Log.h"
 #include "screens/GameRecord.h"
 #include "screens/LoadingUIForm.h"
 #include "util/Messenger.h"

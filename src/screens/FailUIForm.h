@@ -3,7 +3,7 @@
 // itself: the play screen closes it when it revives or restarts the run.
 #include <string>
 
-#include "platform/UIForm.h"
+#include "platform/engine/UIForm.h"
 
 namespace numerge::screens {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Scheduler.h"
-#include "platform/Tween.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/Tween.h"
 #include "util/Messenger.h"
 
 namespace numerge::screens {

@@ -5,7 +5,7 @@
 
 #include "core/NodeLogic.h"
 #include "core/NumberNode.h"
-#include "platform/UIForm.h"
+#include "platform/engine/UIForm.h"
 
 namespace numerge::screens {
 

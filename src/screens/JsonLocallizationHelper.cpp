@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Log.h"
-#include "platform/PlainJson.h"
+#include "platform/services/Log.h"
+#include "platform/services/PlainJson.h"
 
 namespace numerge::screens {
 

@@ -1,6 +1,6 @@
 #include "screens/LangText.h"
 
-#include "platform/UIForm.h"
+#include "platform/engine/UIManager.h"
 
 namespace numerge::screens {
 

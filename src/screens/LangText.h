@@ -2,7 +2,7 @@
 // Puts the localized text of a key into a text widget once, when it starts.
 #include <string>
 
-#include "platform/Node.h"
+#include "platform/engine/Node.h"
 
 namespace numerge::screens {
 

@@ -3,9 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "platform/Config.h"
-#include "platform/Log.h"
-#include "platform/Scheduler.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/UIManager.h"
+#include "platform/services/Config.h"
+#include "platform/services/Log.h"
 #include "screens/AdBridge.h"
 #include "screens/Toast.h"
 #include "util/Messenger.h"

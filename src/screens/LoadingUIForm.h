@@ -3,8 +3,8 @@
 // screen; shows a cached video at once, otherwise requests one, spins and waits for
 // "RewardAdLoadSuccess" (show the video, close) or "RewardAdLoadFail" (close). The wait is bounded
 // ("ads.loading_timeout", 10 s by default) and Escape cancels it; both end it as a failed load.
-#include "platform/Tween.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Tween.h"
+#include "platform/engine/UIForm.h"
 #include "screens/FormListeners.h"
 
 namespace numerge::screens {

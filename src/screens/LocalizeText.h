@@ -3,7 +3,7 @@
 // follows the language every time its form is shown again.
 #include <string>
 
-#include "platform/Node.h"
+#include "platform/engine/Node.h"
 
 namespace numerge::screens {
 

@@ -1,7 +1,7 @@
 #include "screens/MainThreadQueue.h"
 
-#include "platform/Engine.h"
-#include "platform/Guard.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Guard.h"
 
 namespace numerge::screens {
 

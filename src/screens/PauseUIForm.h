@@ -4,7 +4,7 @@
 // and Menu (back to the start screen).
 #include <string>
 
-#include "platform/UIForm.h"
+#include "platform/engine/UIForm.h"
 
 namespace numerge::screens {
 

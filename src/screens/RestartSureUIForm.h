@@ -2,7 +2,7 @@
 // RestartSureUI: asks whether to restart the run; may show a full-screen ad as it opens.
 #include <string>
 
-#include "platform/UIForm.h"
+#include "platform/engine/UIForm.h"
 
 namespace numerge::screens {
 

@@ -1,7 +1,7 @@
 #include "screens/RewardAdListeners.h"
 
 #include "core/GlobalCtr.h"
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 #include "screens/AdBridge.h"
 #include "screens/GameRecord.h"
 #include "screens/Toast.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/AdSdk.h"
+#include "platform/ads/AdSdk.h"
 #include "screens/MainThreadQueue.h"
 
 namespace numerge::screens {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/UIForm.h"
+#include "platform/engine/UIManager.h"
 #include "screens/FailUIForm.h"
 #include "screens/GuideUIForm.h"
 #include "screens/LoadingUIForm.h"

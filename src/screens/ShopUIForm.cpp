@@ -4,7 +4,7 @@
 
 #include "core/Enums.h"
 #include "core/GlobalCtr.h"
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 #include "screens/GameRecord.h"
 #include "screens/LoadingUIForm.h"
 #include "screens/ScoreMath.h"

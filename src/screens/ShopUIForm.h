@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/UIForm.h"
+#include "platform/engine/UIForm.h"
 #include "screens/FormListeners.h"
 
 namespace numerge::screens {

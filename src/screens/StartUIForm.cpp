@@ -4,6 +4,7 @@
 
 #include "core/Enums.h"
 #include "core/GlobalCtr.h"
+#include "platform/engine/UIManager.h"
 #include "screens/AdBridge.h"
 #include "screens/GameRecord.h"
 #include "util/Messenger.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include "core/NumberNode.h"
 
-#include "platform/UIForm.h"
+#include "platform/engine/UIForm.h"
 
 namespace numerge::screens {
 

@@ -2,7 +2,7 @@
 // TaskUI: shows the next level's goal; OK starts that level.
 #include <string>
 
-#include "platform/UIForm.h"
+#include "platform/engine/UIForm.h"
 
 namespace numerge::screens {
 

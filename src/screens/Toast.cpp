@@ -1,7 +1,7 @@
 #include "screens/Toast.h"
 
-#include "platform/Scheduler.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/UIManager.h"
 
 namespace numerge::screens {
 

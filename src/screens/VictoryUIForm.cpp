@@ -5,7 +5,8 @@
 
 #include "core/GlobalCtr.h"
 #include "core/StoredRange.h"
-#include "platform/Log.h"
+#include "platform/engine/UIManager.h"
+#include "platform/services/Log.h"
 #include "screens/AdBridge.h"
 #include "screens/GameRecord.h"
 #include "screens/LoadingUIForm.h"

@@ -3,7 +3,7 @@
 // opens, offers a score reward per watched video, the shop, and continuing to the next goal.
 #include <string>
 
-#include "platform/UIForm.h"
+#include "platform/engine/UIForm.h"
 #include "screens/FormListeners.h"
 
 namespace numerge::screens {

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace numerge::time {
 

@@ -7,8 +7,8 @@
 #include <charconv>
 #include <mutex>
 
-#include "platform/Config.h"
-#include "platform/Log.h"
+#include "platform/services/Config.h"
+#include "platform/services/Log.h"
 
 namespace numerge::time {
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "time/DeviceClock.h"
 #include "time/HttpClient.h"
 #include "time/TimeHelper.h"

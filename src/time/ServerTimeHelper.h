@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Scheduler.h"
+#include "platform/engine/Scheduler.h"
 #include "time/DateTime.h"
 #include "time/TimeModule.h"
 #include "util/SingleInstance.h"

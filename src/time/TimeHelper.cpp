@@ -3,7 +3,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "time/DeviceClock.h"
 #include "time/TimeModule.h"
 

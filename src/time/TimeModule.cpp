@@ -2,14 +2,13 @@
 #include "time/TimeModule.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
-#include "platform/Engine.h"
-#include "platform/Guard.h"
-#include "platform/NumberText.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Guard.h"
+#include "platform/services/NumberText.h"
 #include "time/DeviceClock.h"
 #include "time/TimeModuleDetail.h"
 

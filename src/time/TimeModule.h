@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Scheduler.h"
+#include "platform/engine/Scheduler.h"
 #include "time/DateTime.h"
 
 namespace numerge::time {

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/Guard.h"
-#include "platform/Log.h"
+#include "platform/engine/Guard.h"
+#include "platform/services/Log.h"
 #include "time/TimeModule.h"
 #include "time/TimeModuleDetail.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/NumberText.h"
+#include "platform/services/NumberText.h"
 #include "util/BigNumExtension.h"
 
 namespace numerge::util {

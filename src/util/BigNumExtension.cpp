@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/NumberText.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/Log.h"
+#include "platform/services/NumberText.h"
 
 namespace numerge::util {
 

@@ -10,6 +10,7 @@
 
 #include "Desktop.h"
 #include "SdlFixture.h"
+#include "platform/engine/UIManager.h"
 #include "platform/sdl/Png.h"
 
 namespace numerge::app::testing {

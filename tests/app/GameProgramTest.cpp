@@ -9,10 +9,10 @@
 #include <string>
 
 #include "SdlFixture.h"
-#include "platform/Assets.h"
-#include "platform/Node.h"
-#include "platform/UIForm.h"
+#include "platform/engine/LayoutLoader.h"
+#include "platform/engine/Node.h"
 #include "platform/sdl/Png.h"
+#include "platform/services/Assets.h"
 
 namespace numerge::app::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/headless/Harness.h"
 
 namespace numerge::testing {

@@ -9,7 +9,7 @@
 #include "core/GlobalMgr.h"
 #include "core/RandomHelper.h"
 #include "persistence/DataManagerPool.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/headless/Harness.h"
 
 namespace numerge::core::testing {

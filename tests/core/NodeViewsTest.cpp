@@ -6,8 +6,8 @@
 #include "core/NodeLogic.h"
 #include "core/NumberNode.h"
 #include "core/TaskNode.h"
-#include "platform/Engine.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/UIForm.h"
 
 namespace numerge::core {
 namespace {

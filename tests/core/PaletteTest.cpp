@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/NodeColors.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace numerge::core {
 namespace {

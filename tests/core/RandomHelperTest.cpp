@@ -8,7 +8,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace numerge::core {
 namespace {

@@ -19,10 +19,10 @@
 #include "flow/GameHost.h"
 #include "flow/MyGameEntry.h"
 #include "persistence/DataManagerPool.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/UIManager.h"
 #include "platform/headless/Harness.h"
+#include "platform/services/Log.h"
 
 namespace numerge::flow::testing {
 

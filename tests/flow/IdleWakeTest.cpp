@@ -6,9 +6,9 @@
 #include <string>
 
 #include "FlowFixture.h"
-#include "platform/Engine.h"
-#include "platform/Node.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/UIManager.h"
 
 namespace numerge::flow::testing {
 namespace {

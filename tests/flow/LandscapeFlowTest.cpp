@@ -8,7 +8,7 @@
 
 #include "FlowFixture.h"
 #include "core/PlayUIForm.h"
-#include "platform/Arrangement.h"
+#include "platform/engine/Arrangement.h"
 
 namespace numerge::flow::testing {
 namespace {

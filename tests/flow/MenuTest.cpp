@@ -8,8 +8,8 @@
 #include "core/NodeColors.h"
 #include "core/PlayUIForm.h"
 #include "core/Statistics.h"
-#include "platform/AdSdk.h"
-#include "platform/Config.h"
+#include "platform/ads/AdSdk.h"
+#include "platform/services/Config.h"
 #include "screens/AdBridge.h"
 
 namespace numerge::flow::testing {

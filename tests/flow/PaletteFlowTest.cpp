@@ -6,7 +6,7 @@
 #include "core/NodeColors.h"
 #include "core/PlayUIForm.h"
 #include "flow/PaletteSetting.h"
-#include "platform/Config.h"
+#include "platform/services/Config.h"
 #include "screens/StartUIForm.h"
 
 namespace numerge::flow::testing {

@@ -11,8 +11,8 @@
 #include "FlowFixture.h"
 #include "core/GlobalCtr.h"
 #include "core/PlayUIForm.h"
-#include "platform/AdSdk.h"
-#include "platform/Config.h"
+#include "platform/ads/AdSdk.h"
+#include "platform/services/Config.h"
 #include "screens/AdBridge.h"
 
 namespace numerge::flow::testing {

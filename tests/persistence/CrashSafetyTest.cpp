@@ -19,7 +19,7 @@
 #include "persistence/DataManagerHelper.h"
 #include "persistence/DataManagerPool.h"
 #include "persistence/DesTool.h"
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 
 namespace numerge::persistence {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "persistence/DesTool.h"
-#include "platform/Config.h"
+#include "platform/services/Config.h"
 
 namespace numerge::persistence {
 namespace {

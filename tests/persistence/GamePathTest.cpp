@@ -6,8 +6,8 @@
 
 #include "TestSupport.h"
 #include "persistence/GamePath.h"
-#include "platform/Assets.h"
-#include "platform/Log.h"
+#include "platform/services/Assets.h"
+#include "platform/services/Log.h"
 
 namespace numerge::persistence {
 namespace {

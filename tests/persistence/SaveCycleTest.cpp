@@ -17,8 +17,8 @@
 #include "persistence/DataManagerHelper.h"
 #include "persistence/DataManagerPool.h"
 #include "persistence/DesTool.h"
-#include "platform/Config.h"
-#include "platform/Log.h"
+#include "platform/services/Config.h"
+#include "platform/services/Log.h"
 
 namespace numerge::persistence {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "TestSupport.h"
 #include "persistence/UserDataPrefs.h"
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 
 namespace numerge::persistence {
 namespace {

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "common/Boot.h"
-#include "platform/AdSdk.h"
-#include "platform/Config.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/UIForm.h"
+#include "platform/ads/AdSdk.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/UIManager.h"
 #include "platform/headless/Harness.h"
+#include "platform/services/Config.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform {
 namespace {

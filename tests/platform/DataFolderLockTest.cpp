@@ -1,5 +1,5 @@
 // The data folder's lock file names the process that holds it, whatever an earlier holder left in it.
-#include "platform/DataFolderLock.h"
+#include "platform/services/DataFolderLock.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

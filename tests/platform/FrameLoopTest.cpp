@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "PlatformFixture.h"
-#include "platform/Scheduler.h"
-#include "platform/Tween.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/Tween.h"
 
 namespace numerge::platform::testing {
 namespace {

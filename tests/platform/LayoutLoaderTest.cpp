@@ -8,8 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Node.h"
-#include "platform/UIForm.h"
+#include "platform/engine/LayoutLoader.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/UIForm.h"
 
 namespace numerge::platform {
 namespace {

@@ -1,6 +1,6 @@
 // Scene graph: handles, deferred destroy, templates, sibling order, world transforms.
 #include "PlatformFixture.h"
-#include "platform/Tween.h"
+#include "platform/engine/Tween.h"
 
 namespace numerge::platform::testing {
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "common/TempAssets.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/UIManager.h"
 #include "platform/headless/Harness.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform::testing {
 

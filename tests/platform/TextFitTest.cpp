@@ -2,7 +2,7 @@
 // as its pixel size and whose lines are as tall (CJK characters as wide as two).
 #include <gtest/gtest.h>
 
-#include "platform/TextFit.h"
+#include "platform/engine/TextFit.h"
 
 namespace numerge::platform {
 namespace {

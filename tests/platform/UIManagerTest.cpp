@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "PlatformFixture.h"
+#include "platform/engine/LayoutLoader.h"
 
 namespace numerge::platform::testing {
 namespace {

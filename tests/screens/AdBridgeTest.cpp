@@ -12,10 +12,10 @@
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
 #include "persistence/DataManagerPool.h"
-#include "platform/Config.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
 #include "platform/headless/Harness.h"
+#include "platform/services/Config.h"
+#include "platform/services/Log.h"
 #include "screens/GameRecord.h"
 #include "util/Messenger.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "common/Boot.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
 #include "platform/headless/Harness.h"
+#include "platform/services/Log.h"
 #include "screens/CanvasAdaptive.h"
 
 namespace numerge::screens::testing {

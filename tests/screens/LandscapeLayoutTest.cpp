@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Arrangement.h"
-#include "platform/Node.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Arrangement.h"
+#include "platform/engine/LayoutLoader.h"
+#include "platform/engine/Node.h"
 #include "platform/headless/Harness.h"
 
 namespace numerge::platform {

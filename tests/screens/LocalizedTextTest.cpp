@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Node.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/UIManager.h"
 #include "platform/headless/Harness.h"
 #include "screens/LangText.h"
 #include "screens/LocalizeText.h"

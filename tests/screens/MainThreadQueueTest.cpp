@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 
 namespace numerge::screens {
 namespace {

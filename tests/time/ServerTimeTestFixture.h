@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "LoopbackHttps.h"
-#include "platform/Config.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/Config.h"
+#include "platform/services/Log.h"
 #include "time/DeviceClock.h"
 #include "time/TimeHelper.h"
 #include "time/TimeModule.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/services/Log.h"
 #include "util/OfflineAdd.h"
 #include "util/SystemNumber.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Enums.h"
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace numerge::util {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Guard.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Guard.h"
 
 namespace numerge::platform {
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Guard.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Guard.h"
 
 namespace numerge::platform {
 

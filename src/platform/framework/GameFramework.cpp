@@ -1,7 +1,7 @@
 #include "platform/framework/GameFramework.h"
 
-#include "platform/Engine.h"
-#include "platform/Guard.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Guard.h"
 
 namespace numerge::platform {
 

@@ -3,7 +3,7 @@
 // one-shot player it would forward to).
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/framework/GameFramework.h"
 
 namespace numerge::platform {

@@ -3,8 +3,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/Assets.h"
 #include "platform/framework/EventComponent.h"
+#include "platform/services/Assets.h"
 
 namespace numerge::platform {
 

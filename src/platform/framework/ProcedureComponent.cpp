@@ -1,9 +1,9 @@
 #include "platform/framework/ProcedureComponent.h"
 
-#include "platform/Engine.h"
-#include "platform/Guard.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Guard.h"
 #include "platform/framework/FsmComponent.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform {
 

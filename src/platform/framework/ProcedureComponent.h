@@ -7,7 +7,7 @@
 #include <typeindex>
 #include <vector>
 
-#include "platform/Scheduler.h"
+#include "platform/engine/Scheduler.h"
 #include "platform/framework/Fsm.h"
 #include "platform/framework/GameFramework.h"
 

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "platform/Assets.h"
-#include "platform/Guard.h"
-#include "platform/Log.h"
+#include "platform/engine/Guard.h"
+#include "platform/services/Assets.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Scheduler.h"
+#include "platform/engine/Scheduler.h"
 #include "platform/framework/GameFramework.h"
 
 namespace numerge::platform {

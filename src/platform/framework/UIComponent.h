@@ -3,7 +3,7 @@
 // answered with a serial id).
 #include <string>
 
-#include "platform/UIForm.h"
+#include "platform/engine/UIManager.h"
 #include "platform/framework/GameFramework.h"
 
 namespace numerge::platform {

@@ -8,9 +8,10 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/Assets.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/UIManager.h"
+#include "platform/services/Assets.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/Types.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Types.h"
+#include "platform/engine/UIForm.h"
 
 namespace numerge::platform {
 

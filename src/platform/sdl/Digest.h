@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Types.h"
+#include "platform/engine/Types.h"
 
 namespace numerge::platform::sdl {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/Log.h"
 #include "platform/sdl/Png.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform::sdl {
 

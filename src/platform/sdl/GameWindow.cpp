@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Node.h"
-#include "platform/Tween.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Tween.h"
+#include "platform/engine/UIManager.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform::sdl {
 

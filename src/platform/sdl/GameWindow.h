@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/sdl/Audio.h"
 #include "platform/sdl/FramePacer.h"
 #include "platform/sdl/Input.h"

@@ -6,10 +6,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/Assets.h"
-#include "platform/Log.h"
 #include "platform/sdl/Digest.h"
 #include "platform/sdl/Png.h"
+#include "platform/services/Assets.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform::sdl {
 

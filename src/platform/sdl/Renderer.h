@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Node.h"
+#include "platform/engine/Node.h"
 #include "platform/sdl/Digest.h"
 #include "platform/sdl/TextCache.h"
 #include "platform/sdl/Viewport.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/Arrangement.h"
-#include "platform/Engine.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Arrangement.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/UIManager.h"
 #include "platform/sdl/Digest.h"
 
 namespace numerge::platform::sdl {

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/Assets.h"
-#include "platform/Log.h"
+#include "platform/services/Assets.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform::sdl {
 

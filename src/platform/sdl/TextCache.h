@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Node.h"
-#include "platform/TextFit.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/TextFit.h"
 
 namespace numerge::platform::sdl {
 

@@ -4,7 +4,7 @@
 // choice the canvas fitting of the forms makes), and centred; the rest of the window is letterbox.
 #include <optional>
 
-#include "platform/Types.h"
+#include "platform/engine/Types.h"
 
 namespace numerge::platform::sdl {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/framework/FsmComponent.h"
 #include "platform/framework/GameFramework.h"
 #include "platform/framework/ProcedureComponent.h"

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/Assets.h"
-#include "platform/Log.h"
 #include "platform/framework/DataTableComponent.h"
 #include "platform/framework/EventComponent.h"
 #include "platform/framework/GameFramework.h"
@@ -19,6 +17,8 @@
 #include "platform/framework/SceneComponent.h"
 #include "platform/framework/SettingComponent.h"
 #include "platform/headless/Harness.h"
+#include "platform/services/Assets.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform::testing {
 namespace {

@@ -17,8 +17,8 @@
 #include "core/PlayUIForm.h"
 #include "flow/GameHost.h"
 #include "persistence/DataManagerPool.h"
-#include "platform/Log.h"
 #include "platform/sdl/Png.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform::sdl::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "SdlFixture.h"
-#include "platform/TextFit.h"
+#include "platform/engine/TextFit.h"
 #include "platform/sdl/TextCache.h"
 
 namespace numerge::platform::sdl::testing {

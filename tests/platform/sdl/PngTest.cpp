@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "SdlFixture.h"
-#include "platform/Log.h"
 #include "platform/sdl/Png.h"
+#include "platform/services/Log.h"
 
 #include <zlib.h>
 

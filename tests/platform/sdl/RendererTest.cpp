@@ -12,8 +12,8 @@
 
 #include "AllocationCounter.h"
 #include "SdlFixture.h"
-#include "platform/Log.h"
 #include "platform/sdl/Png.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform::sdl::testing {
 namespace {

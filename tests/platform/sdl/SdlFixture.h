@@ -11,13 +11,13 @@
 #include <string>
 
 #include "common/TempAssets.h"
-#include "platform/Assets.h"
-#include "platform/Engine.h"
-#include "platform/Node.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/UIManager.h"
 #include "platform/headless/Harness.h"
 #include "platform/sdl/Display.h"
 #include "platform/sdl/Screen.h"
+#include "platform/services/Assets.h"
 
 namespace numerge::platform::sdl::testing {
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "SdlFixture.h"
-#include "platform/Log.h"
 #include "platform/sdl/Audio.h"
 #include "platform/sdl/GameWindow.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform::sdl::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/Node.h"
+#include "platform/engine/Node.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,13 +8,13 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/Arrangement.h"
-#include "platform/Guard.h"
-#include "platform/Log.h"
-#include "platform/Node.h"
-#include "platform/Scheduler.h"
-#include "platform/Tween.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Arrangement.h"
+#include "platform/engine/Guard.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Scheduler.h"
+#include "platform/engine/Tween.h"
+#include "platform/engine/UIManager.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform {
 

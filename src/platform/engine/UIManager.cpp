@@ -4,10 +4,11 @@
 #include <deque>
 #include <map>
 
-#include "platform/Arrangement.h"
-#include "platform/Engine.h"
-#include "platform/Guard.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Arrangement.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Guard.h"
+#include "platform/engine/LayoutLoader.h"
+#include "platform/engine/UIManager.h"
 
 namespace numerge::platform {
 

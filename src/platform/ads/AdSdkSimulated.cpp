@@ -11,13 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "platform/AdSdk.h"
-#include "platform/Arrangement.h"
-#include "platform/Config.h"
-#include "platform/Engine.h"
-#include "platform/Guard.h"
-#include "platform/Log.h"
-#include "platform/UIForm.h"
+#include "platform/ads/AdSdk.h"
+#include "platform/engine/Arrangement.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Guard.h"
+#include "platform/engine/LayoutLoader.h"
+#include "platform/engine/UIManager.h"
+#include "platform/services/Config.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform {
 

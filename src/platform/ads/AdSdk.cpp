@@ -1,6 +1,6 @@
-#include "platform/AdSdk.h"
+#include "platform/ads/AdSdk.h"
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace numerge::platform {
 

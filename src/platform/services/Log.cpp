@@ -1,4 +1,4 @@
-#include "platform/Log.h"
+#include "platform/services/Log.h"
 
 #include <spdlog/logger.h>
 #include <spdlog/sinks/stdout_color_sinks.h>

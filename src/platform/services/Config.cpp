@@ -1,4 +1,4 @@
-#include "platform/Config.h"
+#include "platform/services/Config.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,8 +6,8 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/Log.h"
-#include "platform/NumberText.h"
+#include "platform/services/Log.h"
+#include "platform/services/NumberText.h"
 
 namespace numerge::platform {
 

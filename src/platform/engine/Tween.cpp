@@ -1,7 +1,7 @@
 // Tweens and sequences on integer-microsecond game time. A sequence keeps its items sorted by start
 // time (ties in insertion order) and steps its playhead through every item boundary it crosses, so
 // starts, completions and callbacks happen in timeline order even across a long frame.
-#include "platform/Tween.h"
+#include "platform/engine/Tween.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/Guard.h"
+#include "platform/engine/Guard.h"
 
 namespace numerge::platform {
 

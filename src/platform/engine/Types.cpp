@@ -1,4 +1,4 @@
-#include "platform/Types.h"
+#include "platform/engine/Types.h"
 
 #include <cstdio>
 

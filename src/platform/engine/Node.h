@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Types.h"
+#include "platform/engine/Types.h"
 
 namespace numerge::platform {
 

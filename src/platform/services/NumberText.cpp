@@ -1,4 +1,4 @@
-#include "platform/NumberText.h"
+#include "platform/services/NumberText.h"
 
 #include <locale.h>
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Types.h"
+#include "platform/engine/Types.h"
 
 namespace numerge::platform {
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace numerge::platform {
 

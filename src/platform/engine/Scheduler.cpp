@@ -1,10 +1,10 @@
-#include "platform/Scheduler.h"
+#include "platform/engine/Scheduler.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Engine.h"
-#include "platform/Guard.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Guard.h"
 
 namespace numerge::platform {
 

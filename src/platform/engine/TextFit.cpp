@@ -1,4 +1,4 @@
-#include "platform/TextFit.h"
+#include "platform/engine/TextFit.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "platform/Replay.h"
+#include "platform/engine/Replay.h"
 
 #include <sstream>
 
-#include "platform/Hex.h"
-#include "platform/NumberText.h"
+#include "platform/services/Hex.h"
+#include "platform/services/NumberText.h"
 
 namespace numerge::platform {
 

@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Assets.h"
-#include "platform/PlainJson.h"
-#include "platform/UIForm.h"
+#include "platform/engine/LayoutLoader.h"
+#include "platform/engine/UIForm.h"
+#include "platform/services/Assets.h"
+#include "platform/services/PlainJson.h"
 
 namespace numerge::platform {
 

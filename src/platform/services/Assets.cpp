@@ -1,4 +1,4 @@
-#include "platform/Assets.h"
+#include "platform/services/Assets.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,15 +1,15 @@
-#include "platform/Arrangement.h"
+#include "platform/engine/Arrangement.h"
 
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
-#include "platform/Assets.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Node.h"
-#include "platform/UIForm.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/UIManager.h"
+#include "platform/services/Assets.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform {
 

@@ -13,8 +13,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/NumberText.h"
-#include "platform/Utf8.h"
+#include "platform/services/NumberText.h"
+#include "platform/services/Utf8.h"
 
 namespace numerge::platform {
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Node.h"
+#include "platform/engine/Node.h"
 
 namespace numerge::platform {
 
