@@ -6,7 +6,7 @@ pkgs=(build-essential cmake ninja-build pkg-config git clang
       libssl-dev libcurl4-openssl-dev nlohmann-json3-dev libspdlog-dev libboost-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
       libsdl2-dev libsdl2-ttf-dev libpng-dev fonts-wqy-microhei
-      xvfb xauth "$@")
+      xvfb xauth gnuplot-nox parallel slurmctld slurmd slurm-client munge "$@")
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

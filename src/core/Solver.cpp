@@ -197,6 +197,16 @@ TapOutcome PlayTap(const SolverPosition& position, BoardPos tap, RefillSource& r
     return out;
 }
 
+TapOutcome SettleBoard(const SolverPosition& position, RefillSource& refill) {
+    TapOutcome out;
+    out.after = position;
+    out.accepted = true;
+    std::vector<BoardPos> scratch;
+    scratch.reserve(kBoardRows * kBoardCols);
+    Chain(out.after, refill, out, scratch);
+    return out;
+}
+
 std::optional<BoardPos> GreedyTap(const SolverPosition& position) {
     if (position.queue.empty()) return std::nullopt;
     const int head = position.queue.front();

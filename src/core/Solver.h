@@ -91,6 +91,10 @@ struct TapOutcome {
 // Plays one normal tap at `tap` (no prop mode armed) with new values from `refill`.
 TapOutcome PlayTap(const SolverPosition& position, BoardPos tap, RefillSource& refill);
 
+// The board at rest after new cells arrived outside a tap (a level change): the row-by-row scan
+// merges every group it finds, in turn, as after a tap.
+TapOutcome SettleBoard(const SolverPosition& position, RefillSource& refill);
+
 // The tap whose own merge scores most before any refill arrives, ties to the first in row-major
 // order; nothing when no tap merges.
 std::optional<BoardPos> GreedyTap(const SolverPosition& position);

@@ -89,12 +89,20 @@ TEST(Balance, TheProgramWritesTheSameReportWithAnyNumberOfWorkers) {
     ASSERT_EQ(RunBalance(games + three.Str() + " --jobs 3", logs), 0) << ReadFile(logs.Path() / "err.txt");
     const std::string csv = ReadFile(one.Path() / "games.csv");
     EXPECT_EQ(csv, ReadFile(three.Path() / "games.csv"));
-    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 3 * 2 * 3);
+    // The settings line, the shard line and the column names, then one line a game.
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3 + 3 * 2 * 3);
+    EXPECT_EQ(
+        csv.rfind(std::string("# numerge-balance ") + NUMERGE_VERSION + " --mode levels --levels 2 --games 3",
+                  0),
+        0u)
+        << csv.substr(0, 200);
     const std::string report = ReadFile(three.Path() / "report.md");
-    for (const char* part : {"## Level 1 (goal 500)", "## Level 2 (goal 1200)", "| greedy | 3 |",
-                             "| solver | 3 |", "on ", "3 worker processes", "winrate.png"})
+    for (const char* part : {"## Level 1 (goal 500)", "## Level 2 (goal 1200)", "| greedy | 2 s | 3 |",
+                             "| solver | 2 s | 3 |", "## Hardest levels", "clear.png", "reach.png"})
         EXPECT_NE(report.find(part), std::string::npos) << part;
-    EXPECT_EQ(ReadFile(one.Path() / "levels.csv"), ReadFile(three.Path() / "levels.csv"));
+    EXPECT_NE(ReadFile(three.Path() / "run.txt").find("3 worker processes"), std::string::npos);
+    for (const char* file : {"levels.csv", "report.md", "charts.gp", "greedy-2s.dat"})
+        EXPECT_EQ(ReadFile(one.Path() / file), ReadFile(three.Path() / file)) << file;
 }
 
 TEST(Balance, BadOptionsAreRefused) {
@@ -107,6 +115,14 @@ TEST(Balance, BadOptionsAreRefused) {
         {"--think -1", "--think needs a number"},
         {"--colour blue", "--colour"},
         {"--out /proc/numerge-balance", "cannot write the report folder"},
+        {"--mode weekly", "--mode needs levels or runs"},
+        {"--paces 1.5,0", "--paces needs numbers from 0.05 to 180, not '0'"},
+        {"--think 2 --paces 3", "--think and --paces cannot be used together"},
+        {"--policy later", "--policy needs play, stop or safe"},
+        {"--shard 3/2", "--shard needs K/N with 1 <= K <= N"},
+        {"--shard 1", "--shard needs K/N"},
+        {"merge", "no games files given"},
+        {"merge --colour", "unknown option '--colour'"},
     };
     for (const auto& [args, says] : cases) {
         SCOPED_TRACE(args);
