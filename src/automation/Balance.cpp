@@ -280,8 +280,8 @@ bool FromCsv(const std::string& line, GameResult& r) {
     double pace = 0;
     if (!ParsePace(fields[1], pace) || PaceText(pace) != fields[1]) return false;
     r.pace = fields[1];
-    auto whole = [](const std::string& f, long low, long high, auto& into) {
-        long v = 0;
+    auto whole = [](const std::string& f, long long low, long long high, auto& into) {
+        long long v = 0;
         const char* end = f.data() + f.size();
         auto [ptr, ec] = std::from_chars(f.data(), end, v);
         if (f.empty() || ec != std::errc() || ptr != end || v < low || v > high) return false;
@@ -289,10 +289,10 @@ bool FromCsv(const std::string& line, GameResult& r) {
         return true;
     };
     int won = 0, ran = 0;
-    long seed = 0;
+    long long seed = 0;
     const long big = 2147483647L;
     if (!whole(fields[2], 1, 100000, r.level) || !whole(fields[3], 0, big, r.game) ||
-        !whole(fields[4], 0, 4294967295L, seed) || !whole(fields[5], 0, 1, won) ||
+        !whole(fields[4], 0, 4294967295LL, seed) || !whole(fields[5], 0, 1, won) ||
         !whole(fields[6], 0, 1, ran) || !whole(fields[7], -big, big, r.score) ||
         !whole(fields[8], -big, big, r.carried) || !whole(fields[9], 0, big, r.moves) ||
         !whole(fields[10], 0, big, r.merges) || !whole(fields[12], 0, big, r.propsUsed) ||

@@ -48,6 +48,10 @@ static bool GraphicsDevicePresent() {
 static bool SoftwareRendering(bool& asked) {
     const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     asked = wanted && *wanted;
+#ifdef __EMSCRIPTEN__
+    // In a browser the graphics card is reached through WebGL, where the browser has it.
+    if (!asked || SDL_strcasecmp(wanted, "software") != 0) return false;
+#endif
     if (asked ? SDL_strcasecmp(wanted, "software") != 0 : GraphicsDevicePresent()) return false;
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     // The window's pixels go to the display directly (shared memory on X11), not through GL.

@@ -187,6 +187,22 @@ bool GameWindow::Step() {
     return !m_closed;
 }
 
+int64_t GameWindow::Pump() {
+    if (m_closed) return -2;
+    SDL_Event event;
+    while (!m_closed && SDL_PollEvent(&event)) Deliver(event);
+    if (!m_closed) {
+        // Until the first form is open the start-up chain runs a frame every turn, as StartUp runs it.
+        const int64_t now = NowMicros();
+        if (UIManager::OpenForms().empty() || m_pacer.WaitMicros(now) == 0) RunFrame(now);
+        if (m_drew) ShowIfPending();
+        if (Engine::QuitRequested()) m_closed = true;
+    }
+    if (m_closed) return -2;
+    if (UIManager::OpenForms().empty()) return 0;
+    return m_pacer.WaitMicros(NowMicros());
+}
+
 bool GameWindow::StartUp(int64_t limitMicros) {
     SDL_Event event;
     const int64_t end = NowMicros() + limitMicros;
