@@ -1,7 +1,11 @@
 #include "CommandLine.h"
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 
@@ -104,11 +108,50 @@ ReplayFolder::~ReplayFolder() {
     if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
 }
 
+namespace {
+
+constexpr std::string_view kReplayFolderPrefix = "numerge-replay-";
+
+// The process that made a replay folder, from its name "numerge-replay-<pid>-XXXXXX"; 0 for a
+// name of another form.
+pid_t ReplayFolderOwner(std::string_view name) {
+    if (name.substr(0, kReplayFolderPrefix.size()) != kReplayFolderPrefix) return 0;
+    name.remove_prefix(kReplayFolderPrefix.size());
+    const size_t dash = name.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash > 9 || name.size() - dash - 1 != 6) return 0;
+    long pid = 0;
+    for (char c : name.substr(0, dash)) {
+        if (c < '0' || c > '9') return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return static_cast<pid_t>(pid);
+}
+
+}  // namespace
+
+void ReplayFolder::RemoveStale(std::string tempDir) {
+    std::error_code ec;
+    if (tempDir.empty()) tempDir = std::filesystem::temp_directory_path(ec).string();
+    if (ec || tempDir.empty()) return;
+    for (std::filesystem::directory_iterator it(tempDir, ec), end; !ec && it != end; it.increment(ec)) {
+        const pid_t owner = ReplayFolderOwner(it->path().filename().string());
+        if (owner <= 0 || owner == ::getpid()) continue;
+        if (::kill(owner, 0) == 0 || errno == EPERM) continue;  // its replay still plays
+        struct stat st {};
+        // Only folders of this user, never a link to elsewhere.
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(it->path(), ignored);
+    }
+}
+
 bool ReplayFolder::Make() {
     std::error_code ec;
     const auto temp = std::filesystem::temp_directory_path(ec);
     if (ec) return false;
-    std::string pattern = (temp / "numerge-replay-XXXXXX").string();
+    std::string pattern =
+        (temp / (std::string(kReplayFolderPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) return false;
     m_path = pattern;
     return true;

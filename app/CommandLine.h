@@ -48,7 +48,8 @@ std::string ReadFolder(const std::string& option, const std::string& value, std:
 std::string ReadFile(const std::string& option, const std::string& value, std::string& into);
 
 // The data folder a replay plays in when none is given, so that it never touches the player's own
-// save: made in the temporary folder, removed with everything in it when this goes.
+// save: made in the temporary folder as "numerge-replay-<process id>-XXXXXX", removed with
+// everything in it when this goes.
 class ReplayFolder {
 public:
     ReplayFolder() = default;
@@ -56,6 +57,9 @@ public:
     ReplayFolder& operator=(const ReplayFolder&) = delete;
     ~ReplayFolder();
     bool Make();  // false when it cannot be made
+    // Removes the folders in `tempDir` (empty: the temporary folder) of replays whose process no
+    // longer runs (killed, crashed); every start of the game calls it.
+    static void RemoveStale(std::string tempDir = {});
     const std::string& Path() const { return m_path; }
 
 private:

@@ -1,13 +1,21 @@
 #include "Desktop.h"
 
 #include "CommandLine.h"
+#include "SecondLaunch.h"
 
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <ostream>
 #include <stdexcept>
 
@@ -25,6 +33,48 @@ using namespace platform;
 using namespace platform::sdl;
 
 namespace {
+
+// The log of the window's run, written as it goes (the last run's is kept as numerge.log.old).
+class LogFile {
+public:
+    LogFile() = default;
+    ~LogFile() {
+        if (m_sink >= 0) Log::RemoveSink(m_sink);
+        if (m_file) std::fclose(m_file);
+    }
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+
+    void Open(const std::string& path) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::regular)
+            std::filesystem::rename(path, path + ".old", ec);
+        // Never through a link or into anything but a new file of the player's own.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 || !(m_file = ::fdopen(fd, "w"))) {
+            if (fd >= 0) ::close(fd);
+            Log::Warning("The log cannot be written to " + path + " (" + std::strerror(errno) + ")");
+            return;
+        }
+        m_sink = Log::AddSink([this](LogLevel level, const std::string& text) {
+            std::lock_guard<std::mutex> hold(m_mutex);
+            const char* tag = level == LogLevel::Error     ? "error"
+                              : level == LogLevel::Warning ? "warning"
+                                                           : "info";
+            std::fprintf(m_file, "[%s] %s\n", tag, text.c_str());
+            std::fflush(m_file);
+        });
+    }
+
+private:
+    std::FILE* m_file = nullptr;
+    std::mutex m_mutex;
+    int m_sink = -1;
+};
+
+bool g_quietFailure = false;  // the failure was answered on the desktop (another copy's window raised)
+bool g_windowShown = false;   // the game came as far as its window: what fails later is no start-up error
 
 constexpr int kFirstFormFrameLimit = 600;
 constexpr int64_t kFirstFormRealLimit = 10'000'000;
@@ -122,6 +172,7 @@ int RunOffscreen(const DesktopOptions& options, DesktopGame& game, const std::st
     if (game.Replaying()) {
         while (game.ReplayStep()) {
         }
+        rc = game.ReplayStatus();
     } else if (!WaitForFirstForm()) {
         err << "numerge: no form opened within " << kFirstFormFrameLimit << " frames\n";
         rc = 1;
@@ -154,6 +205,11 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
         return 1;
     }
     GameWindow window(std::move(display), true);
+    // A second launch on this folder asks for the window through a socket beside the lock.
+    SecondLaunchListener launches;
+    if (std::string why; !launches.Start(
+            dataDir, [&window] { window.RequestRaise(); }, why))
+        Log::Warning("A second launch of the game cannot bring this window to the front: " + why);
     if (int rc = Boot(game, options, dataDir, assets, err)) {
         game.Shutdown();
         return rc;
@@ -175,13 +231,14 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
         if (WaitForFirstForm()) rc = RunScriptFile(game, options.script, RunVirtualFrame, out, err);
         window.SetDrawing(true);
     }
+    g_windowShown = true;
     if (!window.StartUp(kFirstFormRealLimit))
         err << "numerge: the game showed nothing within " << kFirstFormRealLimit / 1000000 << " s\n";
     window.Run();
     const WindowPlace place = shown.Place();
     game.SaveWindow({place.x, place.y, place.width, place.height, place.fullscreen});
     game.Shutdown();
-    return rc;
+    return rc ? rc : game.ReplayStatus();
 }
 
 }  // namespace
@@ -204,8 +261,13 @@ CommandLine DesktopCommandLine(DesktopOptions& o) {
                "play in a language (English, French, German, Japanese, Korean,\n"
                "ChineseSimplified, ChineseTraditional) or a locale such as fr_FR",
                [&o](const std::string& v) { return Keep(o.language, v); })
-        .Value("--ads", "MODE", "how the simulated ad network answers: fill, nofill or unverified",
-               [&o](const std::string& v) { return Keep(o.ads, v); })
+        .Value("--ads", "MODE",
+               "show the simulated advertising this run (the window leaves it out unless\n"
+               "the menu turns it on), the network answering fill, nofill or unverified",
+               [&o](const std::string& v) {
+                   o.adsGiven = true;
+                   return Keep(o.ads, v);
+               })
         .Value("--seed", "N", "seed the random source (0 to 4294967295), for a repeatable game",
                [&o](const std::string& v) { return ReadSeed("--seed", v, o.seed); })
         .Value("--windowed", "WxH",
@@ -260,7 +322,8 @@ std::string UsageText() {
            "from the start screen; Ctrl+Q quits. On the board the arrows or W A S D move the cursor,\n"
            "Space or Return taps under it, 1 to 7 use the props, R restarts, P pauses, H asks for a hint;\n"
            "elsewhere Tab / Shift+Tab and the arrows move the focus and Return or Space presses. During\n"
-           "a replay F plays it eight times faster (and back).\n";
+           "a replay F plays it eight times faster (and back). A game controller plays as the keys: the\n"
+           "D-pad or stick moves, A presses, B goes back, Start pauses, the shoulders pick a prop.\n";
 }
 
 std::optional<DesktopOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -282,7 +345,35 @@ std::string DefaultDataDir() {
     return AppPaths::DefaultDataFolder();
 }
 
+bool StartUpFailed(int status) {
+    return status != 0 && !g_quietFailure && !g_windowShown;
+}
+
+void ShowStartUpError(const std::string& text) {
+    // Only where a box can be seen: a display, and not one of SDL's invisible drivers (the tests').
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    if (!((x11 && *x11) || (wayland && *wayland))) return;
+    if (driver && (SDL_strcasecmp(driver, "dummy") == 0 || SDL_strcasecmp(driver, "offscreen") == 0)) return;
+    std::string message;
+    size_t start = 0;
+    while (start < text.size() && message.size() < 2000) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (line.rfind("numerge: ", 0) == 0) line.erase(0, 9);
+        if (!line.empty()) message += (message.empty() ? "" : "\n") + line;
+        start = end + 1;
+    }
+    if (message.empty()) return;
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Numerge cannot start", message.c_str(), nullptr) != 0)
+        Log::Warning(std::string("The start-up error could not be shown in a message box (") +
+                     SDL_GetError() + ")");
+}
+
 int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& out, std::ostream& err) {
+    g_quietFailure = g_windowShown = false;
     if (options.help) {
         out << UsageText();
         return 0;
@@ -325,13 +416,14 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
         err << "numerge: --replay and --record cannot be used together\n";
         return 2;
     }
-    if (!options.replay.empty() &&
-        (!options.script.empty() || options.seed || !options.language.empty() || options.ads != "fill")) {
-        err << "numerge: --replay plays what was recorded: no --script, --seed, --language or --ads with "
-               "it\n";
+    if (!options.replay.empty() && (!options.script.empty() || options.seed || !options.language.empty() ||
+                                    options.adsGiven || !options.settings.empty())) {
+        err << "numerge: --replay plays what was recorded: no --script, --seed, --language, --ads or --set "
+               "with it\n";
         return 2;
     }
     // A replay never touches the player's own save: it plays in a folder of its own.
+    ReplayFolder::RemoveStale();
     ReplayFolder replayFolder;
     if (!options.replay.empty() && options.dataDir.empty() && !replayFolder.Make()) {
         err << "numerge: cannot make a temporary data folder for the replay\n";
@@ -351,14 +443,33 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
         err << "numerge: the data folder '" << dataDir << "' cannot be made\n";
         return 1;
     }
+    try {
+        game.CheckDataFolder(dataDir);
+    } catch (const std::invalid_argument& e) {
+        err << "numerge: " << e.what() << "\n";
+        return 2;
+    }
     // One copy of the game per data folder, held until the process ends.
     DataFolderLock lock;
     if (std::string why; !lock.Acquire(dataDir, why)) {
-        err << "numerge: " << why << "\n";
+        // A desktop launch of a game that is already playing: its window comes to the front.
+        if (options.screenshot.empty() && AskToRaise(dataDir)) {
+            err << "numerge: the game is already playing from the data folder '" << dataDir
+                << "'; its window is brought to the front\n";
+            g_quietFailure = true;
+        } else {
+            err << "numerge: " << why << "\n";
+        }
         return 1;
     }
     AppPaths::SetPreferencePath(dataDir);
     if (!options.screenshot.empty()) return RunOffscreen(options, game, dataDir, assets, out, err);
+    // The window's log of this run: in the per-user state folder beside the per-user data folder's
+    // game, else in the data folder given.
+    const bool desktopFolders = options.dataDir.empty() && options.replay.empty();
+    const std::string stateDir = desktopFolders ? AppPaths::DefaultStateFolder() : dataDir;
+    LogFile logFile;
+    if (!stateDir.empty()) logFile.Open(stateDir + "/numerge.log");
     return RunWindow(options, game, dataDir, assets, out, err);
 }
 

@@ -24,6 +24,7 @@ struct DesktopOptions {
     std::string assetsDir;         // --assets: the folder holding "Pellago/" (else found beside the program)
     std::string language;          // --language NAME|LOCALE
     std::string ads = "fill";      // --ads fill|nofill|unverified
+    bool adsGiven = false;         // --ads was given: simulated advertising shows this run
     std::optional<uint32_t> seed;  // --seed N
     int width = 0;                 // --windowed WxH (the window, or the offscreen picture)
     int height = 0;
@@ -59,9 +60,14 @@ public:
     // A replay being played (--replay): runs its next frame; false when it has none left.
     virtual bool ReplayStep() { return false; }
     virtual bool Replaying() const { return false; }
+    // 2 once the replay was refused while it played (it went another way than the recorded run).
+    virtual int ReplayStatus() const { return 0; }
     // Checks the options and settings before anything is made or read (the data folder, the save):
     // throws std::invalid_argument naming what is wrong.
     virtual void CheckOptions(const DesktopOptions& options) { (void)options; }
+    // Checks what the data folder holds against the settings before the game takes the folder (a
+    // save that does not decipher under the key set): throws std::invalid_argument; reads only.
+    virtual void CheckDataFolder(const std::string& dataDir) { (void)dataDir; }
     // The player's sound setting, kept between runs.
     virtual bool LoadMuted() { return false; }
     virtual void SaveMuted(bool muted) { (void)muted; }
@@ -78,5 +84,10 @@ std::string DefaultDataDir();
 
 // Runs the whole program for parsed options: the exit code (0 fine, 1 failure, 2 bad arguments).
 int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& out, std::ostream& err);
+// True when a run that ended with `status` failed before its window showed, and no other copy's
+// window was brought to the front instead: a start-up error the player should see.
+bool StartUpFailed(int status);
+// Shows the error lines of a failed start in a message box, where there is a display to show it on.
+void ShowStartUpError(const std::string& text);
 
 }  // namespace numerge::app

@@ -1,13 +1,17 @@
 // The game in a window (SDL2). `numerge --help` lists the options; with --screenshot it runs offscreen.
+#include <unistd.h>
+
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "Desktop.h"
 #include "automation/GameReplay.h"
 #include "automation/ScriptRunner.h"
+#include "core/GlobalMgr.h"
 #include "flow/GameHost.h"
 #include "flow/MyGameEntry.h"
 #include "platform/engine/Replay.h"
@@ -27,6 +31,9 @@ numerge::flow::GameOptions GameOptionsOf(const DesktopOptions& o) {
     options.seed = o.seed;
     options.language = o.language;
     options.ads = o.ads;
+    // A desktop game shows no advertising unless the player asks for it (the menu, --ads).
+    options.adsShownByDefault = false;
+    options.showAds = o.adsGiven;
     return options;
 }
 
@@ -36,17 +43,20 @@ public:
         numerge::flow::GameHost::Validate(GameOptionsOf(o));
     }
 
+    void CheckDataFolder(const std::string& dataDir) override { numerge::core::CheckSaveKey(dataDir); }
+
     void Boot(const DesktopOptions& o, const std::string& dataDir, const std::string& assetsDir) override {
         numerge::flow::GameOptions options = GameOptionsOf(o);
+        // The per-user data folder: settings and statistics in the per-user config folder.
+        options.desktopFolders = o.dataDir.empty() && o.replay.empty();
         options.dataDir = dataDir;
         options.assetsDir = assetsDir;
-        numerge::platform::ReplayHeader header;
         try {
             if (!o.replay.empty()) {
-                m_replay = numerge::platform::ReplayPlayer::Load(o.replay);
+                m_replay = numerge::automation::LoadReplay(o.replay);
                 numerge::automation::PrepareReplay(m_replay->Header(), options, dataDir);
             }
-            if (!o.record.empty()) header = numerge::automation::RecordingHeader(options, dataDir);
+            if (!o.record.empty()) numerge::automation::ChooseRecordingSeed(options);
         } catch (const numerge::platform::ReplayError& e) {
             throw std::invalid_argument(e.what());
         }
@@ -54,16 +64,26 @@ public:
         m_host->Boot();
         try {
             if (!o.record.empty())
-                m_recorder = std::make_unique<numerge::platform::ReplayRecorder>(o.record, header);
+                m_recorder = std::make_unique<numerge::platform::ReplayRecorder>(
+                    o.record, numerge::automation::RecordingHeader(options, dataDir),
+                    numerge::automation::ReplayStateText);
         } catch (const numerge::platform::ReplayError& e) {
             throw std::invalid_argument(e.what());
         }
     }
 
     bool Replaying() const override { return m_replay != nullptr; }
+    int ReplayStatus() const override { return m_replayStatus; }
     bool ReplayStep() override {
-        if (!m_replay) return false;
-        if (m_replay->Step()) return true;
+        if (!m_replay || m_replayStatus) return false;
+        try {
+            if (m_replay->Step()) return true;
+        } catch (const numerge::platform::ReplayError& e) {
+            // A replay that goes another way than the recorded run stops there.
+            std::cerr << "numerge: " << e.what() << "\n";
+            m_replayStatus = 2;
+            return false;
+        }
         if (!m_replayEnded) {
             m_replayEnded = true;
             std::cerr << "numerge: the replay ends after frame " << m_replay->FramesPlayed()
@@ -79,7 +99,10 @@ public:
     }
 
     void Shutdown() override {
-        if (m_recorder) m_recorder->Finish();
+        if (m_recorder) {
+            m_recorder->Finish();
+            if (!m_recorder->Failure().empty()) std::cerr << "numerge: " << m_recorder->Failure() << "\n";
+        }
         if (m_host) m_host->Shutdown();
     }
 
@@ -124,18 +147,56 @@ private:
     std::unique_ptr<numerge::platform::ReplayRecorder> m_recorder;
     std::unique_ptr<numerge::platform::ReplayPlayer> m_replay;
     bool m_replayEnded = false;
+    int m_replayStatus = 0;
+};
+
+}  // namespace
+
+namespace {
+
+// Standard error as it is, and a copy of what was written, for the message box of a start-up error.
+class KeptErrors : public std::streambuf {
+public:
+    explicit KeptErrors(std::streambuf* to) : m_to(to) {}
+    const std::string& Text() const { return m_kept; }
+
+protected:
+    int overflow(int c) override {
+        if (c == traits_type::eof()) return traits_type::not_eof(c);
+        if (m_kept.size() < kKeep) m_kept.push_back(static_cast<char>(c));
+        return m_to->sputc(static_cast<char>(c));
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (m_kept.size() < kKeep) m_kept.append(s, static_cast<size_t>(n));
+        return m_to->sputn(s, n);
+    }
+    int sync() override { return m_to->pubsync(); }
+
+private:
+    static constexpr size_t kKeep = 8192;
+    std::streambuf* m_to;
+    std::string m_kept;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    KeptErrors kept(std::cerr.rdbuf());
+    std::ostream err(&kept);
     std::string error;
     auto options = numerge::app::ParseCommandLine(args, error);
+    int status = 2;
     if (!options) {
-        std::cerr << "numerge: " << error << "\n";
-        return 2;
+        err << "numerge: " << error << "\n";
+    } else {
+        Game game;
+        status = numerge::app::RunDesktop(*options, game, std::cout, err);
     }
-    Game game;
-    return numerge::app::RunDesktop(*options, game, std::cout, std::cerr);
+    err.flush();
+    // Launched from the desktop, nobody reads standard error: a start-up error is shown as well.
+    if (numerge::app::StartUpFailed(status) && !::isatty(STDERR_FILENO) &&
+        (!options || options->screenshot.empty()))
+        numerge::app::ShowStartUpError(kept.Text());
+    return status;
 }

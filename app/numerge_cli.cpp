@@ -17,6 +17,7 @@
 #include "CommandLine.h"
 #include "automation/GameReplay.h"
 #include "automation/ScriptRunner.h"
+#include "core/GlobalMgr.h"
 #include "flow/GameHost.h"
 #include "platform/engine/Replay.h"
 #include "platform/headless/Harness.h"
@@ -52,7 +53,9 @@ commands:
   press NAME         tap the button whose node is named NAME, or whose handler is the method NAME
                      (StartGame, UseDaLuan, HideGuideMask, Buy(2)), on the topmost open form that has it
   key NAME           press a key: Left Right Up Down Return Space Tab Escape 1..7 P R H Q W A S D F1
-                     F11 M, with Ctrl+ or Shift+ before it (Ctrl+Q quits as closing the window does)
+                     F11 M, with Ctrl+ or Shift+ before it (Ctrl+Q quits as closing the window does);
+                     a game controller's pad-up pad-down pad-left pad-right pad-a pad-b pad-start,
+                     and its shoulders pad-lb pad-rb (PropPrev PropNext: pick a prop of the bar)
   focus lost|gained  the application loses or gains focus
   save               save the game now (a save that cannot be written is an error: the script goes
                      on, the reason goes to standard error, and the exit status is 1)
@@ -168,6 +171,7 @@ int main(int argc, char** argv) {
     } catch (const std::invalid_argument& e) {
         return BadOption(e.what());
     }
+    ReplayFolder::RemoveStale();
     // A replay brings its own start: its seed, language and ad answer, and its save file.
     std::unique_ptr<numerge::platform::ReplayPlayer> replay;
     ReplayFolder replayFolder;  // a temporary data folder of a replay, removed at the end
@@ -176,7 +180,7 @@ int main(int argc, char** argv) {
         if (options.game.seed || !options.game.language.empty() || options.game.ads != "fill")
             return BadOption("--replay takes the seed, the language and the ad answer from the replay");
         try {
-            replay = numerge::platform::ReplayPlayer::Load(*options.replay);
+            replay = numerge::automation::LoadReplay(*options.replay);
         } catch (const numerge::platform::ReplayError& e) {
             return BadOption(e.what());
         }
@@ -214,6 +218,7 @@ int main(int argc, char** argv) {
 
     // The data folder must be usable before anything is read from it or written to it. Without
     // --data-dir: the window game's folder.
+    options.game.desktopFolders = options.game.dataDir.empty();
     const std::string dataDir = options.game.dataDir.empty()
                                     ? numerge::platform::AppPaths::DefaultDataFolder()
                                     : options.game.dataDir;
@@ -230,6 +235,11 @@ int main(int argc, char** argv) {
             return BadOption("cannot use the data folder '" + dataDir + "'" +
                              (ec ? ": " + ec.message() : ""));
     }
+    try {
+        numerge::core::CheckSaveKey(dataDir);
+    } catch (const std::invalid_argument& e) {
+        return BadOption(e.what());
+    }
     // One copy of the game per data folder, held until the process ends.
     numerge::platform::DataFolderLock lock;
     if (std::string why; !lock.Acquire(dataDir, why)) {
@@ -238,10 +248,9 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<numerge::platform::ReplayRecorder> recorder;
-    numerge::platform::ReplayHeader recordHeader;
     try {
         if (replay) numerge::automation::PrepareReplay(replay->Header(), options.game, dataDir);
-        if (options.record) recordHeader = numerge::automation::RecordingHeader(options.game, dataDir);
+        if (options.record) numerge::automation::ChooseRecordingSeed(options.game);
     } catch (const numerge::platform::ReplayError& e) {
         return BadOption(e.what());
     }
@@ -262,11 +271,24 @@ int main(int argc, char** argv) {
         auto frame = [&harness] { harness.Frame(); };
 
         GameHost host(options.game);
-        host.Boot();
+        try {
+            host.Boot();
+        } catch (const std::invalid_argument& e) {
+            std::cerr << "numerge-cli: " << e.what() << std::endl;
+            return 2;
+        }
         if (options.record)
-            recorder = std::make_unique<numerge::platform::ReplayRecorder>(*options.record, recordHeader);
+            recorder = std::make_unique<numerge::platform::ReplayRecorder>(
+                *options.record, numerge::automation::RecordingHeader(options.game, dataDir),
+                numerge::automation::ReplayStateText);
         if (replay) {
-            while (replay->Step()) {
+            try {
+                while (replay->Step()) {
+                }
+            } catch (const numerge::platform::ReplayError& e) {
+                std::cerr << "numerge-cli: " << e.what() << std::endl;
+                host.Shutdown();
+                return 2;
             }
             if (!replay->Complete())
                 std::cerr << "numerge-cli: the replay stops after frame " << replay->FramesPlayed()
@@ -279,7 +301,13 @@ int main(int argc, char** argv) {
         }
         ScriptRunner runner(std::cout, std::cerr, frame);
         int status = runner.Run(in);
-        if (recorder) recorder->Finish();
+        if (recorder) {
+            recorder->Finish();
+            if (!recorder->Failure().empty()) {
+                std::cerr << "numerge-cli: " << recorder->Failure() << std::endl;
+                status = 1;
+            }
+        }
         host.Shutdown();
         return status;
     } catch (const std::exception& e) {

@@ -2,6 +2,10 @@
 // chooses scores against the greedy choice (best immediate merge) over 1,000 seeded positions,
 // both played out with the same refills (what the game would really have drawn).
 #include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "core/Solver.h"
 
@@ -9,24 +13,8 @@ namespace {
 
 using namespace numerge::core;
 
-// A position some way into a level: the game's starting board and queue for the seed, then a few
-// greedy taps (any tap when nothing merges), the queue topped up to five.
-SolverPosition MidGame(uint32_t seed, int level, int taps) {
-    SeededRefill draw(seed);
-    SolverPosition p;
-    p.level = level;
-    p.board = GenerateBoard(level, [&draw](int lo, int hi) { return draw.Random(lo, hi); });
-    for (int i = 0; i < kQueueLength; ++i) p.queue.push_back(draw.QueueValue(level));
-    for (int i = 0; i < taps; ++i) {
-        const BoardPos tap = GreedyTap(p).value_or(BoardPos{draw.Random(0, 6), draw.Random(0, 6)});
-        p = PlayTap(p, tap, draw).after;
-        while (p.queue.size() < static_cast<size_t>(kQueueLength)) p.queue.push_back(draw.QueueValue(level));
-    }
-    return p;
-}
-
 void BM_HintMidGame(benchmark::State& state) {
-    const SolverPosition p = MidGame(2024, 3, 12);
+    const SolverPosition p = SeededPosition(2024, 3, 12);
     Hint hint;
     for (auto _ : state) {
         hint = Solve(p);
@@ -36,6 +24,35 @@ void BM_HintMidGame(benchmark::State& state) {
     state.counters["taps_played"] = static_cast<double>(hint.nodes);
 }
 BENCHMARK(BM_HintMidGame)->Unit(benchmark::kMillisecond);
+
+// The CPU time of a hint over 100 seeded positions of levels 1 to 6: the mean and the slowest, which
+// must stay under 20 ms.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+void BM_HintCpuOverPositions(benchmark::State& state) {
+    constexpr int kPositions = 100;
+    std::vector<SolverPosition> positions;
+    for (int i = 0; i < kPositions; ++i)
+        positions.push_back(SeededPosition(300u + static_cast<uint32_t>(i), 1 + i % 6, 2 + i % 11));
+    double total = 0, slowest = 0;
+    for (auto _ : state) {
+        total = slowest = 0;
+        for (const SolverPosition& p : positions) {
+            const double start = CpuMs();
+            benchmark::DoNotOptimize(Solve(p));
+            const double spent = CpuMs() - start;
+            total += spent;
+            slowest = std::max(slowest, spent);
+        }
+    }
+    state.counters["mean_cpu_ms"] = total / kPositions;
+    state.counters["max_cpu_ms"] = slowest;
+}
+BENCHMARK(BM_HintCpuOverPositions)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Over the positions: the chain score of the solver's tap and of the greedy tap, each met with the
 // refills the position's own seed draws, and then played on greedily for the rest of the known
@@ -49,7 +66,7 @@ void BM_SolverAgainstGreedy(benchmark::State& state) {
         better = worse = 0;
         for (int i = 0; i < kPositions; ++i) {
             const uint32_t seed = 10000u + static_cast<uint32_t>(i);
-            const SolverPosition p = MidGame(seed, 1 + i % 5, 4 + i % 9);
+            const SolverPosition p = SeededPosition(seed, 1 + i % 5, 4 + i % 9);
             const Hint hint = Solve(p);
             const BoardPos greedyTap = GreedyTap(p).value_or(BoardPos{0, 0});
             const BoardPos solverTap = hint.tap.value_or(greedyTap);

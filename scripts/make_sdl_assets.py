@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Makes the game's own merge sound and icon (both CC0, see the LICENSE files beside them).
+"""Makes the game's own sounds (merge, goal) and icon (all CC0, see the LICENSE files beside them).
 
-    scripts/make_sdl_assets.py      # writes assets/Pellago/Sounds/merge.wav, the window icon
+    scripts/make_sdl_assets.py      # writes assets/Pellago/Sounds/merge.wav and goal.wav, the window icon
                                     # assets/Pellago/Icons/numerge.png and the desktop icons in
                                     # app/data/icons/ (48 to 512 px and a scalable SVG)
 
@@ -31,6 +31,29 @@ def merge_sound(path):
         decay = math.exp(-t / 0.045)
         sample = (math.sin(phase) + 0.25 * math.sin(2 * phase)) / 1.25 * attack * decay * 0.6
         frames.append(struct.pack("<h", int(round(sample * 32767))))
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(b"".join(frames))
+
+
+def goal_sound(path):
+    """The goal reached: two soft bell notes a fourth apart (E5 then A5), 0.45 s in all."""
+    rate = 22050
+    seconds = 0.45
+    frames = []
+    n = int(rate * seconds)
+    for i in range(n):
+        t = i / rate
+        sample = 0.0
+        for start, freq in ((0.0, 659.25), (0.12, 880.0)):
+            u = t - start
+            if u < 0:
+                continue
+            envelope = min(u / 0.005, 1.0) * math.exp(-u / 0.12)
+            sample += (math.sin(2 * math.pi * freq * u) + 0.3 * math.sin(4 * math.pi * freq * u)) / 1.3 * envelope
+        frames.append(struct.pack("<h", int(round(sample * 0.45 * 32767))))
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
@@ -118,6 +141,7 @@ def icon(path, size=256):
 
 if __name__ == "__main__":
     merge_sound(os.path.join(ROOT, "assets/Pellago/Sounds/merge.wav"))
+    goal_sound(os.path.join(ROOT, "assets/Pellago/Sounds/goal.wav"))
     icon(os.path.join(ROOT, "assets/Pellago/Icons/numerge.png"))
     icons = os.path.join(ROOT, "app/data/icons")
     for size in (48, 64, 128, 256, 512):

@@ -135,9 +135,8 @@ BoardPos ChooseTap(BalanceBot bot, RunState& s, const BalanceSettings& settings,
     if (bot == BalanceBot::Random) return anyCell();
     if (bot == BalanceBot::Greedy) return core::GreedyTap(s.p).value_or(anyCell());
     core::SolverOptions o;
-    o.timeBudget = std::chrono::microseconds(0);
     o.nodeBudget = settings.solverNodes;
-    o.samples = settings.solverSamples;
+    o.draws = settings.solverSamples;
     o.seed = seed + static_cast<uint32_t>(move);
     return core::Solve(s.p, o).tap.value_or(anyCell());
 }

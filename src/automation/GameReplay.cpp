@@ -1,50 +1,113 @@
 #include "automation/GameReplay.h"
 
 #include <filesystem>
-#include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
-#include <sstream>
+
+#include "automation/ScriptRunner.h"
+#include "core/GlobalMgr.h"
+#include "flow/AppStartup.h"
+#include "flow/GameSettings.h"
+#include "persistence/DesTool.h"
+#include "persistence/FileManager.h"
+#include "persistence/TextEncoding.h"
+#include "platform/framework/Language.h"
+#include "platform/services/Assets.h"
+#include "platform/services/Config.h"
 
 namespace numerge::automation {
 
-std::string SaveFilePath(const std::string& dataDir) {
-    return dataDir + "/LocalFile/dataFile/GlobalMgr.txt";
+namespace {
+
+// The files of the game in a data folder besides the save (as the preference store names them).
+std::vector<std::string> GameFilesIn(const std::string& dataDir) {
+    return {SaveFilePath(dataDir), dataDir + "/Settings.json", dataDir + "/Statistics.json"};
 }
 
-platform::ReplayHeader RecordingHeader(flow::GameOptions& options, const std::string& dataDir) {
+// The save as the replay carries it: under the game's own key. A save that does not decipher under
+// a custom key is carried as it is (the game refuses to start on it anyway).
+std::string SaveUnderOwnKey(const std::string& bytes) {
+    if (!persistence::DesTool::CustomKey()) return bytes;
+    std::string text = persistence::DecodeText(bytes);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    if (text.empty() || !persistence::DesTool::Deciphers(text)) return bytes;
+    const auto encoded = persistence::EncodeText(
+        persistence::DesTool::EncryptWithDefaultKey(persistence::DesTool::DecryptString(text)),
+        persistence::TextEncoding::Utf8);
+    return std::string(encoded.begin(), encoded.end());
+}
+
+}  // namespace
+
+std::string SaveFilePath(const std::string& dataDir) {
+    return core::SaveFileIn(dataDir);
+}
+
+std::string ReplayStateText() {
+    nlohmann::ordered_json state = nlohmann::ordered_json::parse(ScriptRunner::StateJson());
+    state.erase("errors");
+    for (auto& form : state["forms"]) form.erase("texts");
+    return state.dump();
+}
+
+std::unique_ptr<platform::ReplayPlayer> LoadReplay(const std::string& path) {
+    return platform::ReplayPlayer::Load(path, ReplayStateText, [](const std::string& name) {
+        return platform::LanguageFromName(name).has_value();
+    });
+}
+
+void ChooseRecordingSeed(flow::GameOptions& options) {
     if (!options.seed) options.seed = std::random_device{}();
+}
+
+platform::ReplayHeader RecordingHeader(const flow::GameOptions& options, const std::string& dataDir) {
     platform::ReplayHeader header;
     header.version = NUMERGE_VERSION;
-    header.seed = *options.seed;
-    header.language = options.language;
+    header.seed = options.seed.value_or(0);
+    // The language the start-up shows (the device's when none was asked for, English when the game
+    // does not speak that one).
+    header.language =
+        std::string(platform::LanguageName(flow::AppStartup::SupportedOrEnglish(flow::CurrentLanguage())));
     header.ads = options.ads;
-    std::ifstream in(SaveFilePath(dataDir), std::ios::binary);
-    if (in) {
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        header.save = bytes.str();
-    }
+    header.adsShown = flow::AdsShown();
+    for (const auto& [key, value] : platform::Config::All())
+        if (key != "ads.mode" && key != flow::kAdsShownConfig && key != "des.key" && key != "xxtea.key")
+            header.settings.emplace_back(key, value);
+    if (const auto bytes = persistence::FileManager::Instance().ReadFileBytes(SaveFilePath(dataDir)))
+        header.save = SaveUnderOwnKey(std::string(bytes->begin(), bytes->end()));
     return header;
+}
+
+void CheckReplayFolder(const std::string& dataDir) {
+    for (const std::string& file : GameFilesIn(dataDir)) {
+        std::error_code ec;
+        if (std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found)
+            throw platform::ReplayError("the folder '" + dataDir + "' holds a game (" + file +
+                                        "); a replay plays only in a folder of its own: give a new or "
+                                        "empty folder, or no --data-dir");
+    }
 }
 
 void PrepareReplay(const platform::ReplayHeader& header, flow::GameOptions& options,
                    const std::string& dataDir) {
+    CheckReplayFolder(dataDir);
     options.seed = header.seed;
     options.language = header.language;
     options.ads = header.ads;
-    const std::filesystem::path save = SaveFilePath(dataDir);
-    std::error_code ec;
-    if (!header.save) {
-        std::filesystem::remove(save, ec);
-        if (std::filesystem::exists(save))
-            throw platform::ReplayError("cannot remove the save file '" + save.string() + "' for the replay");
-        return;
-    }
-    std::filesystem::create_directories(save.parent_path(), ec);
-    std::ofstream out(save, std::ios::binary | std::ios::trunc);
-    out << *header.save;
-    if (!out.flush())
-        throw platform::ReplayError("cannot write the save file '" + save.string() + "' for the replay");
+    for (const auto& [key, value] : header.settings) platform::Config::Set(key, value);
+    auto write = [&](const std::string& path, const std::string& bytes) {
+        try {
+            persistence::FileManager::Instance().CheckFileSavePath(path);
+            persistence::FileManager::WriteFileAtomic(path, bytes.data(), bytes.size());
+        } catch (const std::exception& e) {
+            throw platform::ReplayError("cannot write '" + path + "' for the replay: " + e.what());
+        }
+    };
+    if (header.save) write(SaveFilePath(dataDir), *header.save);
+    // Either way, whatever the program that plays it shows by default (the window shows none).
+    write(dataDir + "/Settings.json",
+          nlohmann::json{{flow::kAdsShownSetting, header.adsShown ? "true" : "false"}}.dump());
 }
 
 }  // namespace numerge::automation

@@ -201,7 +201,8 @@ ScriptRunner::Outcome ScriptRunner::RunLine(const std::string& rawLine) {
             if (!chord)
                 return Fail("key: unknown key '" + words[1] +
                             "' (Left, Right, Up, Down, Return, Space, Tab, Escape, 1 to 7, P, R, H, Q, W, A, "
-                            "S, D, F1, F11 or M, with Ctrl+ or Shift+ before it)");
+                            "S, D, N, Z, F1, F10, F11, M, Menu, Slash, PageUp or PageDown, with Ctrl+ or "
+                            "Shift+ before it)");
             platform::Engine::PostKey(chord->key, chord->mods);
             m_frame();
             // Ctrl+Q ends the game as closing its window does: the script stops and the game saves.

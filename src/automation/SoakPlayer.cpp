@@ -349,7 +349,7 @@ void SoakPlayer::TapAt(platform::Vec2 point) {
 
 bool SoakPlayer::RightAfterATap() const {
     const int64_t since = platform::Engine::RealTimeMicros() - m_lastTapMicros;
-    return since >= 0 && static_cast<double>(since) / 1e6 <= platform::UIManager::kDoubleTapSeconds;
+    return since >= 0 && static_cast<double>(since) / 1e6 <= platform::UIManager::DoubleTapSeconds();
 }
 
 void SoakPlayer::ChangeAds() {

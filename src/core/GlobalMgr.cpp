@@ -23,6 +23,28 @@ namespace numerge::core {
 namespace fs = std::filesystem;
 using persistence::DataManagerHelper;
 
+std::string SaveFileIn(const std::string& dataDir) {
+    return dataDir + "/LocalFile/dataFile/GlobalMgr.txt";
+}
+
+void CheckSaveKey(const std::string& dataDir) {
+    if (!persistence::DesTool::CustomKey()) return;
+    const std::string path = SaveFileIn(dataDir);
+    std::string text;
+    try {
+        text = persistence::FileManager::Instance().ReadFileText(path, false);
+    } catch (const std::exception&) {
+        return;  // an unreadable save is the restore's to report; this check only reads
+    }
+    while (!text.empty() && std::string_view(" \t\r\n").find(text.back()) != std::string_view::npos)
+        text.pop_back();
+    if (text.empty() || persistence::DesTool::Deciphers(text)) return;
+    throw std::invalid_argument("the save " + path +
+                                " does not decipher with the key of the setting des.key; the game does not "
+                                "start with it and has changed nothing (give the key the save was made "
+                                "under, or leave des.key unset for the game's own key)");
+}
+
 void RegisterGameRecord() {
     persistence::DataManagerPool::Register<GlobalMgr>(persistence::ModelRegister(true));
 }

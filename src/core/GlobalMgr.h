@@ -10,6 +10,14 @@
 
 namespace numerge::core {
 
+// The save file of a data folder.
+std::string SaveFileIn(const std::string& dataDir);
+
+// Refuses, with std::invalid_argument naming the setting, a save in the data folder that does not
+// decipher under a des.key other than the game's own (it was made under another key; starting would
+// put it aside and save a new game over the player's progress). Reads the file, touches nothing.
+void CheckSaveKey(const std::string& dataDir);
+
 class GlobalMgr : public persistence::DataManagerBase {
 public:
     GlobalMgr();

@@ -7,6 +7,7 @@
 
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
+#include "core/Notice.h"
 #include "core/Statistics.h"
 #include "persistence/DataManagerPool.h"
 #include "platform/engine/Engine.h"
@@ -81,8 +82,14 @@ void PlayUIForm::FindWidgets() {
     for (int k = 0; k < kQueueLength; ++k)
         numberNodesPool.push_back(
             std::make_shared<NumberNode>(Find("NumberLine/numberNode_" + std::to_string(k))));
-    for (int kind = 0; kind < kDaoJuCount; ++kind)
-        m_daoJuTexts[static_cast<size_t>(kind)] = Find(kDaoJuWidgets[kind].text);
+    for (int kind = 0; kind < kDaoJuCount; ++kind) {
+        const auto k = static_cast<size_t>(kind);
+        m_daoJuTexts[k] = Find(kDaoJuWidgets[kind].text);
+        platform::Node* button = Find(kDaoJuWidgets[kind].button);
+        m_daoJuButtons[k] = button;
+        m_daoJuLabels[k] = TryFind(std::string(kDaoJuWidgets[kind].button) + "_label");
+        if (button->Image()) m_daoJuColors[k] = button->Image()->color;
+    }
     img_lockLastStep = Find("img_lockLastStep");
     img_hint = Find("img_hint");
     btn_lastStep_label = TryFind("btn_lastStep_label");
@@ -91,6 +98,11 @@ void PlayUIForm::FindWidgets() {
     guide_clock = Find("guide_clock");
     guide_gola = Find("guide_gola");
     guide_score = Find("guide_score");
+    img_goalReached = Find("statusPanel/img_goalReached");
+    txt_goalReached = Find("statusPanel/txt_goalReached");
+    lbl_goal = Find("statusPanel/lbl_goal");
+    propsPanel = Find("propsPanel");
+    guide_propsBlocker = Find("propsPanel/guide_propsBlocker");
 }
 
 void PlayUIForm::BindButtons() {
@@ -135,6 +147,7 @@ void PlayUIForm::OnInit(void* userData) {
         guide_gola->SetActive(false);
         guide_score->SetActive(false);
         guideMask->SetActive(true);
+        CopyGuideTexts();
     }
 }
 
@@ -152,9 +165,11 @@ void PlayUIForm::OnOpen(void* userData) {
     isStartTimer = true;
     txt_timer->SetText(timeToStr(mgr.Timer()));
     RepaintTiles();
+    RefreshGoalCue(false);
     if (mgr.IsFirstGame()) isStartTimer = false;
     m_cursor = BoardPos{3, 3};
     m_cursorShown = false;
+    m_barFocus = -1;
     RefreshKeyboardMarks();
 }
 
@@ -235,7 +250,11 @@ Hint PlayUIForm::FindHint(const SolverOptions& options) const {
 Hint PlayUIForm::ShowHint() {
     Hint hint = FindHint();
     HideHint();
-    if (!hint.tap) return hint;
+    if (!hint.tap) {
+        // Asked on a board at rest with nothing that scores: say so rather than do nothing.
+        if (!isHandleNode && !m_nubmerNodesList.empty()) ShowNotice("Toast.NoScoringMove");
+        return hint;
+    }
     img_hint->SetWorldPosition(m_nodePosArray[hint.tap->x][hint.tap->y]);
     img_hint->SetActive(true);
     platform::Scheduler::Invoke(*this, "HideHint", kHintSeconds, [this] { HideHint(); });
@@ -249,6 +268,12 @@ void PlayUIForm::HideHint() {
 
 bool PlayUIForm::IsHintShown() const {
     return img_hint && img_hint->ActiveSelf();
+}
+
+void PlayUIForm::CopyGuideTexts() {
+    guide_clock->Find("txt")->SetText(txt_timer->GetText());
+    guide_score->Find("txt")->SetText(txt_currentScore->GetText());
+    guide_gola->Find("txt")->SetText(txt_golaScore->GetText());
 }
 
 // The guide: each step sends the previous highlight beneath the overlay and raises the next one.
@@ -277,9 +302,19 @@ void PlayUIForm::NextStep5() {
     m_steps[3]->SetActive(false);
     m_steps[4]->SetActive(true);
     NumberLine->SetSiblingIndex(kNumberLineSiblingIndex);
+    // The last step is about the props: their bar stands above the overlay, out of reach until
+    // the guide is closed.
+    m_propsPanelIndex = propsPanel->SiblingIndex();
+    propsPanel->SetAsLastSibling();
+    guide_propsBlocker->SetActive(true);
 }
 
 void PlayUIForm::HideGuideMask() {
+    if (m_propsPanelIndex >= 0) {
+        propsPanel->SetSiblingIndex(m_propsPanelIndex);
+        m_propsPanelIndex = -1;
+    }
+    guide_propsBlocker->SetActive(false);
     guideMask->SetActive(false);
     Mgr().SetIsFirstGame(false);
     Statistics::I().GameStarted();  // the very first run begins

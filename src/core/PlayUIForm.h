@@ -62,6 +62,9 @@ public:
     bool UsesFocusRing() const override;
     // The cell under the keyboard cursor, or nothing while it is hidden.
     std::optional<BoardPos> Cursor() const;
+    // Tab moves from the board into the prop bar and the buttons (and Shift+Tab back); the button
+    // the ring is on, or "" while the keys are on the board.
+    std::string FocusedBarButton() const;
     // Clear and +5 wait for a cell once pressed; their buttons show it.
     bool IsArmed(DaoJuEnum kind) const;
     // The pause form over the board (the pause button, P, a lost focus).
@@ -78,7 +81,7 @@ public:
     void RepaintTiles();
     // The lock over the undo button; the button's own label is hidden beneath it.
     void SetUndoLocked(bool locked);
-    // "level:{0}" in the player's language.
+    // "Level 1" in the player's language.
     static std::string LevelText(int level);
 
     // Number queue.
@@ -103,6 +106,10 @@ public:
     void ChangeTask();
     static std::string timeToStr(float inTime);
     void CheckCompleteGola();
+    // The goal panel turns green once the score reaches the goal (with a chime when it happens in
+    // play), so the player knows the rest of the level is for extra points.
+    void RefreshGoalCue(bool chime);
+    bool IsGoalCueShown() const;
     void OpenFailUI(bool pauseCovered);  // closes a restart question left open by the lost run
     void NextLevel();
 
@@ -186,10 +193,16 @@ private:
     void RemoveCell(const CellPtr& cell);
     void ReturnQueueToPool();
     void SetDaoJuText(int kind);
+    // The prop's button as its count and state say: its own colour, armed, or grey when used up.
+    void PaintDaoJuButton(int kind);
+    // True when one is left; otherwise a note says where to get more.
+    bool HasDaoJu(DaoJuEnum kind) const;
     void SpendDaoJu(DaoJuEnum kind);
     void RegisterListeners();
     void RemoveListeners();
     bool GuideShown() const;
+    // The guide's highlights show the panel's own figures.
+    void CopyGuideTexts();
     bool CursorVisible() const;  // Cursor() has a value
     // Shows or hides the cursor and the armed props' colour (each frame and after each key).
     void RefreshKeyboardMarks();
@@ -207,6 +220,9 @@ private:
     platform::NodeRef nodeTemplate;
     platform::NodeRef nodeParent;
     std::array<platform::NodeRef, 7> m_daoJuTexts;  // txt_fillNumberSolider ... txt_lastStep
+    std::array<platform::NodeRef, 7> m_daoJuButtons;
+    std::array<platform::NodeRef, 7> m_daoJuLabels;
+    std::array<platform::Color, 7> m_daoJuColors{};  // the buttons' colours in the layout
     platform::NodeRef guideMask;
     std::array<platform::NodeRef, 5> m_steps;  // step1 ... step5
     platform::NodeRef NumberLine;
@@ -217,6 +233,12 @@ private:
     platform::NodeRef img_lockLastStep;
     platform::NodeRef img_hint;
     platform::NodeRef btn_lastStep_label;
+    platform::NodeRef img_goalReached;
+    platform::NodeRef txt_goalReached;
+    platform::NodeRef lbl_goal;
+    platform::NodeRef propsPanel;
+    platform::NodeRef guide_propsBlocker;
+    int m_propsPanelIndex = -1;  // the prop bar's own place, while the guide has raised it
 
     // Board.
     int boradRow = kBoardRows;
@@ -247,9 +269,10 @@ private:
     BoardPos m_cursor{3, 3};
     bool m_cursorShown = false;
     platform::NodeRef m_cursorNode;
-    std::array<std::optional<platform::Color>, 2> m_propColors{};
-    std::array<platform::NodeRef, 2> m_armedButtons{};  // Clear and +5, found once
     int m_pauseUIId = 0;
+    int m_barFocus = -1;  // index into the bar's buttons; -1: the board
+    platform::NodeRef m_barRing;
+    int m_barRingAt = -1;  // where the ring was drawn
 };
 
 }  // namespace numerge::core

@@ -32,7 +32,9 @@ void PlayUIForm::BuildBoard() {
 }
 
 void PlayUIForm::OnArrangementChanged() {
+    m_barRingAt = -2;  // the bar's ring is drawn again where its button now stands
     if (nodePosList.empty() || !nodePosList[0]) return;
+    HideHint();  // its ring stood over the old place of its cell
     // Cells hang from their container and moved with it; they move on by what their anchors moved
     // beyond that.
     const platform::Vec2 parentNow = nodeParent ? nodeParent->WorldPosition() : platform::Vec2{};

@@ -1,8 +1,10 @@
 // The play screen at the keyboard: a cursor on the board (arrows or W A S D move it, Space or Return
 // taps the cell under it), 1 to 7 press the props in the bar's order, R asks for a restart, P pauses,
-// H asks for a hint. Every press is a tap at the button or cell, so whatever lies over it gets it, as
+// H asks for a hint. A game controller's shoulders walk the ring over the props of the bar (A, as
+// Return, then uses the one it is on; the D-pad goes back to the board). Every press is a tap at the button or cell, so whatever lies over it gets it, as
 // a mouse click would. The cursor shows once a key is used and hides at the next click.
 #include <algorithm>
+#include <iterator>
 
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
@@ -18,13 +20,18 @@ constexpr platform::Color kCursorColor{255, 255, 255, 255};
 constexpr platform::Color kCursorDark{31, 41, 51, 255};
 constexpr float kCursorWidth = 10;
 constexpr float kCellSide = 144;  // a little more than a cell, so the frame lies around it
-// The armed Clear and +5 buttons glow while they wait for a cell.
-constexpr platform::Color kArmedColor{232, 151, 44, 255};
 
 // Prop buttons in the bar's order, as keys 1 to 7 press them.
 constexpr const char* kPropButtons[] = {"btn_fillNumberSolider", "btn_daluan",  "btn_killSomeNum",
                                         "btn_AddFive",           "btn_killRow", "btn_killCol",
                                         "btn_lastStep"};
+// What Tab walks after the board: the props, then the screen's buttons.
+constexpr const char* kBarButtons[] = {
+    "btn_fillNumberSolider", "btn_daluan", "btn_killSomeNum", "btn_AddFive", "btn_killRow", "btn_killCol",
+    "btn_lastStep",          "btn_hint",   "btn_pause",       "btn_restart", "btn_back"};
+constexpr int kBarCount = static_cast<int>(std::size(kBarButtons));
+constexpr platform::Color kRingColor{255, 183, 3, 255};
+constexpr float kRingWidth = 8;
 
 }  // namespace
 
@@ -38,7 +45,13 @@ bool PlayUIForm::UsesFocusRing() const {
 }
 
 bool PlayUIForm::CursorVisible() const {
-    return m_cursorShown && platform::UIManager::KeyboardActive() && !GuideShown() && IsOpen() && !IsPaused();
+    return m_cursorShown && m_barFocus < 0 && platform::UIManager::KeyboardActive() && !GuideShown() &&
+           IsOpen() && !IsPaused();
+}
+
+std::string PlayUIForm::FocusedBarButton() const {
+    if (m_barFocus < 0 || !platform::UIManager::KeyboardActive() || GuideShown()) return {};
+    return kBarButtons[m_barFocus];
 }
 
 std::optional<BoardPos> PlayUIForm::Cursor() const {
@@ -49,7 +62,36 @@ std::optional<BoardPos> PlayUIForm::Cursor() const {
 bool PlayUIForm::OnKey(platform::Key key, platform::KeyMods mods) {
     using platform::Key;
     if (GuideShown() || mods.ctrl) return false;
+    if (key == Key::Tab) {
+        // From the board into the bar and round again: board, the props, the buttons, the board.
+        m_barFocus += mods.shift ? -1 : 1;
+        if (m_barFocus >= kBarCount) m_barFocus = -1;
+        if (m_barFocus < -1) m_barFocus = kBarCount - 1;
+        RefreshKeyboardMarks();
+        return true;
+    }
+    if (key == Key::PropPrev || key == Key::PropNext) {
+        // Round the props alone, from wherever the ring or the cursor is.
+        const int props = static_cast<int>(std::size(kPropButtons));
+        const bool onProp = m_barFocus >= 0 && m_barFocus < props;
+        if (key == Key::PropNext)
+            m_barFocus = onProp ? (m_barFocus + 1) % props : 0;
+        else
+            m_barFocus = onProp ? (m_barFocus + props - 1) % props : props - 1;
+        RefreshKeyboardMarks();
+        return true;
+    }
+    if ((key == Key::Return || key == Key::Space) && m_barFocus >= 0) {
+        platform::UIManager::PressButton(Find(kBarButtons[m_barFocus]));
+        RefreshKeyboardMarks();
+        return true;
+    }
     auto move = [this](int dr, int dc) {
+        if (m_barFocus >= 0) {
+            m_barFocus = -1;  // back on the board, where the cursor stood
+            m_cursorShown = true;
+            return;
+        }
         if (m_cursorShown) {
             m_cursor.x = std::clamp(m_cursor.x + dr, 0, kBoardRows - 1);
             m_cursor.y = std::clamp(m_cursor.y + dc, 0, kBoardCols - 1);
@@ -145,23 +187,40 @@ void PlayUIForm::RefreshKeyboardMarks() {
             cursor->SetLocalPosition(local);
     }
 
-    // Clear and +5 glow while armed.
-    const bool armed[2] = {isUseKillSomeNum, isUseAddFive};
-    const char* buttons[2] = {"btn_killSomeNum", "btn_AddFive"};
-    for (int i = 0; i < 2; ++i) {
-        // Looked up once: a search of the whole screen every frame costs more than the frame.
-        Node* b = m_armedButtons[static_cast<size_t>(i)].Get();
-        if (!b) {
-            b = Find(buttons[i]);
-            m_armedButtons[static_cast<size_t>(i)] = b->Ref();
+    // The ring on the bar's button that Tab reached.
+    const int ringAt =
+        m_barFocus >= 0 && platform::UIManager::KeyboardActive() && !GuideShown() && IsOpen() && !IsPaused()
+            ? m_barFocus
+            : -1;
+    if (ringAt != m_barRingAt) {
+        if (Node* old = m_barRing.Get()) platform::Destroy(old);
+        m_barRing = {};
+        m_barRingAt = ringAt;
+        if (ringAt >= 0) {
+            Node* button = Find(kBarButtons[ringAt]);
+            const platform::Vec2 size{button->Size().x + 2 * kRingWidth + 8,
+                                      button->Size().y + 2 * kRingWidth + 8};
+            Node* ring = Root()->CreateChild("barRing");
+            ring->SetSize(size);
+            const platform::Vec2 world = button->WorldPosition(), root = Root()->WorldPosition();
+            ring->SetLocalPosition({world.x - root.x, world.y - root.y});
+            const platform::Vec2 places[4] = {{0, -(size.y - kRingWidth) / 2},
+                                              {0, (size.y - kRingWidth) / 2},
+                                              {-(size.x - kRingWidth) / 2, 0},
+                                              {(size.x - kRingWidth) / 2, 0}};
+            for (int i = 0; i < 4; ++i) {
+                Node* bar = ring->CreateChild("bar");
+                bar->AddImage(kRingColor, 0);
+                bar->SetLocalPosition(places[i]);
+                bar->SetSize(i < 2 ? platform::Vec2{size.x, kRingWidth} : platform::Vec2{kRingWidth, size.y});
+            }
+            m_barRing = ring->Ref();
         }
-        platform::ImageWidget* img = b->Image();
-        if (!img) continue;
-        auto& saved = m_propColors[static_cast<size_t>(i)];
-        if (!saved) saved = img->color;
-        const platform::Color want = armed[i] ? kArmedColor : *saved;
-        if (!(img->color == want)) b->SetImageColor(want);
     }
+
+    // Clear and +5 glow while armed.
+    PaintDaoJuButton(static_cast<int>(DaoJuEnum::KillSomeNum));
+    PaintDaoJuButton(static_cast<int>(DaoJuEnum::AddFive));
 }
 
 void PlayUIForm::OpenPause() {

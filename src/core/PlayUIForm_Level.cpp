@@ -9,6 +9,7 @@
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
 #include "core/Statistics.h"
+#include "core/Texts.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/engine/Tween.h"
@@ -25,10 +26,10 @@ std::string PadTwo(int v) {
 }  // namespace
 
 std::string PlayUIForm::LevelText(int level) {
-    std::string text = platform::UIManager::Localize("PlayUI.Level");
-    const size_t at = text.find("{0}");
-    if (at == std::string::npos) return "level:" + std::to_string(level);  // a dictionary without it
-    return text.replace(at, 3, std::to_string(level));
+    const std::string text = platform::UIManager::Localize("PlayUI.Level");
+    if (text.find("{0}") == std::string::npos)
+        return "Level " + std::to_string(level);  // a dictionary without it
+    return FillPlaces(text, {std::to_string(level)});
 }
 
 bool PlayUIForm::CanPlayerPlay() const {
@@ -69,6 +70,23 @@ std::string PlayUIForm::timeToStr(float inTime) {
 
 void PlayUIForm::RefreshScorePanel() {
     txt_currentScore->SetText(std::to_string(Mgr().Score()));
+    RefreshGoalCue(false);
+}
+
+void PlayUIForm::RefreshGoalCue(bool chime) {
+    if (!img_goalReached) return;  // before the widgets are found
+    const bool reached = Mgr().Score() >= GlobalCtr::I().GolaScore();
+    if (reached == IsGoalCueShown()) return;
+    img_goalReached->SetActive(reached);
+    txt_goalReached->SetActive(reached);
+    lbl_goal->SetActive(!reached);
+    txt_golaScore->SetTextColor(reached ? platform::Color{0xFF, 0xFF, 0xFF, 0xFF}
+                                        : platform::Color{0x2E, 0x34, 0x40, 0xFF});
+    if (reached && chime) platform::Engine::PlaySound("goal");
+}
+
+bool PlayUIForm::IsGoalCueShown() const {
+    return img_goalReached && img_goalReached->ActiveSelf();
 }
 
 void PlayUIForm::InitTask() {
@@ -78,6 +96,7 @@ void PlayUIForm::InitTask() {
 
 void PlayUIForm::ChangeTask() {
     txt_golaScore->SetText(std::to_string(GlobalCtr::I().GolaScore()));
+    RefreshGoalCue(false);
 }
 
 void PlayUIForm::CheckCompleteGola() {
@@ -102,6 +121,7 @@ void PlayUIForm::OpenFailUI(bool pauseCovered) {
 }
 
 void PlayUIForm::NextLevel() {
+    HideHint();
     GlobalMgr& mgr = Mgr();
     mgr.SetTimer(kLevelSeconds);
     isStartTimer = false;

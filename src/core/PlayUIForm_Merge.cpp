@@ -252,6 +252,7 @@ int PlayUIForm::GetRandomNodeValue() const {
 
 void PlayUIForm::IncreamScore(int score) {
     Mgr().SetScore(SaturatedAdd(Mgr().Score(), score));
+    RefreshGoalCue(true);
     RefreshScorePanel();
 }
 

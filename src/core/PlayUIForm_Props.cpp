@@ -5,21 +5,48 @@
 #include "core/Enums.h"
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
+#include "core/Notice.h"
 #include "core/PlayUIForm.h"
 #include "core/RandomHelper.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/engine/Tween.h"
+#include "platform/engine/UIManager.h"
 
 namespace numerge::core {
 
 namespace {
-int Count(const GlobalMgr& mgr, DaoJuEnum kind) {
-    return mgr.DaoJuCount(static_cast<int>(kind));
-}
+// A used-up prop's button: grey, its label dimmed (still readable: 4.6:1).
+constexpr platform::Color kEmptyButton{0xC9, 0xCE, 0xD6, 0xFF};
+constexpr platform::Color kEmptyLabel{0x4C, 0x56, 0x6A, 0xFF};
+constexpr platform::Color kLabel{0xFF, 0xFF, 0xFF, 0xFF};
+// The armed Clear and +5 buttons glow while they wait for a cell.
+constexpr platform::Color kArmedColor{232, 151, 44, 255};
 }  // namespace
 
 void PlayUIForm::SetDaoJuText(int kind) {
     m_daoJuTexts[static_cast<size_t>(kind)]->SetText(std::to_string(Mgr().DaoJuCount(kind)));
+    PaintDaoJuButton(kind);
+}
+
+void PlayUIForm::PaintDaoJuButton(int kind) {
+    const auto k = static_cast<size_t>(kind);
+    platform::Node* button = m_daoJuButtons[k].Get();
+    if (!button || !button->Image()) return;
+    const bool empty = Mgr().DaoJuCount(kind) < 1;
+    const bool armed = IsArmed(static_cast<DaoJuEnum>(kind));
+    const platform::Color want = armed ? kArmedColor : empty ? kEmptyButton : m_daoJuColors[k];
+    if (!(button->Image()->color == want)) button->SetImageColor(want);
+    if (platform::Node* label = m_daoJuLabels[k].Get()) {
+        const platform::Color ink = empty && !armed ? kEmptyLabel : kLabel;
+        if (label->Text() && !(label->Text()->color == ink)) label->SetTextColor(ink);
+    }
+}
+
+bool PlayUIForm::HasDaoJu(DaoJuEnum kind) const {
+    const int k = static_cast<int>(kind);
+    if (Mgr().DaoJuCount(k) >= 1) return true;
+    ShowNotice("Toast.PropEmpty", {platform::UIManager::Localize("Shop.Prop" + std::to_string(k))});
+    return false;
 }
 
 void PlayUIForm::InitDaojuNumberStr() {
@@ -34,8 +61,10 @@ void PlayUIForm::ResetDaoJuNumber() {
     InitDaojuNumberStr();
 }
 
-// The common start of an action: busy, one spent, snapshot.
+// The common start of an action: busy, one spent, snapshot. A hint shown ends: the board or the
+// queue is about to change under it, or the next tap will do something else.
 void PlayUIForm::SpendDaoJu(DaoJuEnum kind) {
+    HideHint();
     isHandleNode = true;
     const int k = static_cast<int>(kind);
     Mgr().SetDaoJuCount(k, Mgr().DaoJuCount(k) - 1);
@@ -44,32 +73,32 @@ void PlayUIForm::SpendDaoJu(DaoJuEnum kind) {
 }
 
 void PlayUIForm::UseFillNumberSolider() {
-    if (isHandleNode || Count(Mgr(), DaoJuEnum::FillNumberSolider) < 1) return;
+    if (isHandleNode || !HasDaoJu(DaoJuEnum::FillNumberSolider)) return;
     DaoJu_FillNumbSolider();
 }
 
 void PlayUIForm::UseDaLuan() {
-    if (isHandleNode || Count(Mgr(), DaoJuEnum::DaLuan) < 1) return;
+    if (isHandleNode || !HasDaoJu(DaoJuEnum::DaLuan)) return;
     DaoJu_DaLuan();
 }
 
 void PlayUIForm::UseKillSomeNum() {
-    if (isHandleNode || Count(Mgr(), DaoJuEnum::KillSomeNum) < 1 || isUseKillSomeNum) return;
+    if (isHandleNode || isUseKillSomeNum || !HasDaoJu(DaoJuEnum::KillSomeNum)) return;
     DaoJu_KillSomeNum();
 }
 
 void PlayUIForm::UseAddFive() {
-    if (isHandleNode || Count(Mgr(), DaoJuEnum::AddFive) < 1 || isUseAddFive) return;
+    if (isHandleNode || isUseAddFive || !HasDaoJu(DaoJuEnum::AddFive)) return;
     DaoJu_AddFive();
 }
 
 void PlayUIForm::UseKillRow() {
-    if (isHandleNode || Count(Mgr(), DaoJuEnum::KillRow) < 1) return;
+    if (isHandleNode || !HasDaoJu(DaoJuEnum::KillRow)) return;
     DaoJu_KillRow();
 }
 
 void PlayUIForm::UseKillCol() {
-    if (isHandleNode || Count(Mgr(), DaoJuEnum::KillCol) < 1) return;
+    if (isHandleNode || !HasDaoJu(DaoJuEnum::KillCol)) return;
     DaoJu_KillCol();
 }
 

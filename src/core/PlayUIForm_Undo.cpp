@@ -35,13 +35,14 @@ void PlayUIForm::SaveThisStep() {
 }
 
 void PlayUIForm::UseLastStep() {
-    if (isHandleNode || Mgr().LastStepDaoJu() < 1 || !Mgr().CanLastStep()) return;
+    if (isHandleNode || !HasDaoJu(DaoJuEnum::LastStep) || !Mgr().CanLastStep()) return;
     DaoJu_LastStep();
 }
 
 void PlayUIForm::DaoJu_LastStep() {
     GlobalMgr& mgr = Mgr();
     GlobalCtr& ctr = GlobalCtr::I();
+    HideHint();
     isHandleNode = true;
     mgr.SetLastStepDaoJu(mgr.LastStepDaoJu() - 1);
     SetDaoJuText(static_cast<int>(DaoJuEnum::LastStep));
@@ -69,6 +70,7 @@ void PlayUIForm::ReStartCallBack() {
 
 void PlayUIForm::Restart() {
     if (isHandleNode) return;
+    HideHint();
     if (platform::UIManager::HasUIForm(m_failUIId)) platform::UIManager::CloseUIForm(m_failUIId);
     ResetDaoJuNumber();
     Statistics::I().GameStarted();
@@ -105,6 +107,7 @@ void PlayUIForm::Restart() {
 }
 
 void PlayUIForm::Revive() {
+    HideHint();  // the queue is topped up
     GlobalMgr& mgr = Mgr();
     if (mgr.Timer() < 30) {
         mgr.SetTimer(30);

@@ -13,9 +13,6 @@ namespace {
 
 // A place whose cell was removed and not yet refilled.
 constexpr int kEmpty = INT_MIN;
-// What losing the run (a step settling with the queue empty) costs a line of play in the search:
-// more than any score a few taps can make, so the search keeps the run alive when it can.
-constexpr double kLostPenalty = 1e6;
 
 using Record = std::array<BoardPos, kBoardCols>;  // per column: cells removed, largest row removed
 
@@ -103,14 +100,39 @@ bool MergeAt(SolverPosition& p, BoardPos at, RefillSource& refill, TapOutcome& o
     return true;
 }
 
+// The first cell in row-major order whose group holds three or more cells, which is where a scan
+// row by row first finds a group: one labelling of the board instead of a search from every cell.
+std::optional<BoardPos> FirstGroupCell(const Board& b) {
+    constexpr int kCells = kBoardRows * kBoardCols;
+    bool seen[kCells] = {};
+    int stack[kCells];
+    for (int start = 0; start < kCells; ++start) {
+        if (seen[start]) continue;
+        const int v = b[start / kBoardCols][start % kBoardCols];
+        int top = 0, n = 0;
+        stack[top++] = start;
+        seen[start] = true;
+        while (top > 0) {
+            const int at = stack[--top];
+            ++n;
+            const int r = at / kBoardCols, c = at % kBoardCols;
+            const int next[4] = {r + 1 < kBoardRows ? at + kBoardCols : -1, c + 1 < kBoardCols ? at + 1 : -1,
+                                 r > 0 ? at - kBoardCols : -1, c > 0 ? at - 1 : -1};
+            for (int nb : next) {
+                if (nb < 0 || seen[nb] || b[nb / kBoardCols][nb % kBoardCols] != v) continue;
+                seen[nb] = true;
+                stack[top++] = nb;
+            }
+        }
+        // Groups are met in the order of their first cell: the first large one is the one.
+        if (n >= 3) return BoardPos{start / kBoardCols, start % kBoardCols};
+    }
+    return std::nullopt;
+}
+
 // The chain: scan row by row for the first group that merges, until a scan finds none.
 void Chain(SolverPosition& p, RefillSource& refill, TapOutcome& out, std::vector<BoardPos>& scratch) {
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (int r = 0; r < kBoardRows && !merged; ++r)
-            for (int c = 0; c < kBoardCols && !merged; ++c)
-                merged = MergeAt(p, BoardPos{r, c}, refill, out, scratch);
-    }
+    while (const std::optional<BoardPos> at = FirstGroupCell(p.board)) MergeAt(p, *at, refill, out, scratch);
 }
 
 }  // namespace
@@ -166,6 +188,25 @@ Board GenerateBoard(int level, const std::function<int(int, int)>& random) {
         }
     }
     return result;
+}
+
+SolverPosition StartPosition(int level, SeededRefill& draw) {
+    SolverPosition p;
+    p.level = level;
+    p.board = GenerateBoard(level, [&draw](int lo, int hi) { return draw.Random(lo, hi); });
+    for (int i = 0; i < kQueueLength; ++i) p.queue.push_back(draw.QueueValue(level));
+    return p;
+}
+
+SolverPosition SeededPosition(uint32_t seed, int level, int taps) {
+    SeededRefill draw(seed);
+    SolverPosition p = StartPosition(level, draw);
+    for (int i = 0; i < taps; ++i) {
+        const BoardPos tap = GreedyTap(p).value_or(BoardPos{draw.Random(0, 6), draw.Random(0, 6)});
+        p = PlayTap(p, tap, draw).after;
+        while (p.queue.size() < static_cast<size_t>(kQueueLength)) p.queue.push_back(draw.QueueValue(level));
+    }
+    return p;
 }
 
 TapOutcome PlayTap(const SolverPosition& position, BoardPos tap, RefillSource& refill) {
@@ -227,22 +268,69 @@ std::optional<BoardPos> GreedyTap(const SolverPosition& position) {
 
 namespace {
 
+// Values in the search are whole numbers: a line's score summed over its refill draws, each chance
+// node multiplying the scale by the number of draws. Every build then compares the same integers.
+using Total = long long;
+
+// What losing the run (a step settling with the queue empty) costs a line of play in the search:
+// more than any score a few taps can make, so the search keeps the run alive when it can.
+constexpr Total kLostPenalty = 1000000;
+
+// The search's own draws from the level's distributions: a small generator (SplitMix64), cheap to
+// seed and to copy, since the search starts a fresh stream for every tap it plays out.
+class SampleRefill : public RefillSource {
+public:
+    explicit SampleRefill(uint64_t seed) : m_state(seed) {}
+    int CellValue(int level) override { return Uniform(LowestCellValue(level), HighestCellValue(level)); }
+    int QueueValue(int level) override { return QueueValueTable(level)[static_cast<size_t>(Uniform(0, 9))]; }
+
+private:
+    int Uniform(int lo, int hi) {
+        m_state += 0x9e3779b97f4a7c15ull;
+        uint64_t z = m_state;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        z ^= z >> 31;
+        const uint64_t span = static_cast<uint64_t>(hi - lo) + 1;
+        return lo + static_cast<int>(((z >> 32) * span) >> 32);
+    }
+    uint64_t m_state;
+};
+
+// Counts the draws a tap takes, so a tap that draws nothing is played once, not once per draw.
+class CountingRefill : public RefillSource {
+public:
+    explicit CountingRefill(RefillSource& source) : m_source(source) {}
+    int CellValue(int level) override {
+        ++m_draws;
+        return m_source.CellValue(level);
+    }
+    int QueueValue(int level) override {
+        ++m_draws;
+        return m_source.QueueValue(level);
+    }
+    int Draws() const { return m_draws; }
+
+private:
+    RefillSource& m_source;
+    int m_draws = 0;
+};
+
 struct Line {
-    double value = 0;  // score, less the penalty of a lost run
-    double score = 0;
+    Total value = 0;  // score, less the penalty of a lost run
+    Total score = 0;
 };
 
 class Search {
 public:
-    explicit Search(const SolverOptions& options)
-        : m_options(options), m_start(std::chrono::steady_clock::now()) {}
+    explicit Search(const SolverOptions& options) : m_options(options), m_draws(std::max(1, options.draws)) {}
 
-    // Throws OutOfBudget once the budget is spent; depth 1 is always finished.
+    // Thrown once the work budget is spent; depth 1 is always finished.
     struct OutOfBudget {};
 
     // The taps worth playing out below the root: those that merge or remove their cell now, those
     // that make a pair to build on, and one that does neither (all such taps only use up the head).
-    std::vector<BoardPos> Candidates(const SolverPosition& p) const {
+    static std::vector<BoardPos> Candidates(const SolverPosition& p) {
         std::vector<BoardPos> taps;
         const int head = p.queue.front();
         bool plainTaken = false;
@@ -264,45 +352,64 @@ public:
         return taps;
     }
 
-    Line Play(const SolverPosition& p, BoardPos tap, SeededRefill& refill, int depthLeft, bool bounded) {
-        if (bounded) Spend();
-        const TapOutcome o = PlayTap(p, tap, refill);
-        Line line{static_cast<double>(o.score), static_cast<double>(o.score)};
-        if (o.RunLost()) {
-            line.value -= kLostPenalty;
-            return line;
+    // The chance node of a tap `depth` taps from the end of the search: its outcome over the refill
+    // draws, each followed by the best reply. Scaled by draws^depth.
+    Line Chance(const SolverPosition& p, BoardPos tap, int depth, int ply, bool bounded) {
+        Line total;
+        for (int s = 0; s < m_draws; ++s) {
+            // Every sibling meets the same draws (common random numbers), so they compare fairly.
+            SampleRefill sample(SampleSeed(ply, s));
+            CountingRefill counted(sample);
+            if (bounded) Spend();
+            const TapOutcome o = PlayTap(p, tap, counted);
+            // A tap that draws nothing has one outcome: it stands for all the draws.
+            const Total weight = counted.Draws() == 0 ? m_draws - s : 1;
+            Line line{o.score * Scale(depth - 1), o.score * Scale(depth - 1)};
+            if (o.RunLost()) {
+                line.value -= kLostPenalty * Scale(depth - 1);
+            } else if (depth > 1 && !o.after.queue.empty()) {
+                const Line best = Best(o.after, depth - 1, ply + 1, bounded);
+                line.value += best.value;
+                line.score += best.score;
+            }
+            total.value += weight * line.value;
+            total.score += weight * line.score;
+            if (counted.Draws() == 0) break;
         }
-        if (depthLeft > 1 && !o.after.queue.empty()) {
-            const Line best = Best(o.after, refill, depthLeft - 1, bounded);
-            line.value += best.value;
-            line.score += best.score;
-        }
-        return line;
+        return total;
     }
 
-    Line Best(const SolverPosition& p, const SeededRefill& refill, int depthLeft, bool bounded) {
-        Line best{-std::numeric_limits<double>::infinity(), 0};
+    // The best tap's chance node, scaled by draws^depth.
+    Line Best(const SolverPosition& p, int depth, int ply, bool bounded) {
+        Line best{std::numeric_limits<Total>::min(), 0};
         for (const BoardPos& tap : Candidates(p)) {
-            SeededRefill sample = refill;  // every sibling meets the same refills
-            const Line line = Play(p, tap, sample, depthLeft, bounded);
+            const Line line = Chance(p, tap, depth, ply, bounded);
             if (line.value > best.value) best = line;
         }
         return best;
     }
 
-    void Spend() {
-        ++m_nodes;
-        if (m_options.nodeBudget > 0 && m_nodes > m_options.nodeBudget) throw OutOfBudget{};
-        if (m_options.timeBudget.count() > 0 && (m_nodes & 31) == 0 &&
-            std::chrono::steady_clock::now() - m_start > m_options.timeBudget)
-            throw OutOfBudget{};
+    Total Scale(int depth) const {
+        Total scale = 1;
+        for (int i = 0; i < depth; ++i) scale *= m_draws;
+        return scale;
     }
 
     long Nodes() const { return m_nodes; }
 
 private:
+    uint64_t SampleSeed(int ply, int sample) const {
+        return (static_cast<uint64_t>(m_options.seed) << 32) + static_cast<uint64_t>(ply) * 0x100000001b3ull +
+               static_cast<uint64_t>(sample) * 0x9e3779b97f4a7c15ull;
+    }
+
+    void Spend() {
+        ++m_nodes;
+        if (m_options.nodeBudget > 0 && m_nodes > m_options.nodeBudget) throw OutOfBudget{};
+    }
+
     const SolverOptions& m_options;
-    std::chrono::steady_clock::time_point m_start;
+    const int m_draws;
     long m_nodes = 0;
 };
 
@@ -311,35 +418,29 @@ private:
 Hint Solve(const SolverPosition& position, const SolverOptions& options) {
     Hint hint;
     if (position.queue.empty()) return hint;
-    const int samples = std::max(1, options.samples);
     const int deepest =
         std::max(1, std::min(options.maxDepth, static_cast<int>(std::min<size_t>(position.queue.size(), 5))));
     Search search(options);
 
     struct Root {
         BoardPos tap;
-        double value = 0;
-        double score = 0;
+        Line line;
     };
     std::vector<Root> best;
+    Total bestScale = 1;
     for (int depth = 1; depth <= deepest; ++depth) {
         std::vector<Root> roots;
-        for (int r = 0; r < kBoardRows; ++r)
-            for (int c = 0; c < kBoardCols; ++c) roots.push_back(Root{BoardPos{r, c}});
         try {
-            for (int s = 0; s < samples; ++s) {
-                const SeededRefill refill(options.seed + static_cast<uint32_t>(s) * 2654435761u);
-                for (Root& root : roots) {
-                    SeededRefill sample = refill;
-                    const Line line = search.Play(position, root.tap, sample, depth, depth > 1);
-                    root.value += line.value / samples;
-                    root.score += line.score / samples;
+            for (int r = 0; r < kBoardRows; ++r)
+                for (int c = 0; c < kBoardCols; ++c) {
+                    const BoardPos tap{r, c};
+                    roots.push_back(Root{tap, search.Chance(position, tap, depth, 0, depth > 1)});
                 }
-            }
         } catch (const Search::OutOfBudget&) {
             break;
         }
         best = std::move(roots);
+        bestScale = search.Scale(depth);
         hint.depth = depth;
     }
     hint.nodes = search.Nodes();
@@ -349,11 +450,11 @@ Hint Solve(const SolverPosition& position, const SolverOptions& options) {
     int chosenOwn = 0;
     bool anyScores = false;
     for (const Root& root : best) {
-        if (root.score > 0) anyScores = true;
-        SeededRefill none(options.seed);
+        if (root.line.score > 0) anyScores = true;
+        SampleRefill none(options.seed);
         const int own = PlayTap(position, root.tap, none).scoreBeforeRefill;
-        if (!chosen || root.value > chosen->value + 1e-9 ||
-            (root.value > chosen->value - 1e-9 && own > chosenOwn)) {
+        if (!chosen || root.line.value > chosen->line.value ||
+            (root.line.value == chosen->line.value && own > chosenOwn)) {
             chosen = &root;
             chosenOwn = own;
         }
@@ -361,7 +462,7 @@ Hint Solve(const SolverPosition& position, const SolverOptions& options) {
     if (!anyScores || !chosen) return hint;
     hint.tap = chosen->tap;
     hint.score = chosenOwn;
-    hint.expected = chosen->score;
+    hint.expected = static_cast<double>(chosen->line.score) / static_cast<double>(bestScale);
     return hint;
 }
 

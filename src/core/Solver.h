@@ -11,7 +11,6 @@
 // New cells and queue entries come from a RefillSource; the game's own draws are mirrored by
 // SeededRefill, so with the same seed the whole chain, refills included, is the game's.
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -88,6 +87,13 @@ struct TapOutcome {
     bool RunLost() const { return accepted && after.queue.empty(); }
 };
 
+// A level's start as a new run reaching it is dealt from `draw`: the generated board, then five
+// queued numbers.
+SolverPosition StartPosition(int level, SeededRefill& draw);
+// A position some way into a level, for tests, benchmarks and tools: the start dealt from `seed`,
+// then `taps` greedy taps (a tap anywhere when nothing merges) with the queue topped up to five.
+SolverPosition SeededPosition(uint32_t seed, int level, int taps);
+
 // Plays one normal tap at `tap` (no prop mode armed) with new values from `refill`.
 TapOutcome PlayTap(const SolverPosition& position, BoardPos tap, RefillSource& refill);
 
@@ -99,15 +105,18 @@ TapOutcome SettleBoard(const SolverPosition& position, RefillSource& refill);
 // order; nothing when no tap merges.
 std::optional<BoardPos> GreedyTap(const SolverPosition& position);
 
+// The hint's work bound: taps played out per hint (about 8 ms of CPU on a desktop
+// machine of today in a release build; see bench/bench_solver.cpp).
+constexpr long kHintNodeBudget = 25000;
+
 struct SolverOptions {
-    // Wall-clock budget of the search; zero or below: no time limit (use nodeBudget).
-    std::chrono::microseconds timeBudget{20000};
-    // At most this many taps played out over the whole search; 0: no limit. A search limited only
-    // by nodes gives the same answer on every machine.
-    long nodeBudget = 0;
-    // How many refill samples each candidate is played against; its value is their mean, an
-    // estimate of the expected value over the level's distribution (1: plain seeded sampling).
-    int samples = 4;
+    // At most this many taps played out over the whole search (depth 1 is always finished); 0: no
+    // limit. The search is bounded by work alone, so a hint depends only on the position.
+    long nodeBudget = kHintNodeBudget;
+    // How many refill draws each tap that draws is played against, the value of its outcome being
+    // their mean (an estimate over the level's distribution); each reply below is chosen without
+    // knowing which draw came (1: every line is scored against one sample of its own refills).
+    int draws = 3;
     uint32_t seed = 1;
     // Deepest lookahead; the search never looks past the known queue.
     int maxDepth = 5;
@@ -116,7 +125,7 @@ struct SolverOptions {
 struct Hint {
     std::optional<BoardPos> tap;  // nothing when no tap scores now or later in the search
     int score = 0;                // the suggested tap's own merge before any refill (0 without tap)
-    double expected = 0;          // mean score over the searched taps and samples
+    double expected = 0;          // mean score of the best line over its refill draws
     int depth = 0;                // the deepest lookahead completed
     long nodes = 0;               // taps played out
 };

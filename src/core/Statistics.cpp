@@ -32,7 +32,7 @@ Statistics& Statistics::I() {
 }
 
 std::string Statistics::FilePath() const {
-    return platform::AppPaths::PreferencePath() + "/Statistics.json";
+    return platform::AppPaths::ConfigPath() + "/Statistics.json";
 }
 
 void Statistics::EnsureLoaded() {

@@ -1,7 +1,8 @@
 #pragma once
 // What the game keeps about the player's play, beside the save (never inside it): games played, the
 // best level and score, merges in all, the longest chain and the time played. The file is
-// "<data folder>/Statistics.json"; one that cannot be read is kept aside and counting starts over.
+// "<config folder>/Statistics.json" (AppPaths::ConfigPath); one that cannot be read is kept aside and
+// counting starts over.
 #include <string>
 
 namespace numerge::core {

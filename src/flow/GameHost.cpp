@@ -16,6 +16,7 @@
 #include "flow/ProcedureInitResources.h"
 #include "flow/ProcedurePreload.h"
 #include "flow/ProcedureSplash.h"
+#include "flow/Shortcuts.h"
 #include "persistence/DataManagerPool.h"
 #include "persistence/DesTool.h"
 #include "platform/engine/Arrangement.h"
@@ -82,11 +83,19 @@ void GameHost::Boot() {
     Validate(m_options);
 
     if (!m_options.dataDir.empty()) platform::AppPaths::SetPreferencePath(m_options.dataDir);
+    if (m_options.desktopFolders) {
+        platform::AppPaths::UseDesktopFolders();
+        for (const std::string& moved : platform::AppPaths::MoveIntoDesktopFolders())
+            platform::Log::Info(moved + " moved from the data folder to " + platform::AppPaths::ConfigPath());
+    }
     if (!m_options.assetsDir.empty()) platform::Assets::SetRoot(m_options.assetsDir);
+    // A save made under another key is refused before anything reads it into the game.
+    core::CheckSaveKey(platform::AppPaths::PreferencePath());
     platform::Config::Set("ads.mode", m_options.ads);
     if (m_options.seed) core::RandomHelper::SetSeed(*m_options.seed);
 
     RegisterForms();
+    InstallShortcuts();
     platform::Arrangements::SetFollowScreen(true);  // landscape in windows wider than tall
     platform::UIManager::SetLocalizer([](const std::string& key) {
         if (MyGameEntry::Localization) return MyGameEntry::Localization->GetString(key);
@@ -98,7 +107,14 @@ void GameHost::Boot() {
     m_timeModule->AttachToFrameLoop();
     m_entry.Start(m_timeModule.get());
     MyGameEntry::Localization->SetLocalizationHelper(std::make_unique<screens::JsonLocallizationHelper>());
-    ApplyStoredSettings(!m_options.language.empty());
+    // The desktop's list of preferred languages is walked for one the game speaks.
+    if (const Language device = platform::DeviceLanguage(AppStartup::IsSupportedLanguage);
+        device != Language::Unspecified) {
+        MyGameEntry::Localization->SetSystemLanguage(device);
+        MyGameEntry::Localization->SetLanguage(device);
+    }
+    ApplyStoredSettings(!m_options.language.empty(), m_options.adsShownByDefault);
+    if (m_options.showAds) platform::Config::Set(kAdsShownConfig, "true");
     if (!m_options.language.empty()) {
         Language language = *ParseLanguage(m_options.language);
         MyGameEntry::Localization->SetSystemLanguage(language);

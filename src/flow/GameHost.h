@@ -27,6 +27,14 @@ struct GameOptions {
     std::string language;
     // How the simulated ad network answers: "fill", "nofill" or "unverified".
     std::string ads = "fill";
+    // Whether simulated advertising shows while the player has not chosen in the menu (numerge-cli
+    // and the tests: shown; the desktop window: not), and whether it shows this run whatever was
+    // chosen (the window's --ads).
+    bool adsShownByDefault = true;
+    bool showAds = false;
+    // The game plays the per-user data folder: settings and statistics go to the per-user config
+    // folder (older ones beside the save are moved there once). Off, they stay in the data folder.
+    bool desktopFolders = false;
     // The folder that holds "Pellago/"; empty leaves the backend's assets.
     std::string assetsDir;
 };

@@ -44,9 +44,10 @@ bool StoredFlag(const char* name, bool defaultValue) {
 
 }  // namespace
 
-void ApplyStoredSettings(bool languageGiven) {
+void ApplyStoredSettings(bool languageGiven, bool adsShownByDefault) {
     platform::Engine::SetSoundMuted(StoredFlag(kMutedSetting, false));
-    platform::Config::Set(kAdsShownConfig, StoredFlag(kAdsShownSetting, true) ? "true" : "false");
+    platform::Config::Set(kAdsShownConfig,
+                          StoredFlag(kAdsShownSetting, adsShownByDefault) ? "true" : "false");
     auto* settings = MyGameEntry::Setting;
     if (languageGiven || !settings || !settings->HasSetting(kLanguageSetting)) return;
     const std::string name = settings->GetString(kLanguageSetting);

@@ -21,9 +21,9 @@ inline constexpr platform::Language kMenuLanguages[] = {
     platform::Language::ChineseTraditional};
 
 // At start, before the first dictionary is read: the remembered language (unless one was given on
-// the command line), sound and advertising. A stored value that makes no sense gives a warning and
-// the default.
-void ApplyStoredSettings(bool languageGiven);
+// the command line), sound and advertising (`adsShownByDefault` until the player chooses). A stored
+// value that makes no sense gives a warning and the default.
+void ApplyStoredSettings(bool languageGiven, bool adsShownByDefault = true);
 
 void SetSoundMuted(bool muted);
 bool SoundMuted();

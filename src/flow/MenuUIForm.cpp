@@ -8,9 +8,12 @@
 #include "core/GlobalMgr.h"
 #include "core/NodeColors.h"
 #include "core/Statistics.h"
+#include "core/Texts.h"
 #include "flow/GameSettings.h"
 #include "flow/PaletteSetting.h"
 #include "platform/engine/UIManager.h"
+#include "screens/GuideUIForm.h"
+#include "screens/HelpUIForm.h"
 
 namespace numerge::flow {
 
@@ -34,7 +37,12 @@ std::string PaletteKey(core::Palette p) {
 std::string Duration(double seconds) {
     const long long s = static_cast<long long>(std::floor(seconds));
     const long long h = s / 3600, m = s / 60 % 60;
-    return std::to_string(h) + " h " + (m < 10 ? "0" : "") + std::to_string(m) + " min";
+    return core::Localized("Stats.Duration", {std::to_string(h), (m < 10 ? "0" : "") + std::to_string(m)});
+}
+
+// A figure that only a finished game gives shows a dash until there is one.
+std::string Figure(long long value) {
+    return value > 0 ? std::to_string(value) : "\u2013";
 }
 
 }  // namespace
@@ -46,17 +54,21 @@ void RegisterMenuForms() {
 
 void OpenMenu() {
     if (platform::UIManager::GetUIForm("MenuUI")) return;
-    platform::UIManager::OpenUIForm("MenuUI", "UIWindow", false);
+    // Over whatever is on top, in its group: over a dialog the menu must not open beneath it.
+    platform::UIFormLogic* top = platform::UIManager::KeyForm();
+    platform::UIManager::OpenUIForm("MenuUI", top ? top->GroupName() : "UIWindow", false);
 }
 
 void MenuUIForm::OnInit(void* userData) {
     (void)userData;
+    Bind("btn_help", "ShowHelp", [] { screens::HelpUIForm::Open(screens::HelpUIForm::kRules); });
+    Bind("btn_tutorial", "ReplayTutorial", [] { screens::GuideUIForm::OpenReplay(); });
     Bind("btn_sound", "ToggleSound", [this] { ToggleSound(); });
     Bind("btn_language", "NextLanguage", [this] { NextLanguage(); });
     Bind("btn_palette", "NextPalette", [this] { NextPalette(); });
     Bind("btn_ads", "ToggleAds", [this] { ToggleAds(); });
     Bind("btn_stats", "ShowStatistics", [this] { ShowPage("Statistics"); });
-    Bind("btn_shortcuts", "ShowShortcuts", [this] { ShowPage("Shortcuts"); });
+    Bind("btn_shortcuts", "ShowShortcuts", [] { screens::HelpUIForm::Open(screens::HelpUIForm::kKeys); });
     Bind("btn_about", "ShowAbout", [this] { ShowPage("About"); });
     Bind("btn_close", "CloseMenu", [this] { Close(); });
 }
@@ -71,7 +83,10 @@ bool MenuUIForm::OnBackKey() {
 }
 
 void MenuUIForm::RefreshLabels() {
-    Find("btn_sound_label")->SetText(L("Menu.Sound") + ": " + L(SoundMuted() ? "Menu.Off" : "Menu.On"));
+    const char* sound = !platform::Engine::HasSoundDevice() ? "Menu.NoSoundDevice"
+                        : SoundMuted()                      ? "Menu.Off"
+                                                            : "Menu.On";
+    Find("btn_sound_label")->SetText(L("Menu.Sound") + ": " + L(sound));
     Find("btn_language_label")->SetText(L("Menu.Language") + ": " + NativeLanguageName(CurrentLanguage()));
     Find("btn_palette_label")->SetText(L("Menu.Palette") + ": " + L(PaletteKey(core::CurrentPalette())));
     Find("btn_ads_label")->SetText(L("Menu.Ads") + ": " + L(AdsShown() ? "Menu.Shown" : "Menu.Hidden"));
@@ -111,7 +126,7 @@ void MenuUIForm::ToggleAds() {
 
 void MenuUIForm::ShowPage(const std::string& page) {
     std::string name = page;
-    platform::UIManager::OpenUIForm("InfoUI", "UIWindow", false, &name);
+    platform::UIManager::OpenUIForm("InfoUI", GroupName(), false, &name);
 }
 
 void InfoUIForm::OnInit(void* userData) {
@@ -132,7 +147,6 @@ bool InfoUIForm::OnBackKey() {
 
 std::string InfoUIForm::PageTitle(const std::string& page) {
     if (page == "Statistics") return L("Menu.Statistics");
-    if (page == "Shortcuts") return L("Menu.Shortcuts");
     return L("Menu.About");
 }
 
@@ -142,12 +156,11 @@ std::string InfoUIForm::PageText(const std::string& page) {
         long long best = r.bestScore;
         if (auto* mgr = core::GlobalCtr::I().globalMgr) best = std::max<long long>(best, mgr->TopScore());
         return L("Stats.GamesPlayed") + ": " + std::to_string(r.gamesPlayed) + "\n" + L("Stats.BestLevel") +
-               ": " + std::to_string(r.bestLevel) + "\n" + L("Stats.BestScore") + ": " +
-               std::to_string(best) + "\n" + L("Stats.TotalMerges") + ": " + std::to_string(r.totalMerges) +
-               "\n" + L("Stats.LongestChain") + ": " + std::to_string(r.longestChain) + "\n" +
-               L("Stats.TimePlayed") + ": " + Duration(r.secondsPlayed);
+               ": " + Figure(r.bestLevel) + "\n" + L("Stats.BestScore") + ": " + Figure(best) + "\n" +
+               L("Stats.TotalMerges") + ": " + std::to_string(r.totalMerges) + "\n" +
+               L("Stats.LongestChain") + ": " + Figure(r.longestChain) + "\n" + L("Stats.TimePlayed") + ": " +
+               Duration(r.secondsPlayed);
     }
-    if (page == "Shortcuts") return L("Shortcuts.Text");
     return L("About.Text") + "\n" + std::string("Numerge ") + NUMERGE_VERSION;
 }
 

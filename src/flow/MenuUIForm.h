@@ -1,7 +1,8 @@
 #pragma once
-// MenuUI: the settings (sound, language, colour palette, simulated advertising), and the doors to
-// the statistics, the keyboard shortcuts and About. Opened over the start screen by its menu button
-// or F1; every choice takes effect at once and is remembered beside the save.
+// MenuUI: how to play, the tutorial again, the settings (sound, language, colour palette, simulated
+// advertising), and the doors to the statistics, the keyboard shortcuts and About. Opened over the
+// start screen by its menu button, or with F10 or the Menu key on any screen; every choice takes
+// effect at once and is remembered beside the save.
 #include <string>
 
 #include "platform/engine/UIForm.h"
@@ -24,8 +25,8 @@ public:
     void RefreshLabels();
 };
 
-// InfoUI: one page of text from the menu: "Statistics", "Shortcuts" or "About" (the page name is
-// passed as the form's opening data, a std::string).
+// InfoUI: one page of text from the menu: "Statistics" or "About" (the page name is passed as the
+// form's opening data, a std::string).
 class InfoUIForm : public platform::UIFormLogic {
 public:
     void OnInit(void* userData) override;
@@ -41,7 +42,7 @@ private:
 };
 
 void RegisterMenuForms();
-// The start screen's way in (its button and F1): opens the menu over it.
+// The start screen's button, F10 and the Menu key: opens the menu over the form on top.
 void OpenMenu();
 
 }  // namespace numerge::flow

@@ -206,8 +206,7 @@ void StoreBlock(uint64_t v, char* p) {
 }
 
 // CBC with the key as IV and PKCS#7 padding (1 to 8 bytes, each holding the padding's length).
-std::string Crypt(const std::string& input, bool encrypt) {
-    const std::string k = DesTool::key();
+std::string Crypt(const std::string& input, bool encrypt, const std::string& k = DesTool::key()) {
     if (k.size() != kDesKeyBytes) throw std::runtime_error("the setting des.key must be exactly 8 bytes");
     const uint64_t key = LoadBlock(k.data());
     const SubKeys keys = KeySchedule(key);
@@ -259,7 +258,27 @@ void CheckCipherKeySettings() {
 }
 
 std::string DesTool::key() {
-    return platform::Config::GetString("des.key", "plorvext");
+    return platform::Config::GetString("des.key", DesTool::kDefaultKey);
+}
+
+bool DesTool::CustomKey() {
+    return key() != kDefaultKey;
+}
+
+std::string DesTool::EncryptWithDefaultKey(const std::string& text) {
+    return platform::ToHex(Crypt(text, true, kDefaultKey));
+}
+
+bool DesTool::Deciphers(const std::string& cipherText) {
+    try {
+        const std::string plain = DecryptString(cipherText);
+        // The record is a JSON object ("null" for none); a wrong key that happens to give a valid
+        // padding gives other bytes.
+        const size_t first = plain.find_first_not_of(" \t\r\n");
+        return plain == "null" || (first != std::string::npos && plain[first] == '{');
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 std::string DesTool::EncryptString(const std::string& pToEncrypt) {

@@ -17,6 +17,13 @@ public:
 
     // The configured key (8 bytes; anything else fails the cipher operations with an error).
     static std::string key();
+    static constexpr const char* kDefaultKey = "plorvext";
+    // A key other than the game's own is set.
+    static bool CustomKey();
+    // The text enciphered under the game's own key, whatever key is set.
+    static std::string EncryptWithDefaultKey(const std::string& text);
+    // The cipher text deciphers under the configured key into a record (a JSON object or null).
+    static bool Deciphers(const std::string& cipherText);
 };
 
 // Checks the cipher keys of the settings before anything is read or written with them: "des.key"

@@ -1,6 +1,7 @@
 #include "screens/FailUIForm.h"
 
 #include "core/GlobalCtr.h"
+#include "core/Texts.h"
 #include "platform/engine/UIManager.h"
 #include "platform/services/Log.h"
 #include "screens/GameRecord.h"
@@ -20,11 +21,16 @@ void FailUIForm::OnInit(void* userData) {
 void FailUIForm::OnOpen(void* userData) {
     (void)userData;
     SetButtonsInteractable(true);
-    GameRecord().SetIsFail(true);
+    core::GlobalMgr& record = GameRecord();
+    record.SetIsFail(true);
+    // Why the run ended: the level's clock ran out short of the goal, or the queue did.
+    Find("txt_reason")
+        ->SetText(core::Localized(record.Timer() <= 0 ? "Fail.Reason.Time" : "Fail.Reason.Queue"));
+    Find("txt_result")
+        ->SetText(core::Localized("Fail.Final", {std::to_string(record.Score()),
+                                                 std::to_string(core::GlobalCtr::I().GolaScore())}));
     Find("txt_finalScore")
-        ->SetText(platform::UIManager::Localize("Start.Score") + ": " + std::to_string(GameRecord().Score()) +
-                  "    " + platform::UIManager::Localize("Result.Best") + ": " +
-                  std::to_string(GameRecord().TopScore()));
+        ->SetText(platform::UIManager::Localize("Result.Best") + ": " + std::to_string(record.TopScore()));
 }
 
 void FailUIForm::OnReveal() {
@@ -46,6 +52,12 @@ void FailUIForm::OnReviveClick() {
 }
 
 void FailUIForm::OnRestartClick() {
+    if (GameRecord().Level() > 1) {
+        // The question goes over this dialog; its answer restarts the run or comes back here.
+        if (!platform::UIManager::GetUIForm("RestartSureUI"))
+            platform::UIManager::OpenUIForm("RestartSureUI", "UIPop", false);
+        return;
+    }
     GameRecord().SetIsFail(false);
     util::Messenger<>::Broadcast("Restart");
 }

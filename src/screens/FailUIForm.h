@@ -1,5 +1,6 @@
 #pragma once
-// FailUI: the run is lost. Revive for a reward video, or restart from level 1. It never closes
+// FailUI: the run is lost. Revive for a reward video, or restart from level 1 (a restart that throws
+// away a level above the first asks first, as the play screen's own restart does). It never closes
 // itself: the play screen closes it when it revives or restarts the run.
 #include <string>
 
@@ -10,7 +11,11 @@ namespace numerge::screens {
 class FailUIForm : public platform::UIFormLogic {
 public:
     void OnInit(void* userData) override;
-    std::string MainButton() const override { return "btn_restart"; }
+    // The ring starts on the revive offer, or on nothing while it cannot be had: a Return meant for
+    // the board must never throw the run away.
+    std::string MainButton() const override { return "btn_revive"; }
+    bool FocusOnlyMainButton() const override { return true; }
+    bool HoldsEarlyInput() const override { return true; }
     void OnOpen(void* userData) override;
     void OnReveal() override;
 

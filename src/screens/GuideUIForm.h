@@ -1,17 +1,32 @@
 #pragma once
 // GuideUI: the scripted three-tap tutorial of the very first game, on three tiny fixed boards. Every
-// number, score and timing is fixed; nothing touches the real board or the game record.
+// number, score and timing is fixed; nothing touches the real board or the game record. The menu
+// opens it again as a replay (opening data: kReplay); Skip or Escape leaves it at any step.
 #include <vector>
 
 #include "core/NodeLogic.h"
 #include "core/NumberNode.h"
+#include "platform/engine/Tween.h"
 #include "platform/engine/UIForm.h"
+#include "platform/engine/UIManager.h"
 
 namespace numerge::screens {
 
 class GuideUIForm : public platform::UIFormLogic {
 public:
+    // The opening data of a replay from the menu.
+    static constexpr const char* kReplay = "Replay";
+    // Opens the tutorial again over the form on top (the saved run is not touched).
+    static int OpenReplay();
+
     void OnInit(void* userData) override;
+    // Every opening starts at the first step with the fixed values.
+    void OnOpen(void* userData) override;
+    bool OnBackKey() override;
+    bool IsReplay() const { return m_replay; }
+    // Skip, Escape and the closing panel's start button: the first game goes on to the start
+    // screen; a replay closes.
+    void SkipTutorial();
 
     void FirstClick();
     void SecondClick();
@@ -28,6 +43,7 @@ public:
 private:
     struct Step;
     void PlayStep(const Step& step);
+    void ResetSteps();
 
     std::vector<core::NodeLogic> m_cells;  // firstNode1..3, secondeNode1..3, thirdNode1..3
     platform::Node* first = nullptr;
@@ -40,6 +56,11 @@ private:
     bool isFirstClick = false;
     bool isSecondClick = false;
     bool isThirdClick = false;
+    bool m_replay = false;
+    // Where the cells and queue tiles stand in the layout (the steps move them).
+    std::vector<platform::Vec2> m_cellPlaces;
+    std::vector<platform::Vec2> m_soliderPlaces;
+    std::vector<platform::TweenPtr> m_tweens;  // of the steps played since the last opening
 };
 
 }  // namespace numerge::screens

@@ -12,6 +12,7 @@ namespace numerge::screens {
 class LoadingUIForm : public platform::UIFormLogic {
 public:
     void OnInit(void* userData) override;
+    bool HoldsEarlyInput() const override { return true; }
     void OnOpen(void* userData) override;
     void OnClose(bool isShutdown) override;
 

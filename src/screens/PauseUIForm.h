@@ -12,6 +12,7 @@ class PauseUIForm : public platform::UIFormLogic {
 public:
     void OnInit(void* userData) override;
     std::string MainButton() const override { return "btn_resume"; }
+    bool HoldsEarlyInput() const override { return true; }
     bool OnBackKey() override;
     bool OnKey(platform::Key key, platform::KeyMods mods) override;
 

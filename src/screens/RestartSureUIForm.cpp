@@ -2,6 +2,7 @@
 
 #include "core/GlobalCtr.h"
 #include "screens/AdBridge.h"
+#include "screens/GameRecord.h"
 #include "util/Messenger.h"
 
 namespace numerge::screens {
@@ -14,6 +15,10 @@ void RestartSureUIForm::OnInit(void* userData) {
 
 void RestartSureUIForm::OnOpen(void* userData) {
     (void)userData;
+}
+
+// No full-screen ad over a question that waits for its answer: it may come once it is answered.
+void RestartSureUIForm::AfterTheAnswer() {
     auto& ctr = core::GlobalCtr::I();
     if (ctr.AdTimer < 0) {
         ctr.AdTimer = 60;
@@ -22,12 +27,16 @@ void RestartSureUIForm::OnOpen(void* userData) {
 }
 
 void RestartSureUIForm::OnSureClick() {
+    // Asked over the fail dialog, the lost run is given up here.
+    GameRecord().SetIsFail(false);
     util::Messenger<>::Broadcast("Restart");
     Close();
+    AfterTheAnswer();
 }
 
 void RestartSureUIForm::OnCancelClick() {
     Close();
+    AfterTheAnswer();
 }
 
 bool RestartSureUIForm::OnBackKey() {

@@ -72,6 +72,10 @@ void RewardAdLoadListener::HandleCached() {
     }
     bridge.SetRewardLoading(false);
     bridge.SetRewardReady(true);
+    if (util::MessengerInternal::ListenerCount("RewardAdLoadSuccess") == 0) {
+        platform::Log::Info("reward video cached with no loading screen waiting; kept for the next ask");
+        return;
+    }
     util::Messenger<>::Broadcast("RewardAdLoadSuccess");
 }
 
@@ -113,7 +117,10 @@ void RewardAdPlayListener::OnRewardVerify(bool rewardVerify, const platform::Rew
 }
 
 void RewardAdPlayListener::OnSkippedVideo() {
-    Post("reward skipped", [] { platform::Log::Info("reward video: skipped"); });
+    Post("reward skipped", [self = shared_from_this()] {
+        self->m_skipped = true;
+        platform::Log::Info("reward video: skipped");
+    });
 }
 
 void RewardAdPlayListener::OnRenderFail(int code, const std::string& message) {
@@ -134,16 +141,31 @@ void RewardAdPlayListener::HandleShown() {
     platform::Log::Info("reward video: shown");
 }
 
+namespace {
+// Once the video is on screen the loading screen has gone: nobody waits for the failure any more,
+// and a video that ends without its reward is no error of the game's.
+void TellAWaitingLoadingScreen() {
+    if (util::MessengerInternal::ListenerCount("RewardAdLoadFail") > 0)
+        util::Messenger<>::Broadcast("RewardAdLoadFail");
+}
+}  // namespace
+
 void RewardAdPlayListener::HandleFailed(const std::string& what, int code, const std::string& message) {
     platform::Log::Info("reward video: " + what + " (" + Describe(code, message) + ")");
     ShowToast("Toast.VideoFailed");
-    util::Messenger<>::Broadcast("RewardAdLoadFail");
+    TellAWaitingLoadingScreen();
 }
 
 void RewardAdPlayListener::HandleRewardVerify(bool rewardVerify, const platform::RewardInfo& info) {
     if (!rewardVerify) {
-        platform::Log::Info("reward video: reward not verified");
-        util::Messenger<>::Broadcast("RewardAdLoadFail");
+        if (m_skipped) {
+            platform::Log::Info("reward video: closed before its end; no reward");
+            ShowToast("Toast.VideoClosedEarly");
+        } else {
+            platform::Log::Info("reward video: reward not verified");
+            ShowToast("Toast.NoReward");
+        }
+        TellAWaitingLoadingScreen();
         return;
     }
     if (m_verified) {

@@ -66,6 +66,7 @@ private:
     // One show grants at most once and closes once, whatever the SDK repeats.
     bool m_verified = false;
     bool m_closed = false;
+    bool m_skipped = false;  // the player closed the video before its end
 };
 
 // Banner: diagnostics only (the SDK shows and hides it).

@@ -2,15 +2,18 @@
 
 #include <memory>
 
+#include "core/Notice.h"
 #include "platform/engine/UIManager.h"
 #include "screens/FailUIForm.h"
 #include "screens/GuideUIForm.h"
+#include "screens/HelpUIForm.h"
 #include "screens/LoadingUIForm.h"
 #include "screens/PauseUIForm.h"
 #include "screens/RestartSureUIForm.h"
 #include "screens/ShopUIForm.h"
 #include "screens/StartUIForm.h"
 #include "screens/TaskUIForm.h"
+#include "screens/Toast.h"
 #include "screens/VictoryUIForm.h"
 
 namespace numerge::screens {
@@ -32,6 +35,9 @@ void RegisterScreenForms() {
     Register<RestartSureUIForm>("RestartSureUI");
     Register<LoadingUIForm>("LoadingUI");
     Register<PauseUIForm>("PauseUI");
+    Register<HelpUIForm>("HelpUI");
+    // The puzzle's notes ("No scoring move", a used-up prop) are toasts.
+    core::SetNoticeShower(ShowToastText);
 }
 
 }  // namespace numerge::screens

@@ -14,6 +14,7 @@ class ShopUIForm : public platform::UIFormLogic {
 public:
     void OnInit(void* userData) override;
     std::string MainButton() const override { return "btn_close"; }
+    bool HoldsEarlyInput() const override { return true; }
     void OnOpen(void* userData) override;
     void OnClose(bool isShutdown) override;
 

@@ -54,12 +54,6 @@ void StartUIForm::OpenMenu() {
         platform::UIManager::OpenUIForm("MenuUI", "UIWindow", false);
 }
 
-bool StartUIForm::OnKey(platform::Key key, platform::KeyMods mods) {
-    if ((key != platform::Key::F1 && key != platform::Key::Menu) || mods.ctrl) return false;
-    OpenMenu();
-    return true;
-}
-
 void StartUIForm::StartGame() {
     util::Messenger<core::GameStateEnum>::Broadcast("ChangeGameState", core::GameStateEnum::Start);
 }

@@ -10,6 +10,7 @@ class TaskUIForm : public platform::UIFormLogic {
 public:
     void OnInit(void* userData) override;
     std::string MainButton() const override { return "btn_ok"; }
+    bool HoldsEarlyInput() const override { return true; }
     void OnEnable() override;
 
     void OnOkClick();

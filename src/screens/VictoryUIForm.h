@@ -12,6 +12,7 @@ class VictoryUIForm : public platform::UIFormLogic {
 public:
     void OnInit(void* userData) override;
     std::string MainButton() const override { return "btn_continue"; }
+    bool HoldsEarlyInput() const override { return true; }
     void OnOpen(void* userData) override;
     void OnClose(bool isShutdown) override;
     void OnReveal() override;

@@ -92,6 +92,73 @@ private:
     fs::path m_dir;
 };
 
+// A desktop game shows no simulated advertising until the player asks (the menu, or --ads for a
+// run); numerge-cli keeps showing it, so scripts meet the game they always met.
+TEST_F(ProgramSessionTest, TheWindowShowsAdvertisingOnlyWhenAskedAndTheCliAsBefore) {
+    const std::string toPlay =
+        "press FirstClick\nadvance 1.1\npress SecondClick\nadvance 1.1\npress ThirdClick\nadvance 1.1\n"
+        "press StartGame\nadvance 0.5\npress StartGame\nadvance 0.5\npress NextStep2\npress NextStep3\n"
+        "press NextStep4\npress NextStep5\npress HideGuideMask\nadvance 3\n";
+    std::ofstream(Dir() / "play.txt") << toPlay;
+    const std::string script = " --script '" + (Dir() / "play.txt").string() + "'";
+    const Result plain = Game("--data-dir '" + Data() + "1'" + script);
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.err.find("advertising is switched off; 'banner_load_show' shows nothing"),
+              std::string::npos)
+        << plain.err;
+    EXPECT_EQ(plain.err.find("banner: shown"), std::string::npos) << plain.err;
+    EXPECT_FALSE(fs::exists(Data() + "1/Settings.json") &&
+                 Slurp(Data() + "1/Settings.json").find("Ads.Shown") != std::string::npos)
+        << "the default is no choice of the player's";
+
+    const Result asked = Game("--data-dir '" + Data() + "2' --ads fill" + script);
+    EXPECT_EQ(asked.status, 0) << asked.err;
+    EXPECT_NE(asked.err.find("banner: shown"), std::string::npos) << asked.err;
+
+    const Result cli = Cli("--data-dir '" + Data() + "3'", toPlay + "state\n");
+    EXPECT_EQ(cli.status, 0) << cli.err;
+    EXPECT_NE(cli.out.find("\"overlays\":[{\"name\":\"banner\""), std::string::npos) << cli.out;
+}
+
+// Without --data-dir the settings and statistics live in the per-user config folder, as desktops
+// keep them; those an older version left beside the save are moved there once, and the save stays.
+TEST_F(ProgramSessionTest, SettingsAndStatisticsLiveInTheConfigFolderAndOldOnesAreMovedOnce) {
+    const fs::path home = Dir() / "home";
+    const fs::path data = home / ".local/share/Pellago/Numerge", config = home / ".config/Pellago/Numerge";
+    fs::create_directories(data);
+    ASSERT_EQ(Cli("", "press FirstClick\nadvance 1.2\nsave\n",
+                  "HOME='" + home.string() + "' XDG_DATA_HOME= XDG_CONFIG_HOME= XDG_STATE_HOME=")
+                  .status,
+              0);
+    const std::string save = Slurp(data / "LocalFile/dataFile/GlobalMgr.txt");
+    ASSERT_FALSE(save.empty());
+    // An older version's files beside the save.
+    std::ofstream(data / "Settings.json") << R"({"Sound.Muted":"true","Window.Width":"400"})";
+    std::ofstream(data / "Statistics.json") << R"({"gamesPlayed":3})";
+    fs::remove_all(config);
+    const std::string env = "HOME='" + home.string() + "' XDG_DATA_HOME= XDG_CONFIG_HOME= XDG_STATE_HOME=";
+    ASSERT_EQ(Cli("", "state\n", env).status, 0);
+    EXPECT_FALSE(fs::exists(data / "Settings.json"));
+    EXPECT_FALSE(fs::exists(data / "Statistics.json"));
+    EXPECT_NE(Slurp(config / "Settings.json").find("\"Window.Width\":\"400\""), std::string::npos);
+    EXPECT_NE(Slurp(config / "Statistics.json").find("gamesPlayed"), std::string::npos);
+    EXPECT_EQ(Slurp(data / "LocalFile/dataFile/GlobalMgr.txt").substr(0, 16), save.substr(0, 16))
+        << "the save stays where it is";
+
+    // Once: a file put back beside the save later is left there, the moved one is kept.
+    std::ofstream(data / "Settings.json") << R"({"Sound.Muted":"false"})";
+    ASSERT_EQ(Cli("", "state\n", env).status, 0);
+    EXPECT_TRUE(fs::exists(data / "Settings.json"));
+    EXPECT_NE(Slurp(config / "Settings.json").find("\"Window.Width\":\"400\""), std::string::npos);
+
+    // XDG_CONFIG_HOME names the folder; --data-dir keeps everything in the folder given.
+    const fs::path xdg = Dir() / "xdg-config";
+    ASSERT_EQ(Cli("", "key M\nstate\n", env + " XDG_CONFIG_HOME='" + xdg.string() + "'").status, 0);
+    EXPECT_TRUE(fs::exists(xdg / "Pellago/Numerge/Settings.json"));
+    ASSERT_EQ(Cli("--data-dir '" + Data() + "'", "key M\nstate\n", env).status, 0);
+    EXPECT_TRUE(fs::exists(fs::path(Data()) / "Settings.json"));
+}
+
 // A cipher key of the wrong length would move a good save aside and fail every save of the run; it is
 // refused before any file is touched, without showing the key.
 TEST_F(ProgramSessionTest, AKeySettingOfTheWrongLengthIsRefusedAndTouchesNothing) {
@@ -108,6 +175,9 @@ TEST_F(ProgramSessionTest, AKeySettingOfTheWrongLengthIsRefusedAndTouchesNothing
         {"des.key=", "the setting des.key must be exactly 8 bytes, not 0"},
         {"xxtea.key=Kqmar", "the setting xxtea.key must be exactly 8 characters"},
         {"xxtea.key=Kqmarfil9", "the setting xxtea.key must be exactly 8 characters"},
+        // The right length, but not the key the save was made under: starting would put the save
+        // aside and begin a new game over the player's progress.
+        {"des.key=12345678", "does not decipher with the key of the setting des.key"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
@@ -121,8 +191,15 @@ TEST_F(ProgramSessionTest, AKeySettingOfTheWrongLengthIsRefusedAndTouchesNothing
         EXPECT_EQ(Snapshot(Data()), before);
         EXPECT_FALSE(fs::exists(Dir() / "shot.png"));
     }
-    // A key of the right length starts the game as ever.
+    // A key of the right length starts the game as ever, and a save made under a key of one's own
+    // reads back under it.
     EXPECT_EQ(Game("--data-dir '" + Data() + "' --set des.key=plorvext").status, 0);
+    const std::string own = (Dir() / "own").string();
+    ASSERT_EQ(Game("--data-dir '" + own + "' --set des.key=12345678").status, 0);
+    ASSERT_TRUE(fs::exists(own + "/LocalFile/dataFile/GlobalMgr.txt"));
+    const Result again = Game("--data-dir '" + own + "' --set des.key=12345678");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_FALSE(fs::exists(own + "/LocalFile/dataFile/GlobalMgr.txt.damaged-1")) << again.err;
 }
 
 // While one copy plays a folder, a second one (either program) is refused and changes nothing; a

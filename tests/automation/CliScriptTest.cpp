@@ -98,8 +98,8 @@ TEST(CliScript, AFirstGameFromTheTutorialToARevive) {
                       (std::vector<std::string>{"OnReviveClick", "OnRestartClick"}));
             EXPECT_TRUE(after["record"]["isFail"].get<bool>());
         }
-        // An unverified video's refusal finds the loading screen already closed: one logged error.
-        EXPECT_EQ(after["errors"].get<int>(), ads == "unverified" ? 1 : 0);
+        // An unverified video's refusal finds the loading screen already closed: told, no error.
+        EXPECT_EQ(after["errors"].get<int>(), 0);
     }
 }
 

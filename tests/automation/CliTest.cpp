@@ -118,7 +118,7 @@ TEST_F(CliTest, TheStateLineHasExactlyTheAgreedMembers) {
 TEST_F(CliTest, KeysDriveTheGameAndCtrlQQuitsSaving) {
     CliResult r =
         Run("key Return\nadvance 1.2\nkey space\nadvance 1.2\nkey Enter\nadvance 1.2\nkey Tab\nstate\n"
-            "key Shift+Tab\nkey Return\nkey Return\nstate\nkey Ctrl+Q\nstate\n");
+            "key Shift+Tab\nkey Return\nadvance 0.5\nkey Return\nstate\nkey Ctrl+Q\nstate\n");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = r.OutLines();
     ASSERT_EQ(lines.size(), 2u) << "nothing runs after Ctrl+Q";
@@ -377,8 +377,8 @@ TEST_F(CliTest, HintSuggestsAScoringTapAndAnswersNullWhileAMoveRuns) {
     // Seed 3 deals a first board with a tap that scores at once.
     auto run = [&](const std::string& rest) {
         TempDir folder("cli-hint");
-        CliResult r = RunCli({"--data-dir", folder.Str(), "--seed", "3", "--language", "English"}, start + rest,
-                             ErrFile());
+        CliResult r = RunCli({"--data-dir", folder.Str(), "--seed", "3", "--language", "English"},
+                             start + rest, ErrFile());
         EXPECT_EQ(r.status, 0) << r.err;
         return r.OutLines();
     };

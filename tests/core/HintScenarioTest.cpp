@@ -1,6 +1,10 @@
 // The hint button as the player meets it: the suggested cell lights up for two seconds, nothing of
 // the game changes, and there is no hint while a move runs.
+#include <functional>
+#include <vector>
+
 #include "PlayFixture.h"
+#include "platform/engine/Arrangement.h"
 
 namespace numerge::scenarios {
 namespace {
@@ -52,6 +56,39 @@ TEST_F(HintScenario, NoHintWhileAMoveRunsAndATapPutsOneOut) {
     EXPECT_FALSE(form->FindHint().tap);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(mgr->Score(), 12);
+}
+
+// Whatever changes the board or the queue, or what the next tap does, ends the hint at once: its ring
+// would otherwise stand over a cell that is no longer the one it meant.
+TEST_F(HintScenario, AHintEndsAsSoonAsTheBoardChanges) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"shuffle", [this] { harness->Press("UseDaLuan"); }},
+        {"row", [this] { harness->Press("UseKillRow"); }},
+        {"column", [this] { harness->Press("UseKillCol"); }},
+        {"refill", [this] { harness->Press("UseFillNumberSolider"); }},
+        {"Clear armed", [this] { harness->Press("UseKillSomeNum"); }},
+        {"+5 armed", [this] { harness->Press("UseAddFive"); }},
+        {"restart", [] { util::Messenger<>::Broadcast("Restart"); }},
+        {"landscape", [] { platform::Arrangements::Set(platform::Arrangement::Landscape); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayRecord record;
+        record.board[3][0] = 3, record.board[3][1] = 4, record.board[3][2] = 4;
+        record.queue = {1, 0, 0, 0, 0};
+        record.counts.fill(1);
+        Open(record);
+        TapButton("btn_hint");
+        ASSERT_TRUE(form->IsHintShown());
+        c.change();
+        harness->Frame();
+        EXPECT_FALSE(form->IsHintShown());
+        Reboot();
+    }
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ TEST_F(LevelClock, NextLevelReRollsOnlyTheCellsBelowTheNewRange) {
     util::Messenger<>::Broadcast("NextLevel");
     EXPECT_FLOAT_EQ(mgr->Timer(), 180);
     EXPECT_EQ(Text("txt_timer"), "03:00");
-    EXPECT_EQ(Text("txt_level"), "level:3");
+    EXPECT_EQ(Text("txt_level"), "Level 3");
     EXPECT_EQ(Text("txt_golaScore"), "1900");
     EXPECT_EQ(Text("txt_currentScore"), "20");
     EXPECT_TRUE(form->IsHandleNode());

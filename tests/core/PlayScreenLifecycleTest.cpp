@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "flow/FlowFixture.h"
 #include "core/GlobalCtr.h"
 #include "core/PlayUIForm.h"
+#include "flow/FlowFixture.h"
 #include "util/Messenger.h"
 
 namespace numerge::flow::testing {
@@ -70,7 +70,7 @@ TEST_F(PlayScreenLifecycleTest, ClosedOnTheFailDialogTheNextCreationStartsARunOv
     }
     EXPECT_EQ(props, 1);
     EXPECT_EQ(ones, 1);
-    EXPECT_EQ(Text("txt_level"), "level:1");
+    EXPECT_EQ(Text("txt_level"), "Level 1");
     EXPECT_EQ(Text("txt_currentScore"), "0");
     EXPECT_EQ(Play()->NumberQueue().size(), 5u);
     EXPECT_EQ(*Mgr()->BoradData(), Views());  // the new board is in the record
@@ -82,7 +82,7 @@ TEST_F(PlayScreenLifecycleTest, ClosedAfterTheClockRanOutTheRaisedLevelStartsAtO
     Mgr()->SetTimer(-0.2f);
     CloseAppAndStartAgain();
     EXPECT_EQ(Mgr()->Level(), 3);
-    EXPECT_EQ(Text("txt_level"), "level:3");
+    EXPECT_EQ(Text("txt_level"), "Level 3");
     EXPECT_EQ(Text("txt_golaScore"), std::to_string(700 * 3 - 200));
     EXPECT_LE(Mgr()->Timer(), 180.0f);  // a full level's time again, since running
     EXPECT_GT(Mgr()->Timer(), 178.0f);

@@ -19,7 +19,6 @@ SolverPosition Spaced(std::vector<int> queue) {
 
 SolverOptions Deterministic() {
     SolverOptions o;
-    o.timeBudget = std::chrono::microseconds(0);
     o.nodeBudget = 200000;
     return o;
 }

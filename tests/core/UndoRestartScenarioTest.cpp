@@ -136,7 +136,7 @@ TEST_F(UndoRestartScenario, RestartStartsTheRunOver) {
     EXPECT_EQ(mgr->Score(), 0);
     EXPECT_EQ(mgr->TopScore(), 900);  // kept
     EXPECT_EQ(Text("txt_currentScore"), "0");
-    EXPECT_EQ(Text("txt_level"), "level:1");
+    EXPECT_EQ(Text("txt_level"), "Level 1");
     EXPECT_EQ(Text("txt_golaScore"), "500");
     EXPECT_TRUE(LockShown());
     EXPECT_TRUE(form->IsHandleNode());  // busy until the new run is recorded

@@ -16,7 +16,12 @@ using platform::KeyMods;
 
 class KeyboardPlayTest : public GameTest {
 protected:
-    void Press(Key key, KeyMods mods = {}) { harness->PressKey(key, mods); }
+    // A key at a player's pace: once the form on top takes keys (a key right after one that opened or
+    // closed a form goes nowhere).
+    void Press(Key key, KeyMods mods = {}) {
+        harness->AdvanceUntil([] { return platform::UIManager::TakesKeys(); }, 1.0);
+        harness->PressKey(key, mods);
+    }
     static std::string Focused() {
         platform::Node* n = platform::UIManager::FocusedButton();
         return n ? n->Name() : "";
@@ -93,6 +98,8 @@ TEST_F(KeyboardPlayTest, TheFocusRingWalksEachFormAndReturnPressesTheFocusedButt
     Press(Key::R);
     ASSERT_EQ(OpenForms().front(), "RestartSureUI");
     EXPECT_EQ(Focused(), "btn_cancel");
+    EXPECT_FALSE(harness->IsVisible("focus_ring")) << "no ring while the dialog takes no key yet";
+    harness->AdvanceUntil([] { return platform::UIManager::TakesKeys(); }, 1.0);
     EXPECT_EQ(harness->Position("focus_ring"), harness->Position("btn_cancel"));
     Press(Key::Tab);
     EXPECT_EQ(Focused(), "btn_sure");
@@ -170,6 +177,7 @@ TEST_F(KeyboardPlayTest, PauseStopsTheClockAndHidesTheBoard) {
     harness->Focus(false);
     ASSERT_EQ(OpenForms().front(), "PauseUI");
     harness->Focus(true);
+    harness->Advance(0.5);  // the pause came up by itself: its buttons wait a moment
     ASSERT_TRUE(harness->Press("OnRestartClick"));
     EXPECT_EQ(OpenForms().front(), "RestartSureUI");
     EXPECT_EQ(platform::Log::ErrorCount(), 0);
@@ -185,7 +193,7 @@ TEST_F(KeyboardPlayTest, EveryDialogStartsOnItsMainButtonAndTabWalksItsButtonsIn
     };
     const std::vector<Case> cases = {
         {"VictoryUI", "UIPop", {"btn_continue", "btn_reward", "btn_shop"}},
-        {"FailUI", "UIPop", {"btn_restart", "btn_revive"}},
+        {"FailUI", "UIPop", {"btn_revive", "btn_restart"}},
         {"TaskUI", "UIPop", {"btn_ok"}},
         {"RestartSureUI", "UIWindow", {"btn_cancel", "btn_sure"}},
         {"PauseUI", "UIWindow", {"btn_resume", "btn_restart", "btn_menu"}},
@@ -212,19 +220,20 @@ TEST_F(KeyboardPlayTest, EveryDialogStartsOnItsMainButtonAndTabWalksItsButtonsIn
     Press(Key::Return);
     EXPECT_FALSE(platform::UIManager::HasUIForm(shop)) << "Return pressed the shop's close button";
 
-    // The menu from the start screen with F1, a page of it, and back with the keys alone.
+    // The menu from the start screen with F10, a page of it, and back with the keys alone.
     Press(Key::Escape);
     ASSERT_EQ(OpenForms(), std::vector<std::string>{"StartUI"});
-    Press(Key::F1);
+    Press(Key::F10);
     ASSERT_EQ(OpenForms().front(), "MenuUI");
     EXPECT_EQ(Focused(), "btn_close");
     std::vector<std::string> menu;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 10; ++i) {
         Press(Key::Down);
         menu.push_back(Focused());
     }
-    EXPECT_EQ(menu, (std::vector<std::string>{"btn_sound", "btn_language", "btn_palette", "btn_ads",
-                                              "btn_stats", "btn_shortcuts", "btn_about", "btn_close"}));
+    EXPECT_EQ(menu, (std::vector<std::string>{"btn_help", "btn_tutorial", "btn_sound", "btn_language",
+                                              "btn_palette", "btn_ads", "btn_stats", "btn_shortcuts",
+                                              "btn_about", "btn_close"}));
     Press(Key::Up);
     ASSERT_EQ(Focused(), "btn_about");
     Press(Key::Return);

@@ -125,6 +125,24 @@ TEST(LanguageTableTest, TheDeviceLanguageIsTheUsersPreferredLocale) {
     }
 }
 
+TEST(LanguageTableTest, TheWholeLanguageListIsWalkedForALanguageTheGameSpeaks) {
+    struct Case {
+        Env env;
+        Language language;
+    };
+    const std::vector<Case> cases = {
+        {{{"LANG", "pt_BR.UTF-8"}, {"LANGUAGE", "pt:de"}}, Language::German},
+        {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "es:it:ja_JP:fr"}}, Language::Japanese},
+        {{{"LANG", "fr_FR.UTF-8"}, {"LANGUAGE", "pt:es"}}, Language::French},  // then the locale
+        {{{"LANG", "es_ES.UTF-8"}, {"LANGUAGE", "pt"}}, Language::Unspecified},
+        {{{"LANG", "C.UTF-8"}, {"LANGUAGE", "de"}}, Language::Unspecified},
+    };
+    for (const Case& c : cases) {
+        LocaleEnv env(c.env);
+        EXPECT_EQ(platform::DeviceLanguage(AppStartup::IsSupportedLanguage), c.language);
+    }
+}
+
 class LanguageTest : public GameTest {};
 
 TEST_F(LanguageTest, StartUpPicksTheDictionaryFolderAndTheVariantOfTheLanguage) {
@@ -172,6 +190,14 @@ TEST_F(LanguageTest, WithoutAnOptionTheDeviceLanguageIsUsed) {
         EXPECT_EQ(MyGameEntry::Localization->GetLanguage(), Language::German);
         Stop();
     }
+    {
+        LocaleEnv env(Env{{"LANG", "pt_PT.UTF-8"}, {"LANGUAGE", "pt:de"}});
+        Boot();
+        ASSERT_TRUE(ToFirstForm());
+        EXPECT_EQ(MyGameEntry::Localization->GetLanguage(), Language::German);
+        EXPECT_EQ(platform::UIManager::Localize("Start.Play"), "Spielen");
+        Stop();
+    }
     LocaleEnv env(Env{{"LANG", "es_ES.UTF-8"}});
     Boot();
     ASSERT_TRUE(ToFirstForm());
@@ -199,7 +225,7 @@ TEST_F(LanguageTest, ThePlayScreenSpeaksTheLanguageAndTheUndoLockHidesTheUndoLab
         const char* language;
         const char* level;
         const char* undo;
-    } cases[] = {{"English", "level:1", "Undo"},
+    } cases[] = {{"English", "Level 1", "Undo"},
                  {"French", "Niveau 1", "Annuler"},
                  {"German", "Level 1", "Rückgängig"},
                  {"ChineseTraditional", "第1關", "撤銷"}};

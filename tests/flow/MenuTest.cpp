@@ -1,4 +1,4 @@
-// The menu as the player meets it: reached from the start screen (its button, F1), every setting
+// The menu as the player meets it: reached from the start screen (its button, F10), every setting
 // taking effect at once and still set after a restart of the game, statistics and the best score
 // shown, and damaged settings or statistics files kept aside with the defaults used.
 #include <string>
@@ -63,6 +63,7 @@ TEST_F(MenuTest, SettingsTakeEffectAtOnceAndOutliveARestart) {
     EXPECT_EQ(Label("btn_language"), "Langue: Français");
     EXPECT_EQ(harness->Text("txt_title"), "Menu");
     EXPECT_EQ(platform::UIManager::GetUIForm("StartUI")->Find("btn_start_label")->GetText(), "Jouer");
+    harness->Advance(0.5);  // a key at a player's pace after the last form change
     harness->PressKey(Key::Escape);
     EXPECT_EQ(OpenForms(), std::vector<std::string>{"StartUI"});
 
@@ -73,7 +74,8 @@ TEST_F(MenuTest, SettingsTakeEffectAtOnceAndOutliveARestart) {
     EXPECT_TRUE(platform::Engine::SoundMuted());
     EXPECT_EQ(core::CurrentPalette(), core::Palette::Colorblind);
     EXPECT_EQ(harness->Text("btn_start_label"), "Jouer");
-    harness->PressKey(Key::F1);
+    harness->Advance(0.5);  // a key at a player's pace after the last form change
+    harness->PressKey(Key::F10);
     ASSERT_EQ(OpenForms().front(), "MenuUI");
     EXPECT_EQ(Label("btn_sound"), "Son: coupé");
     EXPECT_EQ(Label("btn_ads"), "Publicité: masquée");
@@ -135,6 +137,7 @@ TEST_F(MenuTest, StatisticsAndTheBestScoreAreShown) {
              "Merges in all: " + std::to_string(s.totalMerges),
              "Longest chain: " + std::to_string(s.longestChain), std::string("Time played: 0 h 00 min")})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    harness->Advance(0.5);  // a key at a player's pace after the last form change
     harness->PressKey(Key::Escape);
     EXPECT_EQ(OpenForms().front(), "MenuUI");
 
@@ -144,10 +147,10 @@ TEST_F(MenuTest, StatisticsAndTheBestScoreAreShown) {
     EXPECT_EQ(core::Statistics::I().Record().totalMerges, s.totalMerges);
     EXPECT_EQ(harness->Text("txt_best"), "Best score: " + std::to_string(best));
 
-    // The result dialogs show the final score beside the best one.
+    // The result dialogs show the final score, its goal and the best score.
     harness->OpenForm("FailUI", "UIPop", false);
-    EXPECT_EQ(harness->Text("txt_finalScore"),
-              "Score: " + std::to_string(Mgr()->Score()) + "    Best score: " + std::to_string(best));
+    EXPECT_EQ(harness->Text("txt_result"), "Score " + std::to_string(Mgr()->Score()) + " of a goal of 500");
+    EXPECT_EQ(harness->Text("txt_finalScore"), "Best score: " + std::to_string(best));
 }
 
 TEST_F(MenuTest, DamagedSettingsOrStatisticsAreKeptAsideAndTheDefaultsUsed) {

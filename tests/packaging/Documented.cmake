@@ -1,6 +1,6 @@
-# What the programs offer is documented where a packager ships it: every option of `--help` (and
-# every numerge-cli command and every key the game names) is in the man page, and the versions of
-# the programs, the metainfo and debian/changelog agree. Run as: cmake -DGAME=... -DCLI=...
+# What the programs offer is documented where a packager ships it, and nothing else: every option of
+# `--help` (and every numerge-cli command and every key the game names) is in the man page, the game's
+# page names no option it lacks, and the versions of the programs, the metainfo and debian/changelog agree. Run as: cmake -DGAME=... -DCLI=...
 # -DGAME_MAN=... -DCLI_MAN=... -DMETAINFO=... -DCHANGELOG=... -DVERSION=... -P Documented.cmake
 function(check_man program man extra)
     execute_process(COMMAND ${program} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
@@ -43,6 +43,17 @@ endforeach()
 
 # numerge: the options and the keys named on the "Keys:" line of --help.
 check_man(${GAME} ${GAME_MAN} "")
+# ... and the page names no option that the game does not have (an option taken away or renamed).
+file(READ ${GAME_MAN} game_page)
+string(REPLACE "\\-" "-" game_page "${game_page}")
+string(REGEX MATCHALL "--[a-z][a-z-]*" documented "${game_page}")
+list(REMOVE_DUPLICATES documented)
+foreach(word ${documented})
+    string(FIND "${help}" "${word}" at)
+    if(at EQUAL -1)
+        message(SEND_ERROR "${GAME_MAN} documents ${word}, which numerge --help does not name")
+    endif()
+endforeach()
 string(REGEX MATCH "Keys: [^\n]*" keys_line "${help}")
 string(REGEX MATCHALL "(^|, |: )[A-Z][A-Za-z0-9]*" keys "${keys_line}")
 list(FILTER keys EXCLUDE REGEX "Keys")

@@ -161,6 +161,46 @@ TEST_F(DictionaryTest, EveryShippedDictionaryHoldsEveryKeyTheLayoutsAndPraiseWor
     for (const auto& [name, set] : keysByLanguage) EXPECT_EQ(set, keysByLanguage["English"]) << name;
 }
 
+// Texts wrap by their boxes: a hard line break stands only after a sentence or a heading has ended
+// (or beside another break), never inside a sentence, where it would leave orphan words on a line
+// in other box widths and languages. An ellipsis is the one character, not three dots.
+TEST_F(DictionaryTest, NoHardLineBreakInsideASentenceAndOneCharacterEllipses) {
+    // Endings after which a line may break: . ! ? : and their full-width forms, and a closing
+    // bracket or quote after one of them.
+    const std::vector<std::string> ends = {".", "!", "?", ":", "。", "！", "？", "：", ")", "）", "\"", "」"};
+    auto endsSentence = [&](const std::string& before) {
+        for (const std::string& e : ends)
+            if (before.size() >= e.size() && before.compare(before.size() - e.size(), e.size(), e) == 0)
+                return true;
+        return false;
+    };
+    int breaks = 0;
+    const fs::path dictionaries = fs::path(NUMERGE_SOURCE_ASSETS_DIR) / "Pellago/Localization";
+    for (const auto& entry : fs::directory_iterator(dictionaries)) {
+        auto blocks = JsonLocallizationHelper::Deserialize(Slurp(entry.path() / "Dictionaries/Default.json"));
+        ASSERT_TRUE(blocks) << entry.path();
+        for (const auto& block : *blocks)
+            for (const auto& [key, text] : block.dic) {
+                SCOPED_TRACE(block.language + " " + key);
+                EXPECT_EQ(text.find("..."), std::string::npos) << text;
+                for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+                    ++breaks;
+                    std::string before = text.substr(0, at);
+                    while (!before.empty() && before.back() == ' ') before.pop_back();
+                    const bool besideBreak = before.empty() || before.back() == '\n' ||
+                                             (at + 1 < text.size() && text[at + 1] == '\n');
+                    EXPECT_TRUE(besideBreak || endsSentence(before))
+                        << "a line break inside a sentence: '"
+                        << before.substr(before.size() > 40 ? before.size() - 40 : 0) << "|'";
+                }
+            }
+    }
+    EXPECT_GT(breaks, 0);  // the About page's paragraphs
+    // The check itself: a break inside a sentence is found, one between sentences is not.
+    EXPECT_FALSE(endsSentence("Reach it before the"));
+    EXPECT_TRUE(endsSentence("It runs only while the board is at rest."));
+}
+
 // With a byte-order mark in front a dictionary goes through the general JSON parser; without one the
 // quick reader of plain JSON takes what it can. Both must read every dictionary alike and refuse the
 // same texts with the same words.

@@ -51,7 +51,8 @@ bool Under(const Node* n, const Node* ancestor) {
 // board, the points that float up from the score, the guide's mask and the dialogs' dimmed
 // backdrops.
 bool Overlay(const std::string& path) {
-    for (const char* o : {"propsPanel/img_lockLastStep", "txt_good", "txt_increamScore", "guideMask", "mask"})
+    for (const char* o :
+         {"propsPanel/btn_lastStep/img_lockLastStep", "txt_good", "txt_increamScore", "guideMask", "mask"})
         if (path == o || path.rfind(std::string(o) + "/", 0) == 0) return true;
     return false;
 }

@@ -173,6 +173,7 @@ TEST_F(LoadingScreenTest, AWaitWithNoAnswerEndsAsAFailedLoadAfterItsTimeOrOnEsca
     }
     ASSERT_TRUE(Tap("btn_reward"));
     ASSERT_TRUE(IsOpen("LoadingUI"));
+    harness->Advance(0.5);  // not the same moment as the tap that opened it
     harness->PressKey(platform::Key::Escape);
     EXPECT_FALSE(IsOpen("LoadingUI"));
     EXPECT_TRUE(IsOpen("VictoryUI"));  // Escape went no further than the loading screen

@@ -83,7 +83,6 @@ TEST_F(ResultDialogsTest, TwoWatchedRewardVideosAddTheRewardTwice) {
 }
 
 TEST_F(ResultDialogsTest, ARewardVideoThatIsNotWatchedToTheEndAddsNothing) {
-    expectNoErrors = false;  // the refusal finds the loading screen closed: logged, nothing else
     Ctr().AdTimer = 60;
     Win(2, 1500);
     // Closed before its countdown ends: an unverified reward.
@@ -95,7 +94,9 @@ TEST_F(ResultDialogsTest, ARewardVideoThatIsNotWatchedToTheEndAddsNothing) {
     EXPECT_FALSE(VideoShowing());
     EXPECT_EQ(mgr->Score(), 300);
     EXPECT_TRUE(VictoryButtons(true));
-    EXPECT_TRUE(log->Contains(platform::LogLevel::Error, "RewardAdLoadFail but no listener"));
+    // Said on screen and logged as what it is, the player's choice: no error.
+    EXPECT_EQ(Text("txt_toast"), "Toast.VideoClosedEarly");
+    EXPECT_TRUE(log->Contains(platform::LogLevel::Info, "closed before its end"));
     // No fill: the loading screen closes, the dialog is usable again.
     platform::Config::Set("ads.mode", "nofill");
     ASSERT_TRUE(Tap("btn_reward"));
@@ -146,7 +147,11 @@ TEST_F(ResultDialogsTest, TheInterstitialComesFromLevelThreeAndAtMostOncePerMinu
     platform::UIManager::CloseUIForm(victoryId);
 
     harness->Advance(41);
-    Open("RestartSureUI", "UIWindow", false);  // the minute is over
+    Open("RestartSureUI", "UIWindow", false);  // the minute is over, but no ad over the question ...
+    harness->Advance(1);
+    EXPECT_EQ(Sim().RequestCount(AdKind::Interstitial), 1);
+    EXPECT_FALSE(Sim().IsShowing());
+    ASSERT_TRUE(Tap("btn_cancel"));  // ... only once it is answered
     EXPECT_EQ(Sim().RequestCount(AdKind::Interstitial), 2);
     Win(4, 3000);
     EXPECT_EQ(Sim().RequestCount(AdKind::Interstitial), 2);
@@ -213,7 +218,6 @@ TEST_F(ResultDialogsTest, ACancelledOrFailedReviveVideoLeavesTheFailDialogUsable
         {"cached, closed before the end", "fill", "none", true, true},
         {"cached, not verified", "unverified", "none", false, true},
     };
-    expectNoErrors = false;  // a failure after the loading screen closed has nobody to tell
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         platform::Config::Set("ads.mode", c.mode);
@@ -236,8 +240,9 @@ TEST_F(ResultDialogsTest, ACancelledOrFailedReviveVideoLeavesTheFailDialogUsable
         EXPECT_FALSE(Ctr().ReviveRewardSucess());
         EXPECT_EQ(play->revives, 0);
     }
-    // Failures reported once the video was showing found no loading screen to close: logged only.
-    EXPECT_TRUE(log->Contains(platform::LogLevel::Error, "RewardAdLoadFail"));
+    // Failures reported once the video was showing have no loading screen to close: told on screen
+    // and logged at info level, never as errors (the fixture checks there are none).
+    EXPECT_TRUE(log->Contains(platform::LogLevel::Info, "closed before its end"));
     // Then a good video still revives.
     platform::Config::Set("ads.mode", "fill");
     platform::Config::Set("ads.error", "none");

@@ -158,12 +158,24 @@ protected:
         platform::Node* n = harness->FindNode(button);
         return n && n->Button() && n->Button()->interactable;
     }
-    // Taps a button where the player sees it; true when that very button took the tap.
+    // Taps a button where the player sees it, once its dialog takes taps (one that came up by itself
+    // waits a moment); true when that very button took the tap.
     bool Tap(const std::string& node) {
+        WaitUntilArmed();
         platform::Node* target = harness->FindNode(node);
         return target && harness->TapNode(node) == target;
     }
 
+    // Until every open form takes input, as a player waits for a dialog's buttons to light up.
+    void WaitUntilArmed() {
+        harness->AdvanceUntil(
+            [] {
+                for (platform::UIFormLogic* f : platform::UIManager::OpenForms())
+                    if (!f->IsArmed()) return false;
+                return true;
+            },
+            1.0);
+    }
     double Now() const { return static_cast<double>(platform::Engine::GameTimeMicros()) / 1e6; }
     bool WaitFor(const std::function<bool()>& ready, double limit = 10) {
         return harness->AdvanceUntil(ready, limit);

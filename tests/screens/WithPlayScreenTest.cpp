@@ -90,7 +90,7 @@ TEST_F(WithPlayScreenTest, TheEndOfALevelPlayedThroughToTheNextLevel) {
     ASSERT_TRUE(Tap("btn_ok"));
     EXPECT_EQ(harness->TopForm(), play);
     // The play screen shows the new level and its goal, and its clock runs again.
-    EXPECT_EQ(Text("txt_level"), "level:2");
+    EXPECT_EQ(Text("txt_level"), "Level 2");
     EXPECT_EQ(Text("txt_golaScore"), "1200");
     EXPECT_EQ(Text("txt_currentScore"), "100");
     harness->Advance(3);

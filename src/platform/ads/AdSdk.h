@@ -16,7 +16,8 @@
 //      "ads.banner_seconds"      a banner goes away after                (default 30; 0 = never)
 //    A shown video or interstitial is an overlay form above every other form (group "UIAd") with a
 //    countdown and a close button ("CloseAd"); closing a video before its countdown ends gives an
-//    unverified reward. A banner is a strip at the bottom of the screen, above every form; it takes
+//    unverified reward. A video under way takes no key but Escape, which asks first ("CloseVideo",
+//    "KeepWatching"). A banner is a strip at the bottom of the screen, above every form; it takes
 //    the taps that land on it (the forms' layouts leave that strip free of buttons).
 #include <cstdint>
 #include <memory>
@@ -152,9 +153,10 @@ public:
     // What the player sees and does.
     bool IsShowing() const;  // a video or interstitial overlay is up
     bool IsShowing(AdKind kind) const;
-    float SecondsLeft() const;  // of the shown video's countdown (0 when none)
-    void CloseShownAd();        // the overlay's close button
-    void ClickAdBar();          // the overlay's "learn more" button
+    float SecondsLeft() const;     // of the shown video's countdown (0 when none)
+    bool IsVideoUnderWay() const;  // a reward video is on screen and its countdown runs
+    void CloseShownAd();           // the overlay's close button
+    void ClickAdBar();             // the overlay's "learn more" button
     bool IsBannerShown() const;
     Node* BannerNode() const;  // the strip on screen, or null
     // The ad overlays on screen, bottom first: "banner", "interstitial", "video" with their nodes.

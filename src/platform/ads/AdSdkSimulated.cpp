@@ -79,12 +79,28 @@ size_t KindIndex(AdKind kind) {
 }
 
 // The overlay of a shown video or interstitial: a full-screen blocker with a countdown, a close
-// button and a "learn more" bar.
+// button and a "learn more" bar. A video under way takes no key but Escape, which asks before it
+// closes the video (and its reward with it).
 class AdOverlayForm : public UIFormLogic {
 public:
     void OnInit(void* userData) override;
     void OnClose(bool isShutdown) override;
-    std::string MainButton() const override { return "btn_close"; }
+    void OnUpdate(float elapseSeconds, float realElapseSeconds) override;
+    std::string MainButton() const override { return AskShown() ? "btn_keepWatching" : "btn_close"; }
+    bool HoldsEarlyInput() const override { return true; }
+    bool OnKey(Key key, KeyMods mods) override;
+    bool OnBackKey() override;
+    bool UsesFocusRing() const override { return !VideoUnderWay() || AskShown(); }
+
+private:
+    static bool VideoUnderWay() {
+        const SimulatedAdNetwork* sim = SimulatedAdNetwork::Active();
+        return sim && sim->IsVideoUnderWay();
+    }
+    bool AskShown() const { return m_ask.Get() && m_ask->ActiveSelf(); }
+    void SetAsk(bool shown);
+    void BuildAsk();
+    NodeRef m_ask;
     // With advertising switched off, a reward video's card reads "Bonus".
     void OnEnable() override {
         if (Config::GetString("ads.shown", "true") == "false")
@@ -353,10 +369,84 @@ void AdOverlayForm::OnInit(void* userData) {
     Bind("btn_bar", "ClickAdBar", [] {
         if (auto* sim = SimulatedAdNetwork::Active()) sim->ClickAdBar();
     });
+    BuildAsk();
+}
+
+// "Close the video? Its reward is lost." over the whole overlay, with keep watching first.
+void AdOverlayForm::BuildAsk() {
+    Node* ask = Root()->CreateChild("ask");
+    ask->SetSize(Root()->Size());
+    ask->AddImage(Color{0x10, 0x14, 0x18, 0xFF}, 0);
+    ask->SetBlocksInput(true);
+    Node* panel = ask->CreateChild("ask_panel");
+    panel->SetSize({880, 460});
+    panel->AddImage(Color{0x2A, 0x36, 0x42, 0xFF}, 24);
+    auto text = [](Node* parent, const char* name, const char* key, Vec2 pos, Vec2 size, float fontSize) {
+        Node* n = parent->CreateChild(name);
+        n->SetLocalPosition(pos);
+        n->SetSize(size);
+        TextWidget& t = n->AddText(UIManager::Localize(key));
+        t.key = key;
+        t.fontSize = fontSize;
+        t.color = Color{0xF5, 0xF7, 0xFA, 0xFF};
+        t.bold = true;
+        return n;
+    };
+    text(panel, "txt_closeAsk", "Ad.CloseAsk", {0, -100}, {820, 160}, 48);
+    auto button = [&](const char* name, const char* key, float x, Color color) {
+        Node* b = panel->CreateChild(name);
+        b->SetLocalPosition({x, 120});
+        b->SetSize({380, 120});
+        b->AddImage(color, 60);
+        b->AddButton();
+        text(b, (std::string(name) + "_label").c_str(), key, {0, 0}, {360, 100}, 40);
+        return b;
+    };
+    button("btn_keepWatching", "Ad.CloseNo", -205, Color{0x2F, 0x7F, 0x6A, 0xFF});
+    button("btn_closeVideo", "Ad.CloseYes", 205, Color{0x3E, 0x5C, 0x76, 0xFF});
+    Bind("btn_keepWatching", "KeepWatching", [this] { SetAsk(false); });
+    Bind("btn_closeVideo", "CloseVideo", [] {
+        if (auto* sim = SimulatedAdNetwork::Active()) sim->CloseShownAd();
+    });
+    ask->SetActive(false);
+    m_ask = ask->Ref();
+}
+
+void AdOverlayForm::SetAsk(bool shown) {
+    Node* ask = m_ask.Get();
+    if (!ask || ask->ActiveSelf() == shown) return;
+    if (shown) {
+        ask->SetSize(Root()->Size());  // the screen may have turned since
+        ask->SetAsLastSibling();
+    }
+    ask->SetActive(shown);
+}
+
+bool AdOverlayForm::OnKey(Key key, KeyMods mods) {
+    (void)key;
+    (void)mods;
+    // While the video plays every key but Escape goes nowhere; the question takes the ring's keys.
+    return VideoUnderWay() && !AskShown();
+}
+
+bool AdOverlayForm::OnBackKey() {
+    if (VideoUnderWay()) {
+        SetAsk(!AskShown());
+    } else if (auto* sim = SimulatedAdNetwork::Active()) {
+        sim->CloseShownAd();
+    }
+    return true;
+}
+
+void AdOverlayForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
+    (void)elapseSeconds;
+    (void)realElapseSeconds;
+    if (AskShown() && !VideoUnderWay()) SetAsk(false);  // the video ended meanwhile: nothing to ask
 }
 
 void AdOverlayForm::OnClose(bool isShutdown) {
     (void)isShutdown;
+    SetAsk(false);
     if (auto* sim = SimulatedAdNetwork::Active()) sim->OnOverlayClosed(SerialId());
 }
 
@@ -595,6 +685,10 @@ bool SimulatedAdNetwork::IsShowing() const {
 
 bool SimulatedAdNetwork::IsShowing(AdKind kind) const {
     return m_impl->showing && m_impl->showing->kind == kind;
+}
+
+bool SimulatedAdNetwork::IsVideoUnderWay() const {
+    return m_impl->showing && m_impl->showing->kind == AdKind::RewardVideo && !m_impl->showing->completed;
 }
 
 float SimulatedAdNetwork::SecondsLeft() const {

@@ -59,6 +59,7 @@ struct EngineState {
     KeyMods currentMods;
     bool quitRequested = false;
     bool muted = false;
+    bool soundDevice = true;
     Vec2 screen{kDesignWidth, kDesignHeight};
     std::map<std::string, int> sounds;
     std::function<void(const std::string&)> soundPlayer;
@@ -130,6 +131,8 @@ void DeliverInput() {
             }
             case InputEvent::KeyPress: {
                 s.currentMods = e.mods;
+                // What the key's listeners open (the menu on F1) is the player's doing too.
+                UIManager::BeginPlayerInput();
                 auto batch = s.keyListeners;
                 for (auto& l : batch)
                     if (!l->removed && l->fn) Guarded("Key listener", [&] { l->fn(e.key); });
@@ -138,8 +141,12 @@ void DeliverInput() {
                 } else if (e.key == Key::Escape) {
                     Guarded("Back key", [] { UIManager::DispatchBackKey(); });
                 } else {
+                    // M switches the sound wherever the player is; the game still hears the key (to
+                    // say so).
+                    if (e.key == Key::M && !e.mods.ctrl) Engine::SetSoundMuted(!s.muted);
                     Guarded("Key", [&] { UIManager::DispatchKey(e.key, e.mods); });
                 }
+                UIManager::EndPlayerInput();
                 s.currentMods = {};
                 break;
             }
@@ -159,13 +166,51 @@ struct KeyNameEntry {
     Key key;
 };
 constexpr KeyNameEntry kKeyNames[] = {
-    {"Escape", Key::Escape}, {"F11", Key::F11}, {"M", Key::M},       {"Left", Key::Left},
-    {"Right", Key::Right},   {"Up", Key::Up},   {"Down", Key::Down}, {"Return", Key::Return},
-    {"Space", Key::Space},   {"Tab", Key::Tab}, {"1", Key::Num1},    {"2", Key::Num2},
-    {"3", Key::Num3},        {"4", Key::Num4},  {"5", Key::Num5},    {"6", Key::Num6},
-    {"7", Key::Num7},        {"P", Key::P},     {"R", Key::R},       {"H", Key::H},
-    {"Q", Key::Q},           {"W", Key::W},     {"A", Key::A},       {"S", Key::S},
-    {"D", Key::D},           {"F1", Key::F1},   {"Menu", Key::Menu},
+    {"Escape", Key::Escape},
+    {"F11", Key::F11},
+    {"M", Key::M},
+    {"Left", Key::Left},
+    {"Right", Key::Right},
+    {"Up", Key::Up},
+    {"Down", Key::Down},
+    {"Return", Key::Return},
+    {"Space", Key::Space},
+    {"Tab", Key::Tab},
+    {"1", Key::Num1},
+    {"2", Key::Num2},
+    {"3", Key::Num3},
+    {"4", Key::Num4},
+    {"5", Key::Num5},
+    {"6", Key::Num6},
+    {"7", Key::Num7},
+    {"P", Key::P},
+    {"R", Key::R},
+    {"H", Key::H},
+    {"Q", Key::Q},
+    {"W", Key::W},
+    {"A", Key::A},
+    {"S", Key::S},
+    {"D", Key::D},
+    {"F1", Key::F1},
+    {"Menu", Key::Menu},
+    {"N", Key::N},
+    {"Z", Key::Z},
+    {"F10", Key::F10},
+    {"Slash", Key::Slash},
+    {"PageUp", Key::PageUp},
+    {"PageDown", Key::PageDown},
+    {"PropPrev", Key::PropPrev},
+    {"PropNext", Key::PropNext},
+    // A game controller's buttons, named as the keys they are.
+    {"pad-up", Key::Up},
+    {"pad-down", Key::Down},
+    {"pad-left", Key::Left},
+    {"pad-right", Key::Right},
+    {"pad-a", Key::Return},
+    {"pad-b", Key::Escape},
+    {"pad-start", Key::P},
+    {"pad-lb", Key::PropPrev},
+    {"pad-rb", Key::PropNext},
 };
 
 bool SameLetters(std::string_view a, std::string_view b) {
@@ -363,6 +408,14 @@ void Engine::SetSoundMuted(bool muted) {
 
 bool Engine::SoundMuted() {
     return S().muted;
+}
+
+void Engine::SetSoundDevice(bool available) {
+    S().soundDevice = available;
+}
+
+bool Engine::HasSoundDevice() {
+    return S().soundDevice;
 }
 
 int Engine::AddMuteListener(std::function<void(bool)> listener) {

@@ -50,6 +50,14 @@ enum class Key {
     D,
     F1,
     Menu,
+    N,
+    Z,
+    F10,
+    Slash,  // with Shift, the question mark
+    PageUp,
+    PageDown,
+    PropPrev,  // a game controller's shoulders: the previous and the next prop of the bar
+    PropNext,
 };
 
 struct KeyMods {
@@ -132,6 +140,9 @@ public:
     // Sound on or off for the whole game (the window's audio follows; the menu and M switch it).
     static void SetSoundMuted(bool muted);
     static bool SoundMuted();
+    // Whether the backend has a sound device to play on (the headless one counts as having one).
+    static void SetSoundDevice(bool available);
+    static bool HasSoundDevice();
     static int AddMuteListener(std::function<void(bool muted)> listener);
     static void RemoveListener(int id);
     // The node that took the last tap delivered (null when nothing did or it is gone).

@@ -293,6 +293,12 @@ void Node::SetInteractable(bool interactable) {
     SceneGraph::MarkChanged();
 }
 
+void Node::SetHeld(bool held) {
+    if (!m_button || m_button->held == held) return;
+    m_button->held = held;
+    SceneGraph::MarkChanged();
+}
+
 void Node::SetOnClick(std::function<void()> onClick, std::string handler) {
     if (!m_button) m_button = ButtonWidget{};
     m_button->onClick = std::move(onClick);

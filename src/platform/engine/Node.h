@@ -54,6 +54,8 @@ struct TextWidget {
 
 struct ButtonWidget {
     bool interactable = true;
+    // Drawn as not yet armed: its dialog came up by itself a moment ago and takes no input yet.
+    bool held = false;
     // The method the button calls, as the game code names it ("StartGame", "Buy(2)"); used by
     // scripted play to press a button by its handler.
     std::string handler;
@@ -128,6 +130,7 @@ public:
     void SetTextColor(Color c);
     void SetImageColor(Color c);              // adds an image widget when missing
     void SetInteractable(bool interactable);  // no-op without a button
+    void SetHeld(bool held);                  // no-op without a button
     void SetOnClick(std::function<void()> onClick, std::string handler = {});
 
     // Lifetime.

@@ -57,6 +57,13 @@ public:
     virtual std::string MainButton() const { return {}; }
     // False for a form that shows its own keyboard cursor instead of the ring (the play screen).
     virtual bool UsesFocusRing() const { return true; }
+    // True when the focus ring starts on MainButton() or on nothing at all (the player must choose):
+    // a form whose main button cannot be pressed then shows no ring until Tab or an arrow.
+    virtual bool FocusOnlyMainButton() const { return false; }
+    // A dialog: when it comes up by itself (a lost run, the clock, an ad), not from the player's own
+    // key or click, it takes no key or tap for UIManager::kArmSeconds and shows its buttons as not
+    // yet armed.
+    virtual bool HoldsEarlyInput() const { return false; }
 
     const std::string& Name() const { return m_name; }
     const std::string& GroupName() const { return m_group; }
@@ -65,6 +72,8 @@ public:
     bool IsCovered() const { return m_covered; }
     bool IsPaused() const { return m_paused; }
     bool PauseCoveredUIForm() const { return m_pauseCovered; }
+    // False while the form still ignores keys and taps (it came up by itself a moment ago).
+    bool IsArmed() const;
     Node* Root() const { return m_root; }
 
     // Finds a widget node of this form's layout by name (or "a/b" path); throws FormError naming the
@@ -89,6 +98,7 @@ private:
     bool m_pauseCovered = false;
     bool m_created = false;
     int64_t m_closedAtRealMicros = 0;
+    int64_t m_armedAtRealMicros = 0;  // takes keys and taps from then on
     Node* m_root = nullptr;
     NodeRef m_focused;
 };

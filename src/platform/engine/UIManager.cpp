@@ -36,16 +36,26 @@ struct UIState {
     int nextSerial = 1;
     std::function<std::string(const std::string&)> localizer;
     bool keyboard = false;  // a key was used since the last tap
-    NodeRef ring;           // the focus ring, under the root of the form it marks
-    // The last tap delivered: where, when (real time), and the serial ids of the forms it opened
-    // ([openedFrom, openedTo)).
-    struct LastTap {
+    std::function<bool(Key, KeyMods)> shortcuts;
+    NodeRef ring;  // the focus ring, under the root of the form it marks
+    // Opens and closes of forms, counted: an input that changed the count opened or closed one.
+    uint64_t formChanges = 0;
+    // The player's input being delivered (nested deliveries count once): the count of changes when
+    // it began, and whether a guard swallowed it.
+    int inputDepth = 0;
+    uint64_t changesAtInputStart = 0;
+    bool inputSwallowed = false;
+    bool lastInputRecorded = false;
+    // The last input of the player that acted: a tap (with its point) or a key, when (real time),
+    // and whether it opened or closed a form.
+    struct LastInput {
         bool any = false;
+        bool pointer = false;
         Vec2 point{};
         int64_t realMicros = 0;
-        int openedFrom = 0;
-        int openedTo = 0;
-    } lastTap;
+        bool changedForms = false;
+    } lastInput;
+    double doubleTapSeconds = UIManager::kDefaultDoubleTapSeconds;
 };
 
 UIState& S();
@@ -114,6 +124,23 @@ Node* HitTest(Node* n, Vec2 p) {
         if (Node* hit = HitTest(kids[i].get(), p)) return hit;
     if ((n->Button() || n->BlocksInput()) && n->Contains(p)) return n;
     return nullptr;
+}
+
+void SetHeldTree(Node* n, bool held) {
+    if (!n || n->IsDestroyed()) return;
+    n->SetHeld(held);
+    for (const auto& c : n->Children()) SetHeldTree(c.get(), held);
+}
+
+int64_t MicrosOf(double seconds) {
+    return static_cast<int64_t>(seconds * 1e6);
+}
+
+// Within the double-tap time of the last input that opened or closed a form.
+bool SoonAfterAFormChange(const UIState& s) {
+    if (!s.lastInput.any || !s.lastInput.changedForms) return false;
+    const int64_t since = Engine::RealTimeMicros() - s.lastInput.realMicros;
+    return since >= 0 && since <= MicrosOf(s.doubleTapSeconds);
 }
 
 }  // namespace
@@ -224,11 +251,16 @@ struct UIManagerAccess {
         f->m_covered = true;
         f->m_paused = true;
         f->m_focused = {};
+        f->m_armedAtRealMicros = 0;
+        SetHeldTree(f->m_root, false);
+        ++s.formChanges;
         g->forms.insert(g->forms.begin(), f);
         Show(f);
         Call(f, "OnOpen", [f, userData] { f->OnOpen(userData); });
         Refresh(*g);
         if (f->m_paused) Hide(f);  // opened into a paused group
+        // A dialog that comes up by itself may meet a key or tap the player meant for what was there.
+        if (f->m_open && s.inputDepth == 0 && f->HoldsEarlyInput()) UIManager::HoldInput(f);
         return f->m_serialId;
     }
 
@@ -238,6 +270,7 @@ struct UIManagerAccess {
             Destroy(ring);
             s.ring = {};
         }
+        ++s.formChanges;
         Group* g = FindGroup(f->m_group);
         if (g) g->forms.erase(std::remove(g->forms.begin(), g->forms.end(), f), g->forms.end());
         Cover(f);
@@ -248,8 +281,14 @@ struct UIManagerAccess {
         Scheduler::StopRoutines(*f);
         if (g) Refresh(*g);
         f->m_closedAtRealMicros = Engine::RealTimeMicros();
+        f->m_armedAtRealMicros = 0;
+        SetHeldTree(f->m_root, false);
         s.pool.push_back(f);
         while (s.pool.size() > kPoolLimit) DropInstance(s.pool.front());
+        // A dialog that went by itself (a video that ended, a loading screen that gave up) lays bare
+        // the form beneath while the player may be aiming at the dialog: that form waits too.
+        if (!isShutdown && s.inputDepth == 0 && f->HoldsEarlyInput())
+            if (UIFormLogic* beneath = UIManager::KeyForm()) UIManager::HoldInput(beneath);
     }
 
     static UIFormLogic* FindOpen(int serialId) {
@@ -385,15 +424,12 @@ std::pair<Node*, UIFormLogic*> TapTarget(Vec2 designPoint) {
     return {nullptr, nullptr};
 }
 
-// The second half of a double tap, on a form that the first half opened.
-bool LandsOnFormJustOpened(const UIState::LastTap& last, Vec2 point, const UIFormLogic* form) {
-    if (!last.any || !form) return false;
-    const double seconds = static_cast<double>(Engine::RealTimeMicros() - last.realMicros) / 1e6;
-    if (seconds > UIManager::kDoubleTapSeconds) return false;
-    const float dx = point.x - last.point.x;
-    const float dy = point.y - last.point.y;
-    if (dx * dx + dy * dy > UIManager::kDoubleTapRadius * UIManager::kDoubleTapRadius) return false;
-    return form->SerialId() >= last.openedFrom && form->SerialId() < last.openedTo;
+// The second half of a double tap whose first half opened or closed a form.
+bool SecondHalfOfADoubleTap(const UIState& s, Vec2 point) {
+    if (!s.lastInput.pointer || !SoonAfterAFormChange(s)) return false;
+    const float dx = point.x - s.lastInput.point.x;
+    const float dy = point.y - s.lastInput.point.y;
+    return dx * dx + dy * dy <= UIManager::kDoubleTapRadius * UIManager::kDoubleTapRadius;
 }
 
 }  // namespace
@@ -402,12 +438,12 @@ Node* UIManager::NodeAt(Vec2 designPoint) {
     return TapTarget(designPoint).first;
 }
 
-// A tap (pointer) or a key's press at a point.
+// A tap (pointer) or a key's press at a point. A form that is not armed yet swallows it.
 static Node* Deliver(Vec2 designPoint, bool pointer) {
     UIState& s = S();
     auto [hit, f] = TapTarget(designPoint);
-    const bool swallowed = pointer && LandsOnFormJustOpened(s.lastTap, designPoint, f);
-    const int serialBefore = s.nextSerial;
+    const bool swallowed = (pointer && SecondHalfOfADoubleTap(s, designPoint)) || (f && !f->IsArmed());
+    if (swallowed) s.inputSwallowed = true;
     if (hit && !swallowed) {
         if (ButtonWidget* b = hit->Button(); b && b->interactable && b->onClick) {
             auto onClick = b->onClick;  // the handler may replace itself
@@ -415,13 +451,80 @@ static Node* Deliver(Vec2 designPoint, bool pointer) {
             Guarded(what.c_str(), onClick);
         }
     }
-    if (pointer) s.lastTap = {true, designPoint, Engine::RealTimeMicros(), serialBefore, s.nextSerial};
     return hit;
 }
 
 Node* UIManager::DispatchTap(Vec2 designPoint) {
-    return Deliver(designPoint, true);
+    BeginPlayerInput();
+    Node* hit = Deliver(designPoint, true);
+    UIState& s = S();
+    if (s.inputDepth == 1) {
+        if (!s.inputSwallowed)
+            s.lastInput = {true, true, designPoint, Engine::RealTimeMicros(),
+                           s.formChanges != s.changesAtInputStart};
+        s.inputSwallowed = false;  // the outermost end records nothing more
+        s.lastInputRecorded = true;
+    }
+    EndPlayerInput();
+    return hit;
 }
+
+void UIManager::BeginPlayerInput() {
+    UIState& s = S();
+    if (s.inputDepth++ == 0) {
+        s.changesAtInputStart = s.formChanges;
+        s.inputSwallowed = false;
+        s.lastInputRecorded = false;
+    }
+}
+
+void UIManager::EndPlayerInput() {
+    UIState& s = S();
+    if (s.inputDepth == 0 || --s.inputDepth > 0) return;
+    // A key (or anything else the player did but a tap, which recorded itself with its point).
+    if (!s.lastInputRecorded && !s.inputSwallowed)
+        s.lastInput = {true, false, {}, Engine::RealTimeMicros(), s.formChanges != s.changesAtInputStart};
+    s.inputSwallowed = false;
+    s.lastInputRecorded = false;
+}
+
+bool UIManager::InPlayerInput() {
+    return S().inputDepth > 0;
+}
+
+double UIManager::DoubleTapSeconds() {
+    return S().doubleTapSeconds;
+}
+
+void UIManager::SetDoubleTapSeconds(double seconds) {
+    if (seconds > 0 && seconds <= 5) S().doubleTapSeconds = seconds;
+}
+
+void UIManager::HoldInput(UIFormLogic* form) {
+    if (!form || !form->m_root) return;
+    form->m_armedAtRealMicros = Engine::RealTimeMicros() + MicrosOf(kArmSeconds);
+    SetHeldTree(form->m_root, true);
+    Engine::WakeWithin(MicrosOf(kArmSeconds));
+}
+
+bool UIFormLogic::IsArmed() const {
+    return m_armedAtRealMicros == 0 || Engine::RealTimeMicros() >= m_armedAtRealMicros;
+}
+
+bool UIManager::TakesKeys() {
+    UIFormLogic* f = KeyForm();
+    return !SoonAfterAFormChange(S()) && (!f || f->IsArmed());
+}
+
+namespace {
+// A key goes nowhere while the form it would reach is not armed, and just after the player's
+// input opened or closed a form (the same key pressed twice). It counts as swallowed.
+bool KeyHeld() {
+    if (UIManager::TakesKeys()) return false;
+    S().inputSwallowed = true;
+    return true;
+}
+}  // namespace
 
 Node* UIManager::PressAt(Vec2 designPoint) {
     // A key press is meant: no double tap to guard against, and none to remember.
@@ -447,13 +550,19 @@ bool UIManager::IsCoveredFromAbove(const UIFormLogic* form) {
 bool UIManager::DispatchBackKey() {
     // Only the form on top hears it: a dialog without a back action keeps it from the screen beneath,
     // as it keeps taps.
-    for (UIFormLogic* f : OpenForms()) {
-        if (!UIManagerAccess::Open(f) || UIManagerAccess::Paused(f)) continue;
-        bool handled = false;
-        Call(f, "OnBackKey", [&] { handled = f->OnBackKey(); });
-        return handled;
+    BeginPlayerInput();
+    bool handled = false;
+    if (KeyHeld()) {
+        handled = true;
+    } else {
+        for (UIFormLogic* f : OpenForms()) {
+            if (!UIManagerAccess::Open(f) || UIManagerAccess::Paused(f)) continue;
+            Call(f, "OnBackKey", [&] { handled = f->OnBackKey(); });
+            break;
+        }
     }
-    return false;
+    EndPlayerInput();
+    return handled;
 }
 
 namespace {
@@ -483,7 +592,7 @@ Node* EnsureFocus(UIFormLogic* f) {
     NodeRef& focused = UIManagerAccess::Focused(f);
     Node* cur = focused.Get();
     if (cur && std::find(list.begin(), list.end(), cur) != list.end()) return cur;
-    Node* pick = list.empty() ? nullptr : list.front();
+    Node* pick = list.empty() || f->FocusOnlyMainButton() ? nullptr : list.front();
     const std::string main = f->MainButton();
     for (Node* n : list)
         if (!main.empty() && n->Name() == main) pick = n;
@@ -508,7 +617,16 @@ Node* MakeRing(Node* parent) {
 void UIManager::RefreshFocusRing() {
     UIState& s = S();
     UIFormLogic* f = s.keyboard ? KeyForm() : nullptr;
-    Node* target = f && f->UsesFocusRing() ? EnsureFocus(f) : nullptr;
+    // No ring while keys go nowhere: it comes up once the form takes them.
+    const bool waiting = f && (!f->IsArmed() || SoonAfterAFormChange(s));
+    if (waiting) {
+        const int64_t now = Engine::RealTimeMicros();
+        int64_t until = f->m_armedAtRealMicros;
+        if (SoonAfterAFormChange(s))
+            until = std::max(until, s.lastInput.realMicros + MicrosOf(s.doubleTapSeconds));
+        Engine::WakeWithin(std::max<int64_t>(until - now, 0) + 1000);
+    }
+    Node* target = f && !waiting && f->UsesFocusRing() ? EnsureFocus(f) : nullptr;
     Node* ring = s.ring.Get();
     if (!target) {
         if (ring && ring->ActiveSelf()) ring->SetActive(false);
@@ -573,9 +691,29 @@ Node* UIManager::PressButton(Node* button) {
 
 bool UIManager::DispatchKey(Key key, KeyMods mods) {
     S().keyboard = true;
+    BeginPlayerInput();
+    const bool handled = DispatchKeyNow(key, mods);
+    EndPlayerInput();
+    return handled;
+}
+
+bool UIManager::DispatchKeyNow(Key key, KeyMods mods) {
     UIFormLogic* f = KeyForm();
     if (!f) return false;
+    if (KeyHeld()) {
+        RefreshFocusRing();
+        return true;
+    }
     bool handled = false;
+    if (auto shortcuts = S().shortcuts) {
+        Guarded("Shortcut", [&] { handled = shortcuts(key, mods); });
+        if (handled) {
+            RefreshFocusRing();
+            return true;
+        }
+        f = KeyForm();
+        if (!f) return false;
+    }
     Call(f, "OnKey", [&] { handled = f->OnKey(key, mods); });
     if (!handled && f->UsesFocusRing() && UIManagerAccess::Open(f)) {
         std::vector<Node*> list = FocusableButtons(f);
@@ -587,7 +725,9 @@ bool UIManager::DispatchKey(Key key, KeyMods mods) {
         if ((key == Key::Tab && !mods.shift) || key == Key::Right || key == Key::Down) step = 1;
         if ((key == Key::Tab && mods.shift) || key == Key::Left || key == Key::Up) step = -1;
         if (step != 0 && n > 0) {
-            UIManagerAccess::Focused(f) = NodeRef(list[static_cast<size_t>((i + step + n) % n)]);
+            // From no focus at all, forward goes to the first button and back to the last.
+            const long next = cur ? (i + step + n) % n : (step > 0 ? 0 : n - 1);
+            UIManagerAccess::Focused(f) = NodeRef(list[static_cast<size_t>(next)]);
             handled = true;
         } else if ((key == Key::Return || key == Key::Space) && cur) {
             PressButton(cur);
@@ -596,6 +736,10 @@ bool UIManager::DispatchKey(Key key, KeyMods mods) {
     }
     RefreshFocusRing();
     return handled;
+}
+
+void UIManager::SetShortcuts(std::function<bool(Key, KeyMods)> shortcuts) {
+    S().shortcuts = std::move(shortcuts);
 }
 
 Node* UIManager::UIRoot() {
@@ -620,6 +764,18 @@ void UIManager::Update(float elapseSeconds, float realElapseSeconds) {
     }
     forms.clear();
     if (outer) s.inUpdate = false;
+    // Forms whose wait for input is over show their buttons armed again.
+    const int64_t armNow = Engine::RealTimeMicros();
+    for (auto& g : s.groups)
+        for (UIFormLogic* f : g.forms) {
+            if (f->m_armedAtRealMicros == 0) continue;
+            if (armNow >= f->m_armedAtRealMicros) {
+                f->m_armedAtRealMicros = 0;
+                SetHeldTree(f->m_root, false);
+            } else {
+                Engine::WakeWithin(f->m_armedAtRealMicros - armNow);
+            }
+        }
     RefreshFocusRing();
     int64_t now = Engine::RealTimeMicros();
     std::vector<UIFormLogic*> expired;
@@ -680,9 +836,13 @@ void UIManager::Reset() {
     s.graveyard.clear();
     s.nextSerial = 1;
     s.localizer = nullptr;
+    s.shortcuts = nullptr;
     s.keyboard = false;
     s.ring = {};
-    s.lastTap = {};
+    s.lastInput = {};
+    s.inputDepth = 0;
+    s.inputSwallowed = false;
+    s.lastInputRecorded = false;
     Build(s);
 }
 

@@ -54,19 +54,37 @@ public:
     // blocker), walking what lies over the forms (an ad banner) and then the forms from the top group
     // down. A button that is not interactable swallows the tap. Returns the node that took it (null
     // when nothing did).
-    // A tap that follows the one before it within kDoubleTapSeconds of real time and kDoubleTapRadius
-    // of design space does not act on a form that the tap before opened: the second half of a double
-    // tap must not press whatever the first half brought up beneath the finger.
+    // A tap that follows a tap which opened or closed a form, within DoubleTapSeconds() of real time
+    // and kDoubleTapRadius of design space, acts on nothing (whatever form it lands on): the second
+    // half of a double tap must not press whatever the first half brought up or laid bare beneath
+    // the finger. Likewise a key within DoubleTapSeconds() of a key or tap that opened or closed a
+    // form goes nowhere: a key pressed twice must not answer the dialog the first press brought up.
     static Node* DispatchTap(Vec2 designPoint);
-    static constexpr double kDoubleTapSeconds = 0.35;
+    static constexpr double kDefaultDoubleTapSeconds = 0.5;
     static constexpr float kDoubleTapRadius = 60.0f;
+    // The desktop's double-click time (the window backend sets it when the desktop tells it).
+    static double DoubleTapSeconds();
+    static void SetDoubleTapSeconds(double seconds);
+    // How long a dialog that came up by itself ignores keys and taps (see HoldsEarlyInput).
+    static constexpr double kArmSeconds = 0.5;
+    // Holds a form's input for kArmSeconds from now, as for a dialog that has just come up by itself.
+    static void HoldInput(UIFormLogic* form);
+    // Input delivery marks the player's own input: forms opened meanwhile are the player's doing.
+    static void BeginPlayerInput();
+    static void EndPlayerInput();
+    static bool InPlayerInput();
+    // False while a key would go nowhere: the form it would reach is not armed yet, or the player's
+    // last input opened or closed a form a moment ago.
+    static bool TakesKeys();
     // The node a tap at the point would reach, without tapping (tools use it to find what a player
     // can actually press).
     static Node* NodeAt(Vec2 designPoint);
     // The back key goes to the topmost open form (a form that does not handle it swallows it).
     static bool DispatchBackKey();
     // Any other key goes to the topmost open form: its OnKey, else its focus ring. True when handled.
+    // The game's shortcuts (keys that mean the same on every screen) are asked first.
     static bool DispatchKey(Key key, KeyMods mods = {});
+    static void SetShortcuts(std::function<bool(Key key, KeyMods mods)> shortcuts);
     // Keyboard mode: on from a key until the next tap or click. The focus ring and the play screen's
     // cursor are shown only in it.
     static bool KeyboardActive();
@@ -74,6 +92,8 @@ public:
     // The buttons of a form the ring visits, in layout order: shown, interactable, and the very node a
     // tap at their centre reaches (nothing lies over them).
     static std::vector<Node*> FocusableButtons(const UIFormLogic* form);
+    // DispatchKey within the player's input already begun.
+    static bool DispatchKeyNow(Key key, KeyMods mods);
     // The form keys go to (the topmost open, unpaused form), and its focused button (null when it has
     // none or shows no ring).
     static UIFormLogic* KeyForm();

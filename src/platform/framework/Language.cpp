@@ -148,6 +148,10 @@ std::optional<Language> ParseLanguage(std::string_view nameOrLocale) {
 }
 
 Language DeviceLanguage() {
+    return DeviceLanguage([](Language) { return true; });
+}
+
+Language DeviceLanguage(const std::function<bool(Language)>& usable) {
     // As the desktop's message catalogues choose: the first of LC_ALL, LC_MESSAGES and LANG that is
     // set is the locale; unless that is the C locale, the LANGUAGE list of preferences comes first.
     std::string_view locale;
@@ -162,11 +166,12 @@ Language DeviceLanguage() {
     while (!list.empty()) {
         size_t colon = list.find(':');
         Language l = LanguageFromLocale(list.substr(0, colon));
-        if (l != Language::Unspecified) return l;
+        if (l != Language::Unspecified && usable(l)) return l;
         if (colon == std::string_view::npos) break;
         list.remove_prefix(colon + 1);
     }
-    return LanguageFromLocale(locale);
+    const Language l = LanguageFromLocale(locale);
+    return l != Language::Unspecified && usable(l) ? l : Language::Unspecified;
 }
 
 }  // namespace numerge::platform

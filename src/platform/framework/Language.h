@@ -1,6 +1,7 @@
 #pragma once
 // The framework's language numbering, the language names used in dictionary paths and blocks, and the
 // desktop's preferred locale mapped onto it.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,5 +75,9 @@ std::optional<Language> ParseLanguage(std::string_view nameOrLocale);
 // unless it is the C locale, the first known entry of the LANGUAGE list comes before it. Unspecified
 // for the C locale or when nothing names a known language.
 Language DeviceLanguage();
+// The same choice among the languages `usable` accepts, as the desktop's message catalogues make it:
+// the whole LANGUAGE list is walked for the first usable entry ("pt:de" gives German when there is
+// no Portuguese), then the locale. Unspecified when none is usable.
+Language DeviceLanguage(const std::function<bool(Language)>& usable);
 
 }  // namespace numerge::platform

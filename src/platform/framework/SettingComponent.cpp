@@ -11,7 +11,7 @@
 namespace numerge::platform {
 
 std::string SettingComponent::FilePath() const {
-    return AppPaths::PreferencePath() + "/Settings.json";
+    return AppPaths::ConfigPath() + "/Settings.json";
 }
 
 void SettingComponent::EnsureLoaded() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/sdl/Png.h"
+#include "platform/sdl/WaylandProbe.h"
 #include "platform/services/Log.h"
 
 namespace numerge::platform::sdl {
@@ -15,23 +16,165 @@ namespace {
 
 constexpr int kMaxSide = 16384;
 
-void DefaultWindowSize(int& w, int& h) {
+bool IsDriver(const char* name) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && SDL_strcasecmp(driver, name) == 0;
+}
+
+bool Set(const char* name) {
+    const char* v = SDL_getenv(name);
+    return v && *v;
+}
+
+// What SDL will open its window on: the driver asked for (SDL_VIDEODRIVER), else X11 where there is
+// an X display, else Wayland.
+struct VideoChoice {
+    bool mayBeX11 = false;
+    std::string error;
+};
+
+VideoChoice ChooseVideoDriver() {
+    VideoChoice choice;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool askedWayland = asked && SDL_strncasecmp(asked, "wayland", 7) == 0;
+    const bool askedOther = asked && *asked && !askedWayland;
+    const bool x11 = Set("DISPLAY");
+    choice.mayBeX11 = askedOther ? SDL_strncasecmp(asked, "x11", 3) == 0 : !askedWayland && x11;
+    if (!askedWayland && (askedOther || x11)) return choice;
+    if (!askedWayland && !Set("WAYLAND_DISPLAY") && !Set("XDG_RUNTIME_DIR")) return choice;
+    const WaylandProbe probe = ProbeWayland();
+    if (!probe.reached || probe.missing.empty()) return choice;
+    std::string lacks;
+    for (const std::string& m : probe.missing) lacks += (lacks.empty() ? "" : ", ") + m;
+    const std::string why = "the Wayland compositor offers no " + lacks + ", which the window needs";
+    if (x11) {
+        Log::Warning("The game window opens through X11: " + why);
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+        choice.mayBeX11 = true;
+    } else {
+        choice.error = "no display to open the window on (" + why + ")";
+    }
+    return choice;
+}
+
+}  // namespace
+
+SDL_Rect UsableInWindowUnits(SDL_Rect usable, float pixelsPerUnit, bool reportedInPixels) {
+    if (!reportedInPixels || pixelsPerUnit <= 1.0f) return usable;
+    auto unit = [pixelsPerUnit](int v) { return static_cast<int>(static_cast<float>(v) / pixelsPerUnit); };
+    return {unit(usable.x), unit(usable.y), unit(usable.w), unit(usable.h)};
+}
+
+float Display::PixelsPerUnit() const {
+    if (!m_window) return 1;
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(m_window, &ww, &wh);
+    SDL_GetWindowSizeInPixels(m_window, &pw, &ph);
+    return ww > 0 && ph > 0 && pw > ww ? static_cast<float>(pw) / static_cast<float>(ww) : 1.0f;
+}
+
+// SDL 2.26 on Wayland tells the desktop in the output's own pixels where the compositor does not
+// give its size in scaled units, while window sizes are scaled units: the desktop mode is then the
+// output's native mode, the first of its list, although the window is drawn at more than a pixel
+// per unit.
+bool Display::UsableBounds(int index, SDL_Rect& usable) const {
+    usable = {0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(index, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return false;
+    const float ratio = PixelsPerUnit();
+    bool inPixels = false;
+    SDL_DisplayMode desktop{}, native{};
+    if (ratio > 1.0f && IsDriver("wayland") && SDL_GetDesktopDisplayMode(index, &desktop) == 0 &&
+        SDL_GetDisplayMode(index, 0, &native) == 0)
+        inPixels = desktop.w == native.w && desktop.h == native.h && usable.w <= desktop.w;
+    usable = UsableInWindowUnits(usable, ratio, inPixels);
+    return usable.w > 0 && usable.h > 0;
+}
+
+void Display::DefaultWindowSize(int& w, int& h) const {
     SDL_Rect usable{0, 0, 0, 0};
     int height = 960;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
-        height = std::min(height, usable.h * 9 / 10);
+    if (UsableBounds(0, usable)) height = std::min(height, usable.h * 9 / 10);
     height = std::max(height, Display::kMinHeight);
     h = height;
     w = height * 9 / 16;
 }
 
-}  // namespace
-
 Display::~Display() {
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_texture) SDL_DestroyTexture(m_texture);
+    if (m_presenter) SDL_DestroyRenderer(m_presenter);
     if (m_window) SDL_DestroyWindow(m_window);
     if (m_surface) SDL_FreeSurface(m_surface);
     if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Wayland takes a window's pixels only through GL: the software renderer draws into a picture in
+// memory of the window's size in pixels (as sharp as the output at any scale), and a GL renderer
+// shows it, one texture a picture, so whatever GL there is has next to nothing to do.
+bool Display::MakeShownSurface(std::string& why) {
+    if (!m_presenter) {
+        for (int i = 0; i < SDL_GetNumRenderDrivers() && !m_presenter; ++i) {
+            SDL_RendererInfo info;
+            if (SDL_GetRenderDriverInfo(i, &info) != 0 || SDL_strcasecmp(info.name, "software") == 0)
+                continue;
+            m_presenter = SDL_CreateRenderer(m_window, i, 0);
+        }
+        if (!m_presenter) return false;
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(m_presenter, &info) == 0)
+            why += std::string(why.empty() ? "" : "; ") + "shown through " + info.name;
+    }
+    return RemakeShownSurface();
+}
+
+bool Display::RemakeShownSurface() {
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_texture) SDL_DestroyTexture(m_texture);
+    if (m_surface) SDL_FreeSurface(m_surface);
+    m_renderer = nullptr;
+    m_texture = nullptr;
+    m_surface = nullptr;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(m_presenter, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    w = std::min(w, kMaxSide);
+    h = std::min(h, kMaxSide);
+    m_surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    m_texture = SDL_CreateTexture(m_presenter, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (m_surface && m_texture) m_renderer = SDL_CreateSoftwareRenderer(m_surface);
+    return m_renderer != nullptr;
+}
+
+bool Display::PictureSizeChanged() const {
+    if (!m_presenter || !m_surface) return false;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(m_presenter, &w, &h) != 0) return false;
+    return std::min(w, kMaxSide) != m_surface->w || std::min(h, kMaxSide) != m_surface->h;
+}
+
+bool Display::FollowWindowSize() {
+    if (!PictureSizeChanged()) return false;
+    if (!RemakeShownSurface())
+        Log::Error(std::string("The window's picture could not be made at its new size (") + SDL_GetError() +
+                   ")");
+    return true;
+}
+
+void Display::ShowSurface(const SDL_Rect* areas, int count) {
+    const SDL_Rect whole{0, 0, m_surface->w, m_surface->h};
+    if (count == 0) {
+        areas = &whole;
+        count = 1;
+    }
+    SDL_RenderFlush(m_renderer);
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect r;
+        if (!SDL_IntersectRect(&areas[i], &whole, &r)) continue;
+        const auto* pixels = static_cast<const Uint8*>(m_surface->pixels) +
+                             static_cast<ptrdiff_t>(r.y) * m_surface->pitch + static_cast<ptrdiff_t>(r.x) * 4;
+        SDL_UpdateTexture(m_texture, &r, pixels, m_surface->pitch);
+    }
+    SDL_RenderCopy(m_presenter, m_texture, nullptr, nullptr);
+    SDL_RenderPresent(m_presenter);
 }
 
 // A graphics device the GL driver may drive in hardware (a DRM render node, or the proprietary
@@ -54,9 +197,14 @@ static bool SoftwareRendering(bool& asked) {
 #endif
     if (asked ? SDL_strcasecmp(wanted, "software") != 0 : GraphicsDevicePresent()) return false;
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    // The window's pixels go to the display directly (shared memory on X11), not through GL.
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     return true;
+}
+
+// On X11 the software renderer's pixels go to the display directly (shared memory), not through
+// GL. Wayland has no such way: there SDL must hand them over through a texture, so the hint stays
+// unset (at 0 it would leave the window no renderer at all).
+static void DirectFramebufferOnX11() {
+    if (IsDriver("x11")) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
 }
 
 bool IsSoftwareGl(const char* glRenderer) {
@@ -80,17 +228,27 @@ static const char* GlRendererName(SDL_Renderer* renderer) {
 std::unique_ptr<Display> Display::OpenWindow(const WindowOptions& options, std::string& error) {
     std::unique_ptr<Display> d(new Display);
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    const VideoChoice choice = ChooseVideoDriver();
+    if (!choice.error.empty()) {
+        error = choice.error;
+        return nullptr;
+    }
     // The game reads keys, never typed text, but SDL's X11 driver opens the X input method all the
     // same, and that parses the locale's whole compose table (some 5,700 lines for UTF-8 locales, about
-    // 10 ms of every start). An empty table costs nothing; a table the player named is kept.
-    ::setenv("XCOMPOSEFILE", "/dev/null", 0);
+    // 10 ms of every start). An empty table costs nothing; a table the player named is kept. Only for
+    // X11: on Wayland the keyboard's own library would report the empty table as an error.
+    const bool emptyCompose = choice.mayBeX11 && !SDL_getenv("XCOMPOSEFILE");
+    if (emptyCompose) ::setenv("XCOMPOSEFILE", "/dev/null", 0);
     bool askedRenderer = false;
     bool software = SoftwareRendering(askedRenderer);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (emptyCompose) ::unsetenv("XCOMPOSEFILE");
         error = std::string("no display to open the window on (") + SDL_GetError() + ")";
         return nullptr;
     }
+    if (emptyCompose && !IsDriver("x11")) ::unsetenv("XCOMPOSEFILE");
     d->m_videoStarted = true;
+    DirectFramebufferOnX11();
     // Without a display SDL falls back to a driver that shows nothing; the game would run unseen.
     // Those drivers are used only when asked for by name (SDL_VIDEODRIVER=offscreen for checks).
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -100,22 +258,28 @@ std::unique_ptr<Display> Display::OpenWindow(const WindowOptions& options, std::
         error = "no display to open the window on (SDL found only its '" + std::string(driver) + "' driver)";
         return nullptr;
     }
-    int w = options.width, h = options.height;
-    if (w <= 0 || h <= 0) DefaultWindowSize(w, h);
-    const int askedW = w, askedH = h;
-    ClampToUsable(w, h);
-    if (w != askedW || h != askedH)
-        Log::Info("Window " + std::to_string(askedW) + "x" + std::to_string(askedH) +
-                  " is larger than the desktop; made " + std::to_string(w) + "x" + std::to_string(h));
+    // Made hidden at the smallest size first: its pixels per unit (an output scale of 2 on Wayland)
+    // tell how the desktop's size reads in the units windows are sized in.
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    d->m_window =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    d->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   kMinWidth, kMinHeight, flags);
     if (!d->m_window) {
         error = std::string("the window could not be made (") + SDL_GetError() + ")";
         return nullptr;
     }
     SDL_SetWindowMinimumSize(d->m_window, kMinWidth, kMinHeight);
+    int w = options.width, h = options.height;
+    if (w <= 0 || h <= 0) d->DefaultWindowSize(w, h);
+    const int askedW = w, askedH = h;
+    d->ClampToUsable(w, h);
+    if (w != askedW || h != askedH)
+        Log::Info("Window " + std::to_string(askedW) + "x" + std::to_string(askedH) +
+                  " is larger than the desktop; made " + std::to_string(w) + "x" + std::to_string(h));
+    if (!options.fullscreen) {
+        SDL_SetWindowSize(d->m_window, w, h);
+        SDL_SetWindowPosition(d->m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
     if (!options.iconPath.empty()) {
         std::string why;
         if (SDL_Surface* icon = LoadPng(options.iconPath, why)) {
@@ -130,9 +294,13 @@ std::unique_ptr<Display> Display::OpenWindow(const WindowOptions& options, std::
     // software renderer, which repaints only what changed: a GL stack running on the CPU would cost
     // far more time, memory and threads than the game itself.
     std::string why = askedRenderer ? "asked for by SDL_RENDER_DRIVER" : software ? "no graphics device" : "";
-    d->m_renderer = SDL_CreateRenderer(
-        d->m_window, -1,
-        software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    const bool wayland = IsDriver("wayland");
+    if (software && wayland)
+        d->MakeShownSurface(why);
+    else
+        d->m_renderer = SDL_CreateRenderer(
+            d->m_window, -1,
+            software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (d->m_renderer && !software && !askedRenderer) {
         const char* gl = GlRendererName(d->m_renderer);
         if (IsSoftwareGl(gl)) {
@@ -143,11 +311,14 @@ std::unique_ptr<Display> Display::OpenWindow(const WindowOptions& options, std::
             why = std::string("GL on ") + gl;
         }
     }
-    if (!d->m_renderer) {
+    if (!d->m_renderer && !(software && wayland)) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-        d->m_renderer = SDL_CreateRenderer(d->m_window, -1, SDL_RENDERER_SOFTWARE);
+        DirectFramebufferOnX11();
         if (why.empty()) why = "no accelerated renderer";
+        if (wayland)
+            d->MakeShownSurface(why);
+        else
+            d->m_renderer = SDL_CreateRenderer(d->m_window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!d->m_renderer) {
         error = std::string("no renderer for the window (") + SDL_GetError() + ")";
@@ -164,9 +335,9 @@ std::unique_ptr<Display> Display::OpenWindow(const WindowOptions& options, std::
     return d;
 }
 
-void Display::ClampToUsable(int& width, int& height) {
+void Display::ClampToUsable(int& width, int& height) const {
     SDL_Rect usable{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    if (UsableBounds(0, usable)) {
         width = std::min(width, usable.w);
         height = std::min(height, usable.h);
     }
@@ -179,9 +350,20 @@ void Display::Show() {
     SDL_ShowWindow(m_window);
     // What the software renderer drew while the window was hidden is in the window's surface: it
     // appears with the window, not a frame later.
+    if (m_presenter) {
+        if (m_renderer) ShowSurface(nullptr, 0);
+        return;
+    }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0)
         SDL_UpdateWindowSurface(m_window);
+}
+
+void Display::Raise() {
+    if (!m_window) return;
+    SDL_ShowWindow(m_window);
+    if (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(m_window);
+    SDL_RaiseWindow(m_window);
 }
 
 WindowPlace Display::Place() {
@@ -204,7 +386,7 @@ void Display::Restore(const WindowPlace& place) {
     const int displays = SDL_GetNumVideoDisplays();
     for (int i = 0; i < displays; ++i) {
         SDL_Rect usable{0, 0, 0, 0};
-        if (SDL_GetDisplayUsableBounds(i, &usable) != 0) continue;
+        if (!UsableBounds(i, usable)) continue;
         if (place.x >= usable.x && place.y >= usable.y && place.x + w <= usable.x + usable.w &&
             place.y + h <= usable.y + usable.h) {
             x = place.x;
@@ -240,7 +422,7 @@ std::unique_ptr<Display> Display::Offscreen(int width, int height, std::string& 
 
 void Display::OutputSize(int& width, int& height) const {
     width = height = 0;
-    if (m_surface && !m_window) {
+    if (m_surface) {
         width = m_surface->w;
         height = m_surface->h;
         return;
@@ -261,10 +443,17 @@ void Display::PointScale(float& x, float& y) const {
 }
 
 void Display::Present() {
-    SDL_RenderPresent(m_renderer);
+    if (m_presenter)
+        ShowSurface(nullptr, 0);
+    else
+        SDL_RenderPresent(m_renderer);
 }
 
 void Display::Present(const std::vector<SDL_Rect>& areas) {
+    if (m_presenter) {
+        ShowSurface(areas.data(), static_cast<int>(areas.size()));
+        return;
+    }
     SDL_RendererInfo info;
     const bool software =
         m_window && SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;

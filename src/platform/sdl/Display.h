@@ -26,6 +26,10 @@ struct WindowPlace {
     bool fullscreen = false;
 };
 
+// The desktop's usable area in the units windows are sized in, from an area reported in pixels
+// (`reportedInPixels`) on an output of that many pixels per unit.
+SDL_Rect UsableInWindowUnits(SDL_Rect usable, float pixelsPerUnit, bool reportedInPixels);
+
 // True for the GL renderer strings of drivers that draw on the CPU (llvmpipe, softpipe, swrast).
 bool IsSoftwareGl(const char* glRenderer);
 
@@ -56,18 +60,30 @@ public:
     bool IsFullscreen() const;
     // Shows the window, with the picture drawn into it while it was hidden.
     void Show();
+    // Shows, restores (when minimised) and raises the window, asking for the input focus.
+    void Raise();
     // The window's place now (its windowed place when fullscreen).
     WindowPlace Place();
     // Puts the window at a remembered place, its size within the usable area of the desktop; a
     // place on no display is centred on the first one.
     void Restore(const WindowPlace& place);
     // A window size within the usable area of the first display (the whole size where SDL tells of
-    // none).
-    static void ClampToUsable(int& width, int& height);
+    // none), in the window system's units.
+    void ClampToUsable(int& width, int& height) const;
+    // The usable area of a display in the window system's units (those of window sizes).
+    bool UsableBounds(int index, SDL_Rect& usable) const;
+    // Pixels drawn per unit of the window's size (2 on an output of scale 2; 1 offscreen).
+    float PixelsPerUnit() const;
+    // After a resize: true when the picture in memory had to be made again at the window's new
+    // pixel size (the renderer is then a new one: whatever held its textures must drop them first,
+    // see WillFollowWindowSize).
+    bool FollowWindowSize();
+    bool WillFollowWindowSize() const { return PictureSizeChanged(); }
 
     // Writes what was last drawn as a PNG. False with a message when it cannot.
     bool SavePng(const std::string& path, std::string& error) const;
-    // The drawn picture (offscreen only; null for a window).
+    // The drawn picture when it is drawn in memory (offscreen, or a window shown through a texture);
+    // null for a window that draws itself.
     SDL_Surface* Surface() const { return m_surface; }
 
     static constexpr int kMinWidth = 135;  // a window is never squeezed below a usable size
@@ -75,8 +91,18 @@ public:
 
 private:
     Display() = default;
+    void DefaultWindowSize(int& w, int& h) const;
+    bool MakeShownSurface(std::string& why);
+    bool RemakeShownSurface();
+    bool PictureSizeChanged() const;
+    void ShowSurface(const SDL_Rect* areas, int count);
+
     SDL_Window* m_window = nullptr;
-    SDL_Renderer* m_renderer = nullptr;
+    SDL_Renderer* m_renderer = nullptr;  // draws the picture (into m_surface when there is one)
+    // Where a window shows a picture drawn in memory (Wayland without a GPU): a GL renderer and its
+    // texture.
+    SDL_Renderer* m_presenter = nullptr;
+    SDL_Texture* m_texture = nullptr;
     SDL_Surface* m_surface = nullptr;
     bool m_videoStarted = false;
     WindowPlace m_windowed;  // the last windowed place, kept while fullscreen

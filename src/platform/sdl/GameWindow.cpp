@@ -48,7 +48,13 @@ GameWindow::GameWindow(std::unique_ptr<Display> display, bool sound) : m_screen(
     m_wantSound = sound;
     // The pointer's moves matter to nothing in the game: they do not wake the loop.
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
-    m_wakeEvent = SDL_RegisterEvents(1);
+    m_wakeEvent = SDL_RegisterEvents(2);
+    if (m_wakeEvent != static_cast<Uint32>(-1)) m_raiseEvent = m_wakeEvent + 1;
+    // Controllers plugged in before the start and later are told as they are found.
+    m_controllersStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!m_controllersStarted)
+        Log::Info(std::string("No game controllers (") + SDL_GetError() +
+                  "); the keyboard and the mouse play");
     if (m_wakeEvent != static_cast<Uint32>(-1)) {
         const Uint32 type = m_wakeEvent;
         Engine::SetWakeHook([type] {
@@ -70,7 +76,7 @@ GameWindow::GameWindow(std::unique_ptr<Display> display, bool sound) : m_screen(
         if (m_screen.DrawIfChanged()) m_drew = true;
     });
     m_keyListener = Engine::AddKeyListener([this](Key key) { OnKey(key); });
-    // The sound switch lives in the engine (M here, the game's menu); the audio follows it.
+    // The sound switch lives in the engine (M, the game's menu); the audio follows it.
     m_muteListener = Engine::AddMuteListener([this](bool muted) {
         m_audio.SetMuted(muted);
         if (m_onMute) m_onMute(muted);
@@ -85,7 +91,15 @@ GameWindow::~GameWindow() {
     Engine::SetDrawHook({});
     Engine::SetSoundPlayer({});
     Engine::SetSuspended(false);
+    if (m_controllersStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (m_eventsStarted) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+void GameWindow::RequestRaise() {
+    if (m_raiseEvent == static_cast<Uint32>(-1)) return;
+    SDL_Event e{};
+    e.type = m_raiseEvent;
+    SDL_PushEvent(&e);
 }
 
 void GameWindow::SetDrawing(bool drawing) {
@@ -97,8 +111,6 @@ void GameWindow::OnKey(Key key) {
     if (key == Key::F11) {
         m_screen.GetDisplay().ToggleFullscreen();
         m_screen.UpdateSize();
-    } else if (key == Key::M) {
-        Engine::SetSoundMuted(!Engine::SoundMuted());
     }
 }
 
@@ -158,6 +170,13 @@ void GameWindow::Deliver(const SDL_Event& event) {
     // frame covering it runs first, then the input's own frame.
     if (event.type == m_wakeEvent) {
         m_pacer.InputArrived();  // work was posted for the main thread
+        return;
+    }
+    if (event.type == m_raiseEvent) {
+        ShowIfPending();
+        m_screen.GetDisplay().Raise();
+        Log::Info("Another launch of the game asked for its window: brought to the front");
+        m_pacer.InputArrived();
         return;
     }
     if (m_pacer.Started() && m_pacer.CurrentMode() != FramePacer::Mode::Busy) {
@@ -230,7 +249,7 @@ bool GameWindow::StartUp(int64_t limitMicros) {
 void GameWindow::OpenSound() {
     if (!m_wantSound) return;
     m_wantSound = false;
-    m_audio.Open();
+    Engine::SetSoundDevice(m_audio.Open());
 }
 
 void GameWindow::ShowIfPending() {

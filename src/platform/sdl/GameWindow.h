@@ -39,6 +39,9 @@ public:
     void ShowWithFirstPicture() { m_showPending = true; }
     // Steps until the window is closed.
     void Run();
+    // Brings the window to the front (shown, restored, raised) at the loop's next turn; from any
+    // thread.
+    void RequestRaise();
     // Handles one event as the loop would (tests push their own).
     void HandleEvent(const SDL_Event& event);
 
@@ -91,9 +94,11 @@ private:
     bool m_drew = false;
     bool m_drawing = true;
     bool m_eventsStarted = false;
+    bool m_controllersStarted = false;
     bool m_wantSound = false;
     bool m_showPending = false;
     Uint32 m_wakeEvent = static_cast<Uint32>(-1);
+    Uint32 m_raiseEvent = static_cast<Uint32>(-1);
 };
 
 }  // namespace numerge::platform::sdl

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/services/Log.h"
 
 namespace numerge::platform::sdl {
 
@@ -31,6 +32,20 @@ Key KeyOf(SDL_Keycode k) {
             return Key::F11;
         case SDLK_F1:
             return Key::F1;
+        case SDLK_F10:
+            return Key::F10;
+        case SDLK_n:
+            return Key::N;
+        case SDLK_z:
+            return Key::Z;
+        case SDLK_SLASH:
+        case SDLK_KP_DIVIDE:
+        case SDLK_QUESTION:
+            return Key::Slash;
+        case SDLK_PAGEUP:
+            return Key::PageUp;
+        case SDLK_PAGEDOWN:
+            return Key::PageDown;
         case SDLK_MENU:
         case SDLK_APPLICATION:
             return Key::Menu;
@@ -86,7 +101,65 @@ Key KeyOf(SDL_Keycode k) {
     }
 }
 
+// A game controller's buttons are the keys a desk player presses: the D-pad the arrows (the cursor
+// and the focus ring), A Return (tap or press), B Escape (back), Start P (pause), the shoulders the
+// previous and next prop.
+Key KeyOfButton(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return Key::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return Key::Down;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return Key::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return Key::Right;
+        case SDL_CONTROLLER_BUTTON_A:
+            return Key::Return;
+        case SDL_CONTROLLER_BUTTON_B:
+            return Key::Escape;
+        case SDL_CONTROLLER_BUTTON_START:
+            return Key::P;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return Key::PropPrev;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return Key::PropNext;
+        default:
+            return Key::Other;
+    }
+}
+
+std::string ControllerName(SDL_GameController* c) {
+    const char* name = c ? SDL_GameControllerName(c) : nullptr;
+    return name && *name ? name : "game controller";
+}
+
 }  // namespace
+
+Input::~Input() {
+    for (auto& [id, controller] : m_controllers) SDL_GameControllerClose(controller);
+}
+
+void Input::StickMoved(const SDL_ControllerAxisEvent& e, Result& r) {
+    // The left stick leans as the D-pad presses: one step each time it leaves the middle.
+    if (e.axis != SDL_CONTROLLER_AXIS_LEFTX && e.axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+    int& lean = m_stickLean[e.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1];
+    const int v = e.value;
+    int now = lean;
+    if (v > kStickPress)
+        now = 1;
+    else if (v < -kStickPress)
+        now = -1;
+    else if (v > -kStickRelease && v < kStickRelease)
+        now = 0;
+    if (now == lean) return;
+    lean = now;
+    if (now == 0) return;
+    const Key key = e.axis == SDL_CONTROLLER_AXIS_LEFTX ? (now > 0 ? Key::Right : Key::Left)
+                                                        : (now > 0 ? Key::Down : Key::Up);
+    Engine::PostKey(key, {});
+    r.input = true;
+}
 
 Input::Result Input::Handle(const SDL_Event& e, const Viewport& viewport, float sx, float sy) {
     Result r;
@@ -135,6 +208,37 @@ Input::Result Input::Handle(const SDL_Event& e, const Viewport& viewport, float 
             r.input = true;
             break;
         }
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+                const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+                if (m_controllers.count(id)) {
+                    SDL_GameControllerClose(c);  // told twice (at start and as it was found)
+                } else {
+                    m_controllers[id] = c;
+                    Log::Info("Game controller '" + ControllerName(c) + "' connected");
+                }
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            auto it = m_controllers.find(e.cdevice.which);
+            if (it == m_controllers.end()) break;
+            Log::Warning("The game controller '" + ControllerName(it->second) +
+                         "' was disconnected; the keyboard and the mouse play on");
+            SDL_GameControllerClose(it->second);
+            m_controllers.erase(it);
+            m_stickLean[0] = m_stickLean[1] = 0;
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN: {
+            const Key key = KeyOfButton(e.cbutton.button);
+            if (key == Key::Other) break;
+            Engine::PostKey(key, {});
+            r.input = true;
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION:
+            StickMoved(e.caxis, r);
+            break;
         case SDL_APP_WILLENTERBACKGROUND:
             m_background = true;
             UpdateSuspension();

@@ -25,7 +25,11 @@ public:
     // `pointScale`: pixels per window point (high-DPI); `viewport` maps pixels to the design.
     Result Handle(const SDL_Event& event, const Viewport& viewport, float pointScaleX, float pointScaleY);
 
+    ~Input();
     bool Suspended() const { return m_minimised || m_hidden || m_background; }
+    // How far the left stick leans before it steps the cursor, and back before it steps again.
+    static constexpr int kStickPress = 24000;
+    static constexpr int kStickRelease = 12000;
 
     // A press travelling further than this (design units) before its release is not a tap.
     static constexpr float kTapSlop = 48.0f;
@@ -36,6 +40,7 @@ private:
     };
     void UpdateSuspension();
     void Release(const Press& press, float x, float y, const Viewport& viewport, Result& r);
+    void StickMoved(const SDL_ControllerAxisEvent& e, Result& r);
 
     bool m_mouseDown = false;
     Press m_mouse{0, 0};
@@ -43,6 +48,8 @@ private:
     bool m_minimised = false;
     bool m_hidden = false;
     bool m_background = false;
+    std::map<SDL_JoystickID, SDL_GameController*> m_controllers;  // opened as they come
+    int m_stickLean[2] = {0, 0};                                  // -1, 0 or 1 on x and y
 };
 
 }  // namespace numerge::platform::sdl

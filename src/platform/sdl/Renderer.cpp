@@ -472,7 +472,8 @@ void Renderer::ListNode(const Node& node, const Xform& parent) {
 
     if (const ImageWidget* image = node.Image()) {
         Color c = image->color;
-        if (const ButtonWidget* b = node.Button(); b && !b->interactable) c = Tint(c, kDisabledTint);
+        if (const ButtonWidget* b = node.Button(); b && (!b->interactable || b->held))
+            c = Tint(c, kDisabledTint);
         if (c.a > 0) ListBlock(node, x, c);
     }
     if (const TextWidget* text = node.Text(); text && !text->text.empty() && text->color.a > 0)
@@ -627,7 +628,7 @@ void Renderer::PaintItem(const Item& item) {
     }
     const ImageWidget& image = *node.Image();
     Color c = image.color;
-    if (const ButtonWidget* b = node.Button(); b && !b->interactable) c = Tint(c, kDisabledTint);
+    if (const ButtonWidget* b = node.Button(); b && (!b->interactable || b->held)) c = Tint(c, kDisabledTint);
     DrawBlock(item.x, node.Size(), image.cornerRadius, c, image.sprite);
 }
 

@@ -26,6 +26,18 @@ Screen::~Screen() {
 }
 
 void Screen::UpdateSize() {
+    // A window shown through a texture makes its picture again at the new size, with a new
+    // renderer: the caches of the old one go first.
+    if (m_display->WillFollowWindowSize()) {
+        m_renderer.reset();
+        m_text.reset();
+        m_display->FollowWindowSize();
+        m_text = std::make_unique<TextCache>(m_display->Renderer());
+        m_text->LoadFont(TextCache::DefaultFontCandidates());
+        m_renderer = std::make_unique<Renderer>(m_display->Renderer(), *m_text);
+        m_renderer->SetSurface(m_display->Surface());
+        m_redraw = true;
+    }
     int w = 0, h = 0;
     m_display->OutputSize(w, h);
     // Strings in the cache take at most half the bytes of the window's picture (1 MB at least).

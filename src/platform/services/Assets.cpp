@@ -12,6 +12,7 @@ namespace {
 struct PathState {
     std::string assetsRoot = NUMERGE_SOURCE_ASSETS_DIR;
     std::string preferencePath;
+    bool desktopFolders = false;
 };
 
 PathState& State() {
@@ -122,6 +123,47 @@ std::string Assets::InstallDir() {
 
 void AppPaths::SetPreferencePath(const std::string& folder) {
     State().preferencePath = TrimTrailingSlash(folder);
+    State().desktopFolders = false;
+}
+
+void AppPaths::UseDesktopFolders() {
+    State().desktopFolders = !DefaultConfigFolder().empty() && !DefaultStateFolder().empty();
+}
+
+std::string AppPaths::ConfigPath() {
+    return State().desktopFolders ? DefaultConfigFolder() : PreferencePath();
+}
+
+std::string AppPaths::StatePath() {
+    return State().desktopFolders ? DefaultStateFolder() : PreferencePath();
+}
+
+std::vector<std::string> AppPaths::MoveIntoDesktopFolders() {
+    std::vector<std::string> moved;
+    if (!State().desktopFolders) return moved;
+    namespace fs = std::filesystem;
+    const fs::path from = PreferencePath(), to = ConfigPath();
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    for (const char* name : {"Settings.json", "Statistics.json"}) {
+        // Only a plain file of the game's, and only into a free place.
+        if (fs::symlink_status(from / name, ec).type() != fs::file_type::regular) continue;
+        if (fs::symlink_status(to / name, ec).type() != fs::file_type::not_found) continue;
+        fs::rename(from / name, to / name, ec);
+        if (ec == std::errc::cross_device_link) {
+            // Another file system: a whole copy under a temporary name, renamed into place, then
+            // the old one goes; a copy cut short leaves the old file where it was.
+            const fs::path part = to / (std::string(name) + ".moving");
+            fs::remove(part, ec);
+            if (fs::copy_file(from / name, part, ec) && !ec) {
+                fs::rename(part, to / name, ec);
+                if (!ec) fs::remove(from / name, ec);
+            }
+            if (ec) fs::remove(part, ec);
+        }
+        if (!ec) moved.emplace_back(name);
+    }
+    return moved;
 }
 
 const std::string& AppPaths::PreferencePath() {
@@ -134,18 +176,37 @@ const std::string& AppPaths::PreferencePath() {
     return s.preferencePath;
 }
 
-std::string AppPaths::DefaultDataFolder() {
-    // A usable base: set, absolute, and not the root itself.
-    auto base = [](const char* name) -> std::string {
-        const char* value = std::getenv(name);
-        if (!value || value[0] != '/') return "";
-        std::string folder = TrimTrailingSlash(value);
-        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        return folder == "/" ? "" : folder;
-    };
-    if (std::string data = base("XDG_DATA_HOME"); !data.empty()) return data + "/Pellago/Numerge";
-    if (std::string home = base("HOME"); !home.empty()) return home + "/.local/share/Pellago/Numerge";
+namespace {
+
+// A usable base: set, absolute, and not the root itself.
+std::string BaseFolder(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || value[0] != '/') return "";
+    std::string folder = TrimTrailingSlash(value);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder == "/" ? "" : folder;
+}
+
+// $VARIABLE/Pellago/Numerge, else $HOME/<under home>/Pellago/Numerge.
+std::string UserFolder(const char* variable, const char* underHome) {
+    if (std::string base = BaseFolder(variable); !base.empty()) return base + "/Pellago/Numerge";
+    if (std::string home = BaseFolder("HOME"); !home.empty())
+        return home + "/" + underHome + "/Pellago/Numerge";
     return "";
+}
+
+}  // namespace
+
+std::string AppPaths::DefaultDataFolder() {
+    return UserFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::string AppPaths::DefaultConfigFolder() {
+    return UserFolder("XDG_CONFIG_HOME", ".config");
+}
+
+std::string AppPaths::DefaultStateFolder() {
+    return UserFolder("XDG_STATE_HOME", ".local/state");
 }
 
 std::string AppPaths::ApplicationDataPath() {

@@ -39,6 +39,22 @@ public:
     // value counts as unset (as the XDG rules say), and so does the root of the file system, so no
     // run makes folders there. Empty when neither names a folder.
     static std::string DefaultDataFolder();
+
+    // Where the player's settings, statistics and window place, and the log, are kept: the data
+    // folder itself (a --data-dir, a test's folder), unless the game plays the per-user data folder
+    // and UseDesktopFolders() was called: then the per-user config folder
+    // ($XDG_CONFIG_HOME/Pellago/Numerge, else ~/.config/Pellago/Numerge) and state folder
+    // ($XDG_STATE_HOME/Pellago/Numerge, else ~/.local/state/Pellago/Numerge), as desktops keep
+    // them. SetPreferencePath() goes back to the data folder.
+    static void UseDesktopFolders();
+    static std::string ConfigPath();
+    static std::string StatePath();
+    static std::string DefaultConfigFolder();  // "" when neither variable names a folder
+    static std::string DefaultStateFolder();
+    // Moves the settings and statistics that an older version kept beside the save into the config
+    // folder, once (a file already there stays, and so does the older one beside it). The names of
+    // the files moved.
+    static std::vector<std::string> MoveIntoDesktopFolders();
 };
 
 }  // namespace numerge::platform

@@ -82,6 +82,12 @@ void Config::Set(const std::string& key, const std::string& value) {
     s.values[key] = value;
 }
 
+std::map<std::string, std::string> Config::All() {
+    ConfigState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.values;
+}
+
 bool Config::Has(const std::string& key) {
     return Lookup(key).has_value();
 }

@@ -188,7 +188,7 @@ TEST_F(InputTest, KeysReachTheGameOnceAndEscapeIsTheBackKey) {
     input.Handle(KeyDown(SDLK_m, 1), v, 1, 1);     // held down: no repeats
     input.Handle(KeyDown(SDLK_LEFT, 1), v, 1, 1);  // but a held arrow walks on
     harness->Frame();
-    EXPECT_EQ(keys, (std::vector<Key>{Key::Escape, Key::Escape, Key::F11, Key::M, Key::A, Key::Return,
+    EXPECT_EQ(keys, (std::vector<Key>{Key::Escape, Key::Escape, Key::F11, Key::M, Key::Z, Key::A, Key::Return,
                                       Key::Num7, Key::Left}));
 }
 

@@ -3,6 +3,7 @@
 // Chinese and Japanese), never inside a Latin word.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -47,18 +48,26 @@ struct Label {
     bool bold = false;
 };
 
-// Texts the game sets in code from a dictionary entry: the node and its entry.
-const std::map<std::string, std::string> kCodeTexts = {{"txt_level", "PlayUI.Level"}};
+// Texts the game sets in code from a dictionary entry: the node and each entry it may show.
+const std::multimap<std::string, std::string> kCodeTexts = {{"txt_level", "PlayUI.Level"},
+                                                            {"txt_reason", "Fail.Reason.Time"},
+                                                            {"txt_reason", "Fail.Reason.Queue"},
+                                                            {"txt_result", "Fail.Final"}};
 
 void Collect(const std::string& form, const json& node, std::vector<Label>& out) {
     const std::string name = node.value("name", "");
-    const bool coded = kCodeTexts.count(name) > 0 && node.contains("text");
-    if (coded || (node.contains("text") && node["text"].contains("key"))) {
+    std::vector<std::string> keys;
+    if (node.contains("text")) {
+        for (auto [it, end] = kCodeTexts.equal_range(name); it != end; ++it) keys.push_back(it->second);
+        if (keys.empty() && node["text"].contains("key"))
+            keys.push_back(node["text"]["key"].get<std::string>());
+    }
+    for (const std::string& key : keys) {
         const json& t = node["text"];
         Label l;
         l.form = form;
         l.node = name;
-        l.key = coded ? kCodeTexts.at(name) : t["key"].get<std::string>();
+        l.key = key;
         l.size = t.value("size", 32);
         l.bold = t.value("bold", false);
         l.width = node["size"][0];
@@ -116,6 +125,9 @@ TEST_F(LabelFitTest, EveryLabelFitsItsBoxInEveryLanguage) {
     ASSERT_TRUE(cache.LoadFont(TextCache::DefaultFontCandidates()));
     const std::vector<Label> labels = AllLabels();
     ASSERT_GT(labels.size(), 60u);
+    // The help pages are measured with the rest: every page's title, text, prop names and keys.
+    EXPECT_GT(std::count_if(labels.begin(), labels.end(), [](const Label& l) { return l.form == "HelpUI"; }),
+              60);
     int shrunk = 0, wrapped = 0;
     for (const char* language : kLanguages) {
         const auto dictionary = Dictionary(language);
@@ -124,7 +136,8 @@ TEST_F(LabelFitTest, EveryLabelFitsItsBoxInEveryLanguage) {
             auto it = dictionary.find(l.key);
             ASSERT_NE(it, dictionary.end()) << "no text for " << l.key;
             std::string text = it->second;
-            if (size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, "9999");
+            for (const char* place : {"{0}", "{1}"})
+                if (size_t at = text.find(place); at != std::string::npos) text.replace(at, 3, "9999");
             const FittedText fit = cache.Fit(text, l.size, l.bold, l.width, l.height);
             EXPECT_TRUE(fit.fits) << "'" << text << "' at " << fit.pixelSize;
             EXPECT_LE(fit.width, l.width);

@@ -79,5 +79,26 @@ TEST_F(WindowPlaceTest, ARememberedPlaceComesBackAndOneOffEveryDisplayIsCentred)
     EXPECT_EQ(d->Place().width, p.width);
 }
 
+TEST(WindowUnitsTest, ADesktopToldInPixelsIsReadInTheUnitsWindowsAreSizedIn) {
+    struct Case {
+        SDL_Rect usable;
+        float ratio;
+        bool inPixels;
+        SDL_Rect want;
+    } cases[] = {
+        {{0, 0, 1000, 1000}, 2.0f, true, {0, 0, 500, 500}},         // scale 2, told in pixels
+        {{0, 0, 500, 500}, 2.0f, false, {0, 0, 500, 500}},          // already in units
+        {{1920, 0, 2560, 1440}, 1.5f, true, {1280, 0, 1706, 960}},  // a second output at 1.5
+        {{0, 0, 1280, 720}, 1.0f, true, {0, 0, 1280, 720}},         // X11: one pixel a unit
+    };
+    for (const Case& c : cases) {
+        const SDL_Rect r = UsableInWindowUnits(c.usable, c.ratio, c.inPixels);
+        EXPECT_EQ(r.x, c.want.x);
+        EXPECT_EQ(r.y, c.want.y);
+        EXPECT_EQ(r.w, c.want.w);
+        EXPECT_EQ(r.h, c.want.h);
+    }
+}
+
 }  // namespace
 }  // namespace numerge::platform::sdl::testing
