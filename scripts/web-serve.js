@@ -48,6 +48,15 @@ function serve(site, port) {
       res.end(req.method === 'HEAD' ? undefined : body);
     });
   });
+  // Compressed once before the first request, so no answer waits for another's compression.
+  const walk = (dir) => {
+    for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
+      const f = path.join(dir, e.name);
+      if (e.isDirectory()) walk(f);
+      else if (e.isFile()) compressed(f, fs.statSync(f));
+    }
+  };
+  if (fs.existsSync(site)) walk(site);
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', () => resolve(server));

@@ -118,8 +118,21 @@ function screenOf(s) {
 
 // Waits for the button to show and be live, taps it as a player would (not sooner than the game's
 // double-tap guard after the last tap) and waits until the screen changed.
+// A dialog that came up by itself holds taps for half a second (UIManager::kArmSeconds): a player
+// taps a form once it has been there that long.
+const ARM_MS = 600;
+const formsSeen = new WeakMap();  // page -> (form serial -> when first seen)
 async function press(page, name, how = 'mouse') {
-  const s = await until(page, (s) => { const b = findButton(s, name); return b && b.interactable; }, `button ${name}`);
+  let s = await until(page, (s) => { const b = findButton(s, name); return b && b.interactable; }, `button ${name}`);
+  const form = s.forms.find((f) => (f.buttons || []).includes(findButton(s, name)));
+  if (!formsSeen.has(page)) formsSeen.set(page, new Map());
+  const seen = formsSeen.get(page);
+  if (!seen.has(form.serial)) seen.set(form.serial, Date.now());
+  const armed = seen.get(form.serial) + ARM_MS - Date.now();
+  if (armed > 0) {
+    await page.waitForTimeout(armed);
+    s = await until(page, (s) => { const b = findButton(s, name); return b && b.interactable; }, `button ${name}`);
+  }
   const wait = lastTap + 400 - Date.now();
   if (wait > 0) await page.waitForTimeout(wait);
   await tapRect(page, findButton(s, name).rect, how);

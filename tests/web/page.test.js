@@ -156,3 +156,30 @@ test('portrait while taller than wide, landscape while wider, switched on rotati
     await browser.close();
   }
 });
+
+test('without WebGL or IndexedDB the page says so and the game plays, drawn over the whole canvas', async () => {
+  const browser = await h.launch({ viewport: { width: 390, height: 844 }, dpr: 2, mobile: true, touch: true });
+  try {
+    const page = await browser.newPage();
+    await page.addInitScript(() => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return /webgl/.test(kind) ? null : get.call(this, kind, ...rest);
+      };
+      Object.defineProperty(window, 'indexedDB', { value: undefined });
+    });
+    await h.open(page, server.url + '?seed=3');
+    const text = await page.textContent('#message');
+    assert.match(text, /no WebGL/);
+    assert.match(text, /nothing is kept when the page closes/);
+    assert.equal(await page.evaluate(() => window.numerge.persistent()), false);
+    // The software picture is one canvas pixel to one CSS pixel, the whole canvas.
+    const size = await page.evaluate(() => [canvas.width, canvas.height]);
+    assert.deepEqual(size, [390, 844]);
+    await h.press(page, 'FirstClick', 'touch');
+    const s = await h.state(page);
+    assert.equal(s.errors, 0);
+  } finally {
+    await browser.close();
+  }
+});

@@ -211,9 +211,17 @@ int64_t GameWindow::Pump() {
     SDL_Event event;
     while (!m_closed && SDL_PollEvent(&event)) Deliver(event);
     if (!m_closed) {
-        // Until the first form is open the start-up chain runs a frame every turn, as StartUp runs it.
-        const int64_t now = NowMicros();
-        if (UIManager::OpenForms().empty() || m_pacer.WaitMicros(now) == 0) RunFrame(now);
+        const int64_t start = NowMicros();
+        if (UIManager::OpenForms().empty()) {
+            // Until the first form is open the start-up chain runs frame after frame, as StartUp
+            // runs it, for a few milliseconds a turn so that the page stays responsive.
+            for (int64_t now = start;
+                 now - start < kStartTurnMicros && UIManager::OpenForms().empty() && !m_closed;
+                 now = NowMicros())
+                RunFrame(now);
+        } else if (m_pacer.WaitMicros(start) == 0) {
+            RunFrame(start);
+        }
         if (m_drew) ShowIfPending();
         if (Engine::QuitRequested()) m_closed = true;
     }

@@ -56,6 +56,8 @@ public:
     static constexpr int kFastReplay = 8;
     // How long StartUp waits for the first form before it shows the empty page.
     static constexpr int64_t kBlankStartMicros = 200'000;
+    // How long one Pump runs the start-up chain's frames before it gives the browser its turn.
+    static constexpr int64_t kStartTurnMicros = 30'000;
 
     void SetMuted(bool muted);
     bool Muted() const { return m_audio.Muted(); }
