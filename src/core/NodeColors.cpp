@@ -14,7 +14,7 @@ constexpr const char* kPaper = "#FFFFFF";
 
 // The game's own tile colours; near-black digits read at 5:1 or better on every one of them.
 constexpr PaletteTable kDefault{
-    {"#F94144", "#F3722C", "#F8961E", "#F9844A", "#F9C74F", "#90BE6D", "#43AA8B", "#4D908E", "#8E7DBE"},
+    {"#F94144", "#E97015", "#F8961E", "#FA835D", "#F9C74F", "#90BE6D", "#43AA8B", "#4D908E", "#8E7DBE"},
     {kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk, kInk}};
 
 // Colours chosen apart in lightness as well as hue, so that they stay apart when red, green or blue

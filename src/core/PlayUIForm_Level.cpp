@@ -102,10 +102,12 @@ void PlayUIForm::ChangeTask() {
 void PlayUIForm::CheckCompleteGola() {
     if (m_isTimeOver) {
         isStartTimer = false;
-        if (Mgr().Score() >= GlobalCtr::I().GolaScore())
+        if (Mgr().Score() >= GlobalCtr::I().GolaScore()) {
+            Statistics::I().LevelEnded(Mgr().Level(), Mgr().Score());
             platform::UIManager::OpenUIForm("VictoryUI", "UIPop", true);
-        else
+        } else {
             OpenFailUI(true);
+        }
     } else if (m_nubmerNodesList.empty()) {
         OpenFailUI(true);
         isStartTimer = false;
@@ -117,6 +119,7 @@ void PlayUIForm::OpenFailUI(bool pauseCovered) {
     // otherwise stay open over the fail dialog and over the next run started from there.
     if (platform::UIFormLogic* question = platform::UIManager::GetUIForm("RestartSureUI"))
         platform::UIManager::CloseUIForm(question->SerialId());
+    Statistics::I().LevelEnded(Mgr().Level(), Mgr().Score());
     m_failUIId = platform::UIManager::OpenUIForm("FailUI", "UIPop", pauseCovered);
 }
 

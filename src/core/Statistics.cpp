@@ -1,21 +1,69 @@
 #include "core/Statistics.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "persistence/DamagedFile.h"
 #include "platform/engine/Engine.h"
 #include "platform/services/Assets.h"
 #include "platform/services/Log.h"
+#include "time/DeviceClock.h"
 
 namespace numerge::core {
 
 namespace {
 constexpr double kSaveEverySeconds = 30;
+
+std::string Today() {
+    const time::DateTimeFields f = time::Fields(time::DeviceClock::Now());
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", f.year, f.month, f.day);
+    return text;
 }
+
+// Highest score first; of equal scores the earlier one stays ahead.
+void SortBest(std::vector<BestResult>& best) {
+    std::stable_sort(best.begin(), best.end(),
+                     [](const BestResult& a, const BestResult& b) { return a.score > b.score; });
+}
+
+// The list as the file holds it; nullopt when it is damaged.
+std::optional<std::vector<BestResult>> ReadBest(const nlohmann::json& list) {
+    if (!list.is_array() || list.size() > kBestResults) return std::nullopt;
+    std::vector<BestResult> out;
+    for (const auto& e : list) {
+        if (!e.is_object()) return std::nullopt;
+        BestResult r;
+        for (auto [name, field] : {std::pair{"score", &r.score}, {"level", &r.level}, {"game", &r.game}}) {
+            if (!e.contains(name) || !e[name].is_number_integer() || e[name].get<long long>() < 0)
+                return std::nullopt;
+            *field = e[name].get<long long>();
+        }
+        if (!e.contains("date") || !e["date"].is_string()) return std::nullopt;
+        r.date = e["date"].get<std::string>();
+        if (r.date.size() != 10 || r.level < 1) return std::nullopt;
+        out.push_back(r);
+    }
+    SortBest(out);
+    return out;
+}
+
+void KeepAside(const std::string& path, const std::string& what) {
+    try {
+        const std::string kept = persistence::KeepDamagedFile(path);
+        platform::Log::Warning("The statistics file could not be read; it is kept as '" + kept + "' and " +
+                               what + ".");
+    } catch (const std::exception& e) {
+        platform::Log::Warning(std::string("The statistics file could not be read nor kept aside (") +
+                               e.what() + "); " + what + ".");
+    }
+}
+}  // namespace
 
 Statistics& Statistics::I() {
     static Statistics* s = new Statistics;
@@ -67,18 +115,21 @@ void Statistics::EnsureLoaded() {
         else
             r.secondsPlayed = v.get<double>();
     }
-    if (good) {
-        m_record = r;
+    if (!good) {
+        KeepAside(path, "counting starts over");
         return;
     }
-    try {
-        const std::string kept = persistence::KeepDamagedFile(path);
-        platform::Log::Warning("The statistics file could not be read; it is kept as '" + kept +
-                               "' and counting starts over.");
-    } catch (const std::exception& e) {
-        platform::Log::Warning(std::string("The statistics file could not be read nor kept aside (") +
-                               e.what() + "); counting starts over.");
+    // The best results: an older file has none; a damaged list is kept aside with the file and
+    // started afresh, the counts kept.
+    if (doc.contains("bestScores")) {
+        if (auto best = ReadBest(doc["bestScores"])) {
+            r.best = std::move(*best);
+        } else {
+            KeepAside(path, "the best scores start afresh");
+            m_dirty = true;  // the counts are written again beside the kept file
+        }
     }
+    m_record = r;
 }
 
 const StatisticsRecord& Statistics::Record() {
@@ -113,6 +164,30 @@ void Statistics::Played(double seconds) {
     m_dirty = true;
 }
 
+int Statistics::LevelEnded(int level, int score) {
+    EnsureLoaded();
+    Reached(level, score);
+    m_lastNewBest = 0;
+    std::vector<BestResult>& best = m_record.best;
+    const long long game = m_record.gamesPlayed;
+    auto own = std::find_if(best.begin(), best.end(), [&](const BestResult& b) { return b.game == game; });
+    if (own != best.end()) {
+        if (score <= own->score) return 0;
+        *own = BestResult{score, level, Today(), game};
+    } else {
+        if (best.size() >= kBestResults && score <= best.back().score) return 0;
+        if (score <= 0) return 0;
+        best.push_back(BestResult{score, level, Today(), game});
+    }
+    SortBest(best);
+    if (best.size() > kBestResults) best.resize(kBestResults);
+    for (size_t i = 0; i < best.size(); ++i)
+        if (best[i].game == game) m_lastNewBest = static_cast<int>(i) + 1;
+    m_dirty = true;
+    SaveIfChanged();
+    return m_lastNewBest;
+}
+
 void Statistics::SaveNowAndThen(double realSeconds) {
     m_sinceSave += realSeconds;
     if (m_sinceSave >= kSaveEverySeconds) SaveIfChanged();
@@ -121,10 +196,16 @@ void Statistics::SaveNowAndThen(double realSeconds) {
 void Statistics::SaveIfChanged() {
     m_sinceSave = 0;
     if (!m_dirty) return;
-    const nlohmann::ordered_json doc = {
-        {"gamesPlayed", m_record.gamesPlayed},   {"bestLevel", m_record.bestLevel},
-        {"bestScore", m_record.bestScore},       {"totalMerges", m_record.totalMerges},
-        {"longestChain", m_record.longestChain}, {"secondsPlayed", m_record.secondsPlayed}};
+    nlohmann::ordered_json best = nlohmann::ordered_json::array();
+    for (const BestResult& b : m_record.best)
+        best.push_back({{"score", b.score}, {"level", b.level}, {"date", b.date}, {"game", b.game}});
+    const nlohmann::ordered_json doc = {{"gamesPlayed", m_record.gamesPlayed},
+                                        {"bestLevel", m_record.bestLevel},
+                                        {"bestScore", m_record.bestScore},
+                                        {"totalMerges", m_record.totalMerges},
+                                        {"longestChain", m_record.longestChain},
+                                        {"secondsPlayed", m_record.secondsPlayed},
+                                        {"bestScores", best}};
     // Through a temporary file, so a failed write keeps the last good one.
     const std::string path = FilePath(), temp = path + ".tmp";
     std::error_code ec;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
@@ -38,6 +39,18 @@ std::string Duration(double seconds) {
     const long long s = static_cast<long long>(std::floor(seconds));
     const long long h = s / 3600, m = s / 60 % 60;
     return core::Localized("Stats.Duration", {std::to_string(h), (m < 10 ? "0" : "") + std::to_string(m)});
+}
+
+// The ten best results, a line each: place, score, level, day.
+std::string BestTable(const std::vector<core::BestResult>& best) {
+    if (best.empty()) return L("Stats.NoScores");
+    std::string out;
+    for (size_t i = 0; i < best.size(); ++i) {
+        if (i) out += "\n";
+        out += core::Localized("Stats.Entry", {std::to_string(i + 1), std::to_string(best[i].score),
+                                               std::to_string(best[i].level), best[i].date});
+    }
+    return out;
 }
 
 // A figure that only a finished game gives shows a dash until there is one.
@@ -159,7 +172,7 @@ std::string InfoUIForm::PageText(const std::string& page) {
                ": " + Figure(r.bestLevel) + "\n" + L("Stats.BestScore") + ": " + Figure(best) + "\n" +
                L("Stats.TotalMerges") + ": " + std::to_string(r.totalMerges) + "\n" +
                L("Stats.LongestChain") + ": " + Figure(r.longestChain) + "\n" + L("Stats.TimePlayed") + ": " +
-               Duration(r.secondsPlayed);
+               Duration(r.secondsPlayed) + "\n\n" + L("Stats.BestScores") + ":\n" + BestTable(r.best);
     }
     return L("About.Text") + "\n" + std::string("Numerge ") + NUMERGE_VERSION;
 }

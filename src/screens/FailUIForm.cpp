@@ -6,6 +6,7 @@
 #include "platform/services/Log.h"
 #include "screens/GameRecord.h"
 #include "screens/LoadingUIForm.h"
+#include "screens/ResultLines.h"
 #include "util/Messenger.h"
 
 namespace numerge::screens {
@@ -31,6 +32,7 @@ void FailUIForm::OnOpen(void* userData) {
                                                  std::to_string(core::GlobalCtr::I().GolaScore())}));
     Find("txt_finalScore")
         ->SetText(platform::UIManager::Localize("Result.Best") + ": " + std::to_string(record.TopScore()));
+    ShowNewBest(*this);
 }
 
 void FailUIForm::OnReveal() {

@@ -10,6 +10,7 @@
 #include "screens/AdBridge.h"
 #include "screens/GameRecord.h"
 #include "screens/LoadingUIForm.h"
+#include "screens/ResultLines.h"
 #include "screens/ScoreMath.h"
 #include "util/Messenger.h"
 
@@ -44,6 +45,7 @@ void VictoryUIForm::OnOpen(void* userData) {
     txt_score->SetText(std::to_string(mgr.Score()));
     Find("txt_best")
         ->SetText(platform::UIManager::Localize("Result.Best") + ": " + std::to_string(mgr.TopScore()));
+    ShowNewBest(*this);
     txt_gola->SetText(std::to_string(goal));
     txt_residue->SetText(std::to_string(carried));
     mgr.SetLevel(std::min(mgr.Level(), core::kMaxLevel - 1) + 1);  // the goal must fit

@@ -59,8 +59,8 @@ TEST_F(NodeViewsTest, ColourTableKeepsTheSignOfTheRemainder) {
     struct Case {
         int value;
         const char* hex;
-    } cases[] = {{0, "#F94144"},  {1, "#F3722C"},  {2, "#F8961E"},   {3, "#F9844A"},  {4, "#F9C74F"},
-                 {5, "#90BE6D"},  {6, "#43AA8B"},  {7, "#4D908E"},   {8, "#F94144"},  {9, "#F3722C"},
+    } cases[] = {{0, "#F94144"},  {1, "#E97015"},  {2, "#F8961E"},   {3, "#FA835D"},  {4, "#F9C74F"},
+                 {5, "#90BE6D"},  {6, "#43AA8B"},  {7, "#4D908E"},   {8, "#F94144"},  {9, "#E97015"},
                  {16, "#F94144"}, {-1, "#8E7DBE"}, {-13, "#8E7DBE"}, {-8, "#F94144"}, {-16, "#F94144"}};
     for (const Case& c : cases) EXPECT_STREQ(NodeColorHex(c.value), c.hex) << c.value;
 }
@@ -70,7 +70,7 @@ TEST_F(NodeViewsTest, CellValueRules) {
     NodeLogic cell(node.get());
     cell.SetValue(9);
     EXPECT_EQ(node->FindChild("txt_num")->GetText(), "9");
-    EXPECT_EQ(node->Image()->color.ToHex(), "#F3722C");
+    EXPECT_EQ(node->Image()->color.ToHex(), "#E97015");
     cell.SetValue(16);
     EXPECT_EQ(node->Image()->color.ToHex(), "#F94144");
     cell.SetValue(5);

@@ -3,6 +3,7 @@
 // protanopia, deuteranopia and tritanopia.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -150,13 +151,36 @@ TEST(PaletteTest, EveryDigitReadsOnItsTile) {
     }
 }
 
-TEST(PaletteTest, TheDefaultPaletteKeepsTheGamesTileColours) {
+// Hue in degrees of CIELCh(ab).
+double Hue(const char* hex) {
+    const Lab l = ToLab(Parse(hex));
+    const double h = std::atan2(l.b, l.a) * 180 / 3.14159265358979323846;
+    return h < 0 ? h + 360 : h;
+}
+
+TEST(PaletteTest, TheDefaultPaletteKeepsTheGamesHuesWithEveryPairOfTilesApart) {
+    // The game's own colours, of which the oranges stood 4.6 apart (tiles 1 and 3): the default
+    // palette keeps every hue within 10 degrees and changes only the two that stood too close.
     const std::array<const char*, 9> game = {"#F94144", "#F3722C", "#F8961E", "#F9844A", "#F9C74F",
                                              "#90BE6D", "#43AA8B", "#4D908E", "#8E7DBE"};
-    for (size_t i = 0; i < game.size(); ++i) EXPECT_STREQ(PaletteTableOf(Palette::Default).tiles[i], game[i]);
+    const PaletteTable& table = PaletteTableOf(Palette::Default);
+    int changed = 0;
+    for (size_t i = 0; i < game.size(); ++i) {
+        const double d = std::fabs(Hue(table.tiles[i]) - Hue(game[i]));
+        EXPECT_LE(std::min(d, 360 - d), 10) << table.tiles[i] << " for " << game[i];
+        changed += std::string(table.tiles[i]) != game[i];
+    }
+    EXPECT_EQ(changed, 2);
     std::string pair;
-    // The reason for the second palette: three oranges closer than 10 even with normal vision.
-    EXPECT_LT(SmallestDistance(PaletteTableOf(Palette::Default), kNormal, pair), 10);
+    EXPECT_LT(DeltaE2000(ToLab(Parse(game[1])), ToLab(Parse(game[3]))), 5);  // why they were changed
+    // Every pair of tiles in use (all nine: values 1 to 8 and the negative queue numbers) at 10 or
+    // more with normal vision; the closest pair measures 11.5.
+    const double closest = SmallestDistance(table, kNormal, pair);
+    EXPECT_GE(closest, 10) << pair;
+    EXPECT_NEAR(closest, 11.5, 0.1) << pair;
+    // The figures under the dichromat simulations, for the record (the colour-blind palette is the
+    // one made for them): no pair falls together completely.
+    EXPECT_GT(SmallestDistance(table, kDeuteranopia, pair), 2) << pair;
 }
 
 TEST(PaletteTest, ColourBlindTilesStayApartInEveryVision) {
@@ -188,7 +212,7 @@ TEST(PaletteTest, NamesAndTheCurrentPalette) {
     EXPECT_EQ(NodeDigitColor(-3), *platform::Color::Parse(PaletteTableOf(Palette::Contrast).digits[8]));
     platform::ProcessReset::RunAll();  // a new process starts on the default palette
     EXPECT_EQ(CurrentPalette(), Palette::Default);
-    EXPECT_STREQ(NodeColorHex(9), "#F3722C");
+    EXPECT_STREQ(NodeColorHex(9), "#E97015");
 }
 
 }  // namespace

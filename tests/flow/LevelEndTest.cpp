@@ -6,6 +6,8 @@
 
 #include "FlowFixture.h"
 #include "core/GlobalCtr.h"
+#include "core/Statistics.h"
+#include "time/DeviceClock.h"
 #include "util/Messenger.h"
 
 namespace numerge::flow::testing {
@@ -103,6 +105,100 @@ TEST_F(LevelEndTest, TheGoalPanelTurnsGreenWithAChimeWhenTheScoreReachesTheGoal)
     EXPECT_FALSE(harness->IsVisible("img_goalReached"));
     EXPECT_TRUE(harness->IsVisible("lbl_goal"));
     EXPECT_EQ(platform::Log::ErrorCount(), 0);
+}
+
+// The ten best results with their level and day, kept in Statistics.json across restarts and shown
+// in the menu and on the result dialog that made one.
+class BestScoresTest : public LevelEndTest {
+protected:
+    void SetUp() override {
+        time::DeviceClock::Set([] { return time::MakeDateTime(2027, 1, 3, 12); });
+    }
+    // The level ends with this score when the clock runs out.
+    void EndLevelWith(int score) {
+        Mgr()->SetScore(score);
+        Mgr()->SetTimer(0.3f);
+        ASSERT_TRUE(harness->AdvanceUntil(
+            [] {
+                return platform::UIManager::GetUIForm("FailUI") ||
+                       platform::UIManager::GetUIForm("VictoryUI");
+            },
+            3));
+        harness->Advance(0.6);  // the dialog takes taps once it has come up
+    }
+    static std::vector<long long> Scores() {
+        std::vector<long long> out;
+        for (const auto& b : core::Statistics::I().Record().best) out.push_back(b.score);
+        return out;
+    }
+};
+
+TEST_F(BestScoresTest, ResultsTakeTheirPlacesOnePerRunAndOutliveARestart) {
+    StartOnTheBoard();
+    EndLevelWith(40);
+    EXPECT_EQ(harness->Text("txt_newBest"), "New best score: number 1 of your ten best!");
+    ASSERT_TRUE(harness->Press("OnRestartClick"));
+    ASSERT_TRUE(harness->AdvanceUntil([] { return !Play()->IsHandleNode(); }, 5));
+    EndLevelWith(90);
+    EXPECT_EQ(harness->Text("txt_newBest"), "New best score: number 1 of your ten best!");
+    // A third run, below the others: the table has room for it.
+    ASSERT_TRUE(harness->Press("OnRestartClick"));
+    ASSERT_TRUE(harness->AdvanceUntil([] { return !Play()->IsHandleNode(); }, 5));
+    EndLevelWith(20);
+    EXPECT_EQ(harness->Text("txt_newBest"), "New best score: number 3 of your ten best!");  // there is room
+    EXPECT_EQ(Scores(), (std::vector<long long>{90, 40, 20}));
+    ASSERT_TRUE(harness->Press("OnRestartClick"));
+    ASSERT_TRUE(harness->AdvanceUntil([] { return !Play()->IsHandleNode(); }, 5));
+    EndLevelWith(620);  // the goal of level 1 is 500: a won level
+    ASSERT_TRUE(platform::UIManager::GetUIForm("VictoryUI"));
+    EXPECT_EQ(harness->Text("txt_newBest"), "New best score: number 1 of your ten best!");
+    EXPECT_EQ(Scores(), (std::vector<long long>{620, 90, 40, 20}));
+
+    // A new process reads them back; the menu's statistics show them with their level and day.
+    Stop();
+    Boot();
+    ASSERT_TRUE(ToFirstForm());
+    EXPECT_EQ(Scores(), (std::vector<long long>{620, 90, 40, 20}));
+    ASSERT_TRUE(harness->Press("OpenMenu"));
+    ASSERT_TRUE(harness->Press("ShowStatistics"));
+    const std::string text = harness->Text("txt_body");
+    for (const char* line : {"Best scores:\n1.  620   Level 1   2027-01-03\n2.  90   Level 1   2027-01-03",
+                             "4.  20   Level 1   2027-01-03"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    EXPECT_EQ(platform::Log::ErrorCount(), 0);
+}
+
+TEST_F(BestScoresTest, TheTableKeepsTenAndADamagedListIsKeptAsideAndStartedAfresh) {
+    // Ten results of other runs: a lower one stays out, a higher one takes its place.
+    std::string list;
+    for (int i = 0; i < 10; ++i)
+        list += std::string(i ? "," : "") + "{\"score\":" + std::to_string(1000 - 100 * i) +
+                ",\"level\":2,\"date\":\"2026-12-31\",\"game\":" + std::to_string(100 + i) + "}";
+    WriteFile(data.Path() / "Statistics.json", "{\"gamesPlayed\": 120, \"bestScores\": [" + list + "]}");
+    StartOnTheBoard();
+    EXPECT_EQ(core::Statistics::I().Record().best.size(), 10u);
+    EndLevelWith(50);
+    EXPECT_FALSE(harness->IsVisible("txt_newBest"));
+    EXPECT_EQ(Scores().back(), 100);
+    ASSERT_TRUE(harness->Press("OnRestartClick"));
+    ASSERT_TRUE(harness->AdvanceUntil([] { return !Play()->IsHandleNode(); }, 5));
+    EndLevelWith(450);
+    EXPECT_EQ(harness->Text("txt_newBest"), "New best score: number 7 of your ten best!");
+    EXPECT_EQ(Scores(), (std::vector<long long>{1000, 900, 800, 700, 600, 500, 450, 400, 300, 200}));
+
+    // A damaged list: the file kept aside with one warning, the counts kept, the list empty.
+    Stop();
+    WriteFile(data.Path() / "Statistics.json",
+              "{\"gamesPlayed\": 7, \"bestScores\": [{\"score\": \"lots\"}]}");
+    platform::LogCapture log;
+    Boot();
+    ASSERT_TRUE(ToFirstForm());
+    EXPECT_EQ(core::Statistics::I().Record().gamesPlayed, 7);
+    EXPECT_TRUE(core::Statistics::I().Record().best.empty());
+    EXPECT_EQ(log.Count(platform::LogLevel::Warning), 1);
+    EXPECT_TRUE(fs::exists(data.Path() / "Statistics.json.damaged-1"));
+    core::Statistics::I().SaveIfChanged();
+    EXPECT_NE(ReadFile(data.Path() / "Statistics.json").find("\"gamesPlayed\": 7"), std::string::npos);
 }
 
 }  // namespace

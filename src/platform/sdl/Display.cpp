@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/sdl/Png.h"
@@ -343,23 +344,68 @@ std::unique_ptr<Display> Display::OpenWindow(const WindowOptions& options, std::
                   (why.empty() ? "" : " (" + why + ")"));
     d->m_windowed = {0, 0, w, h, false};
     SDL_GetWindowPosition(d->m_window, &d->m_windowed.x, &d->m_windowed.y);
-    if (!options.hidden) SDL_ShowWindow(d->m_window);
+    if (!options.hidden) {
+        SDL_ShowWindow(d->m_window);
+        d->FitFrame();
+    }
     return d;
+}
+
+void FitShape(int& width, int& height, int areaWidth, int areaHeight) {
+    if (width <= 0 || height <= 0 || areaWidth <= 0 || areaHeight <= 0) return;
+    if (width <= areaWidth && height <= areaHeight) return;
+    // The side that runs out first takes the area's length; the other follows in whole units.
+    const long long w = width, h = height;
+    if (w * areaHeight >= h * areaWidth) {
+        width = areaWidth;
+        height = static_cast<int>(std::max(1LL, h * areaWidth / w));
+    } else {
+        height = areaHeight;
+        width = static_cast<int>(std::max(1LL, w * areaHeight / h));
+    }
 }
 
 void Display::ClampToUsable(int& width, int& height) const {
     SDL_Rect usable{0, 0, 0, 0};
     if (UsableBounds(0, usable)) {
-        width = std::min(width, usable.w);
-        height = std::min(height, usable.h);
+        // The frame (title bar and borders) stands around the size asked for: it must fit too.
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (!m_window || SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) != 0)
+            top = left = bottom = right = 0;
+        FitShape(width, height, usable.w - left - right, usable.h - top - bottom);
     }
     width = std::clamp(width, kMinWidth, kMaxSide);
     height = std::clamp(height, kMinHeight, kMaxSide);
 }
 
+bool Display::FitFrame() {
+    if (!m_window || IsFullscreen()) return true;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) != 0) return true;  // never told
+    if (top + left + bottom + right == 0) return false;                                      // not told yet
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    int fitW = w, fitH = h;
+    ClampToUsable(fitW, fitH);
+    if (fitW == w && fitH == h) return true;
+    Log::Info("Window " + std::to_string(w) + "x" + std::to_string(h) +
+              " with its frame is larger than the desktop; made " + std::to_string(fitW) + "x" +
+              std::to_string(fitH));
+    SDL_SetWindowSize(m_window, fitW, fitH);
+    // Centred with its frame: the title bar on the desktop, not above it.
+    SDL_Rect usable{0, 0, 0, 0};
+    if (UsableBounds(0, usable))
+        SDL_SetWindowPosition(m_window, usable.x + left + (usable.w - left - right - fitW) / 2,
+                              usable.y + top + (usable.h - top - bottom - fitH) / 2);
+    m_windowed.width = fitW;
+    m_windowed.height = fitH;
+    return true;
+}
+
 void Display::Show() {
     if (!m_window) return;
     SDL_ShowWindow(m_window);
+    FitFrame();
     // What the software renderer drew while the window was hidden is in the window's surface: it
     // appears with the window, not a frame later.
     if (m_presenter) {

@@ -30,6 +30,10 @@ struct WindowPlace {
 // (`reportedInPixels`) on an output of that many pixels per unit.
 SDL_Rect UsableInWindowUnits(SDL_Rect usable, float pixelsPerUnit, bool reportedInPixels);
 
+// A window size asked for, made to fit an area: when it is larger, both sides shrink alike, so the
+// window keeps the shape asked for (a 9:16 window stays 9:16 on a short desktop).
+void FitShape(int& width, int& height, int areaWidth, int areaHeight);
+
 // True for the GL renderer strings of drivers that draw on the CPU (llvmpipe, softpipe, swrast).
 bool IsSoftwareGl(const char* glRenderer);
 
@@ -68,8 +72,13 @@ public:
     // place on no display is centred on the first one.
     void Restore(const WindowPlace& place);
     // A window size within the usable area of the first display (the whole size where SDL tells of
-    // none), in the window system's units.
+    // none), less the window's frame where the window system tells it, in the window system's
+    // units; the shape asked for is kept.
     void ClampToUsable(int& width, int& height) const;
+    // Once shown (when the window system has told the frame): a window whose frame would hang off
+    // the usable area is made smaller, keeping its shape. True once the frame is known (a window
+    // system may tell it only some events after the window appeared).
+    bool FitFrame();
     // The usable area of a display in the window system's units (those of window sizes).
     bool UsableBounds(int index, SDL_Rect& usable) const;
     // Pixels drawn per unit of the window's size (2 on an output of scale 2; 1 offscreen).

@@ -132,6 +132,9 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
         m_replaySpeed = m_replaySpeed == 1 ? kFastReplay : 1;
     float sx = 1, sy = 1;
     m_screen.GetDisplay().PointScale(sx, sy);
+    // The frame is told some events after the window appeared: until then the window is fitted
+    // again with each of its events.
+    if (!m_frameFitted && event.type == SDL_WINDOWEVENT) m_frameFitted = m_screen.GetDisplay().FitFrame();
     const Input::Result r = m_input.Handle(event, m_screen.CurrentViewport(), sx, sy);
     if (r.quit) m_closed = true;
     if (r.resized) m_screen.UpdateSize();

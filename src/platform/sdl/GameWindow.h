@@ -86,6 +86,7 @@ private:
     Input m_input;
     FramePacer m_pacer;
     std::function<void(bool)> m_onMute;
+    bool m_frameFitted = false;
     std::function<bool()> m_replay;
     int m_replaySpeed = 1;
     int m_keyListener = -1;

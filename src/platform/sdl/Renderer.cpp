@@ -283,6 +283,37 @@ Renderer::~Renderer() {
         if (texture) SDL_DestroyTexture(texture);
 }
 
+Color Renderer::BackdropColor(const Node* root, Vec2 design, Color fallback) {
+    double r = fallback.r, g = fallback.g, b = fallback.b;
+    auto covers = [&](const Node& n) {
+        const ImageWidget* image = n.Image();
+        if (!image || image->color.a == 0 || !n.ActiveInHierarchy()) return false;
+        const Vec2 at = n.WorldPosition();
+        const float scale = n.WorldScale();
+        const float halfW = n.Size().x * scale / 2, halfH = n.Size().y * scale / 2;
+        return at.x - halfW <= 0.5f && at.y - halfH <= 0.5f && at.x + halfW >= design.x - 0.5f &&
+               at.y + halfH >= design.y - 0.5f;
+    };
+    auto over = [&](const Color& c) {
+        const double a = c.a / 255.0;
+        r = c.r * a + r * (1 - a);
+        g = c.g * a + g * (1 - a);
+        b = c.b * a + b * (1 - a);
+    };
+    if (root && root->ActiveSelf())
+        for (const auto& group : root->Children()) {
+            if (!group->ActiveSelf()) continue;
+            for (const auto& form : group->Children()) {
+                if (!form->ActiveSelf()) continue;
+                if (covers(*form)) over(form->Image()->color);
+                for (const auto& child : form->Children())
+                    if (covers(*child)) over(child->Image()->color);
+            }
+        }
+    auto byte = [](double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); };
+    return Color{byte(r), byte(g), byte(b), 255};
+}
+
 void Renderer::SetColors(Color letterbox, Color designBackground) {
     m_letterbox = letterbox;
     m_background = designBackground;

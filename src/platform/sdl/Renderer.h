@@ -61,6 +61,12 @@ public:
     bool KeepsPicture() const { return m_software; }
 
     void SetColors(Color letterbox, Color designBackground);
+    void SetLetterbox(Color letterbox) { m_letterbox = letterbox; }
+    // The colour the bars beside the design take: the screens' own backdrops, bottom to top (each
+    // form's root and its first level of nodes with an image covering the whole design), each laid
+    // over the ones beneath as its opacity says; `fallback` beneath them all.
+    static Color BackdropColor(const Node* root, Vec2 design, Color fallback);
+    static constexpr Color kDefaultLetterbox{46, 52, 64, 255};
     const Stats& LastStats() const { return m_stats; }
     TextCache& Text() { return m_text; }
     SDL_Renderer* Target() const { return m_renderer; }
@@ -127,7 +133,7 @@ private:
     SDL_Renderer* m_renderer;
     TextCache& m_text;
     Viewport m_viewport;
-    Color m_letterbox{46, 52, 64, 255};
+    Color m_letterbox = kDefaultLetterbox;
     Color m_background{242, 239, 233, 255};
     Stats m_stats;
 

@@ -104,6 +104,9 @@ bool Screen::DrawIfChanged() {
     const uint64_t version = SceneGraph::Version();
     if (!m_redraw && version == m_drawnVersion) return false;
     if (m_redraw) m_renderer->Invalidate();
+    // The bars beside the design frame the screen shown in its own colour.
+    m_renderer->SetLetterbox(
+        Renderer::BackdropColor(UIManager::UIRoot(), m_viewport.design, Renderer::kDefaultLetterbox));
     m_renderer->DrawChanges(UIManager::UIRoot(), m_viewport, m_areas);
     m_drawnVersion = version;
     m_redraw = false;
@@ -121,6 +124,8 @@ void Screen::Draw(const Node* root) {
         m_redraw = true;
     }
     if (!root) root = UIManager::UIRoot();
+    m_renderer->SetLetterbox(Renderer::BackdropColor(root == UIManager::UIRoot() ? root : nullptr,
+                                                     m_viewport.design, Renderer::kDefaultLetterbox));
     m_renderer->Draw(root, m_viewport);
     m_display->Present();
     m_drawnVersion = SceneGraph::Version();

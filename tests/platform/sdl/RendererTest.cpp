@@ -12,6 +12,7 @@
 
 #include "AllocationCounter.h"
 #include "SdlFixture.h"
+#include "platform/engine/UIManager.h"
 #include "platform/sdl/Png.h"
 #include "platform/services/Log.h"
 
@@ -23,7 +24,7 @@ const Color kPage = Hex("#F2EFE9");
 
 // The cells' colour table: remainder of the value by 8, keeping its sign.
 Color CellColor(int value) {
-    static const char* table[] = {"#F94144", "#F3722C", "#F8961E", "#F9844A",
+    static const char* table[] = {"#F94144", "#E97015", "#F8961E", "#FA835D",
                                   "#F9C74F", "#90BE6D", "#43AA8B", "#4D908E"};
     const int key = value % 8;
     return Hex(key < 0 ? "#8E7DBE" : table[key]);
@@ -181,6 +182,50 @@ TEST_F(RendererTest, WiderWindowsAreLetterboxedAndTheDesignClipsItsContent) {
     EXPECT_FALSE(Near(letterbox, kPage));
     EXPECT_TRUE(Near(PixelAt(Picture(), 500, 450), Hex("#00AA00")));
     EXPECT_TRUE(Near(PixelAt(Picture(), 500, 100), kPage));
+}
+
+TEST_F(RendererTest, TheBarsTakeTheColourOfTheScreenTheyFrame) {
+    MakeScreen(1000, 900);  // bars left and right
+    // The forms' root as the manager builds it: groups, forms, their backdrops.
+    Node root("UIRoot");
+    root.SetLocalPosition({540, 960});
+    root.SetSize({1080, 1920});
+    Node* window = root.CreateChild("UIWindow");
+    Node* pop = root.CreateChild("UIPop");
+    Node* play = window->CreateChild("PlayUI");
+    play->SetSize({1080, 1920});
+    play->AddImage(Hex("#F2EFE9"));
+    Node* panel = play->CreateChild("panel");  // covers only part of it: no say in the bars
+    panel->SetSize({1000, 170});
+    panel->AddImage(Hex("#FF0000"));
+    EXPECT_EQ(Renderer::BackdropColor(&root, {1080, 1920}, Renderer::kDefaultLetterbox), Hex("#F2EFE9"));
+    // A dialog's dimmed backdrop over it darkens the bars as it darkens the screen.
+    Node* fail = pop->CreateChild("FailUI");
+    fail->SetSize({1080, 1920});
+    Node* mask = fail->CreateChild("mask");
+    mask->SetSize({1080, 1920});
+    mask->AddImage(Hex("#00000080"));
+    const Color dimmed = Renderer::BackdropColor(&root, {1080, 1920}, Renderer::kDefaultLetterbox);
+    EXPECT_TRUE(Near(dimmed, Color{121, 120, 116, 255}, 2)) << dimmed.ToHex();
+    // A dark menu screen: dark bars; nothing at all: the default.
+    fail->SetActive(false);
+    Node* menu = window->CreateChild("MenuUI");
+    menu->SetSize({1080, 1920});
+    menu->CreateChild("bg")->SetSize({1080, 1920});
+    menu->FindChild("bg")->AddImage(Hex("#1F2933"));
+    EXPECT_EQ(Renderer::BackdropColor(&root, {1080, 1920}, Renderer::kDefaultLetterbox), Hex("#1F2933"));
+    EXPECT_EQ(Renderer::BackdropColor(nullptr, {1080, 1920}, Renderer::kDefaultLetterbox),
+              Renderer::kDefaultLetterbox);
+    // Through the screen: the bars beside the forms' own picture are painted so.
+    Node* group = UIManager::UIRoot()->Child(0);
+    Node* screenForm = group->CreateChild("StartUI");
+    screenForm->SetSize({1080, 1920});
+    screenForm->AddImage(Hex("#336699"));
+    ASSERT_TRUE(screen->DrawIfChanged());
+    const int bar = static_cast<int>(screen->CurrentViewport().offsetX) - 2;
+    ASSERT_GT(bar, 0);
+    EXPECT_TRUE(Near(PixelAt(Picture(), bar, 450), Hex("#336699")));
+    Destroy(screenForm);
 }
 
 TEST_F(RendererTest, TranslucentRoundedBlocksBlendOnceAcrossTheirTiles) {

@@ -40,7 +40,7 @@ inline Color Hex(const char* hex) {
 
 // The cells' colour table: the value's remainder by 8, keeping its sign.
 inline Color CellColor(int value) {
-    static const char* table[] = {"#F94144", "#F3722C", "#F8961E", "#F9844A",
+    static const char* table[] = {"#F94144", "#E97015", "#F8961E", "#FA835D",
                                   "#F9C74F", "#90BE6D", "#43AA8B", "#4D908E"};
     const int key = value % 8;
     return Hex(key < 0 ? "#8E7DBE" : table[key]);

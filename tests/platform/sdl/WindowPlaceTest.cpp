@@ -1,6 +1,10 @@
-// The game window's size and place: a size larger than the desktop is made to fit its usable area,
+// The game window's size and place: a size larger than the desktop is made to fit its usable area
+// (frame included, shape kept),
 // and a remembered place comes back as it was, or centred when it lies on no display any more.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "SdlFixture.h"
 #include "platform/sdl/Display.h"
@@ -27,18 +31,22 @@ protected:
     }
 };
 
-TEST_F(WindowPlaceTest, ASizeLargerThanTheDesktopIsClampedToItsUsableArea) {
+TEST_F(WindowPlaceTest, ASizeLargerThanTheDesktopIsMadeToFitItsUsableAreaKeepingItsShape) {
     auto d = Open(400, 500);
     ASSERT_TRUE(d);
     const SDL_Rect usable = Usable();
     ASSERT_GT(usable.w, 0);
+    auto scaled = [](int side, int from, int to) {
+        return static_cast<int>(std::floor(double(side) * to / from));
+    };
+    const int square = std::min(usable.w, usable.h);
     struct Case {
         int w, h, wantW, wantH;
     } cases[] = {
         {400, 500, 400, 500},
-        {usable.w + 1000, 500, usable.w, 500},
-        {300, usable.h * 3, 300, usable.h},
-        {20000, 20000, usable.w, usable.h},
+        {usable.w + 1000, 500, usable.w, scaled(500, usable.w + 1000, usable.w)},
+        {300, usable.h * 3, std::max(Display::kMinWidth, scaled(300, usable.h * 3, usable.h)), usable.h},
+        {20000, 20000, square, square},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
@@ -77,6 +85,24 @@ TEST_F(WindowPlaceTest, ARememberedPlaceComesBackAndOneOffEveryDisplayIsCentred)
 
     d->Restore({0, 0, 0, 0, false});  // a damaged record changes nothing
     EXPECT_EQ(d->Place().width, p.width);
+}
+
+TEST(WindowUnitsTest, ASizeTooLargeForTheAreaShrinksOnBothSidesAlike) {
+    struct Case {
+        int w, h, areaW, areaH, wantW, wantH;
+    } cases[] = {
+        {720, 1280, 1920, 1080, 607, 1080},   // 9:16 on a 1080-high desktop stays 9:16
+        {720, 1280, 1920, 1055, 593, 1055},   // ... and inside a 25-pixel title bar
+        {720, 1280, 1920, 1440, 720, 1280},   // it fits: as asked
+        {3000, 1000, 1500, 1000, 1500, 500},  // too wide
+        {1000, 1000, 0, 0, 1000, 1000},       // no area told: as asked
+    };
+    for (const Case& c : cases) {
+        int w = c.w, h = c.h;
+        FitShape(w, h, c.areaW, c.areaH);
+        EXPECT_EQ(w, c.wantW) << c.w << "x" << c.h << " in " << c.areaW << "x" << c.areaH;
+        EXPECT_EQ(h, c.wantH) << c.w << "x" << c.h << " in " << c.areaW << "x" << c.areaH;
+    }
 }
 
 TEST(WindowUnitsTest, ADesktopToldInPixelsIsReadInTheUnitsWindowsAreSizedIn) {
