@@ -32,13 +32,21 @@
   }
 
   // ---- The browser's storage: /data is IndexedDB through the file system's IDBFS.
-  let syncing = false, syncAgain = false;
+  let syncing = false, syncAgain = false, raced = 0;
   function store() {
     if (!persistent || !playing) return;
     if (syncing) { syncAgain = true; return; }
     syncing = true;
     Module.FS.syncfs(false, function (err) {
       syncing = false;
+      // A file the game moved or removed while its folder was being stored (a save's temporary
+      // file, put in place meanwhile): stored again at once, with what is there now.
+      if (err && err instanceof Module.FS.ErrnoError && raced < 5) {
+        raced++;
+        store();
+        return;
+      }
+      raced = 0;
       if (err) {
         const full = err && (err.name === 'QuotaExceededError' || /quota/i.test(String(err.message || err)));
         problem(full ? 'The browser\u2019s storage is full: the game goes on, but what it saves now is kept in this tab only.'

@@ -42,6 +42,8 @@ async function tutorialToAMerge(page, how) {
   await h.tapRect(page, cells[3 * 7 + 6].rect, how);
   const after = await h.until(page, (t) => t.record && t.record.score > 0 && !t.isHandleNode, 'a scoring merge');
   assert.ok(after.record.score >= 18, `score ${after.record.score}`);
+  await page.waitForTimeout(500);  // the merge's save stored
+  assert.deepEqual(await page.evaluate(() => window.numerge.problems()), [], 'nothing for the page to say');
   return s;
 }
 
