@@ -196,10 +196,7 @@ GameResult PlayLevel(BalanceBot bot, RunState& s, int game, uint32_t seed, const
 }
 
 void StartLevel(RunState& s, int level) {
-    s.p.level = level;
-    s.p.board = core::GenerateBoard(level, [&s](int lo, int hi) { return s.draw.Random(lo, hi); });
-    s.p.queue.clear();
-    for (int i = 0; i < core::kQueueLength; ++i) s.p.queue.push_back(s.draw.QueueValue(level));
+    s.p = core::StartPosition(level, s.draw);
 }
 
 // The shop's price of any prop once `level` is reached: 100 x 2^(level div 3).

@@ -6,33 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/BoardRules.h"
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
 
 namespace numerge::automation {
 
 using namespace core;  // the checks read the play screen and the record throughout
-
-int GroupSize(const Board& b, int r, int c) {
-    bool seen[kBoardRows][kBoardCols] = {};
-    std::vector<std::pair<int, int>> stack{{r, c}};
-    seen[r][c] = true;
-    int n = 0;
-    while (!stack.empty()) {
-        auto [x, y] = stack.back();
-        stack.pop_back();
-        ++n;
-        const int dx[4] = {1, 0, -1, 0}, dy[4] = {0, 1, 0, -1};
-        for (int d = 0; d < 4; ++d) {
-            const int nx = x + dx[d], ny = y + dy[d];
-            if (nx < 0 || ny < 0 || nx >= kBoardRows || ny >= kBoardCols || seen[nx][ny]) continue;
-            if (b[nx][ny] != b[r][c]) continue;
-            seen[nx][ny] = true;
-            stack.push_back({nx, ny});
-        }
-    }
-    return n;
-}
 
 std::string CheckPlayAtRest(const PlayUIForm& form, const GlobalMgr& mgr) {
     std::ostringstream err;
@@ -67,7 +47,7 @@ std::string CheckPlayAtRest(const PlayUIForm& form, const GlobalMgr& mgr) {
     if (views != 49) err << views << " cell views under nodeParent; ";
     for (int r = 0; r < kBoardRows && map.size() == 49; ++r)
         for (int c = 0; c < kBoardCols; ++c)
-            if (GroupSize(shown, r, c) >= 3)
+            if (GroupSize(shown, BoardPos{r, c}) >= 3)
                 err << "unresolved group at " << BoardPos{r, c}.ToString() << "; ";
 
     const auto& queue = form.NumberQueue();

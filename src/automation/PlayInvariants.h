@@ -14,9 +14,6 @@ class PlayUIForm;
 
 namespace numerge::automation {
 
-// Size of the 4-connected group of equal values that holds (r, c).
-int GroupSize(const core::Board& board, int r, int c);
-
 // Every violation, each ending in "; " (empty when all hold).
 std::string CheckPlayAtRest(const core::PlayUIForm& form, const core::GlobalMgr& mgr);
 

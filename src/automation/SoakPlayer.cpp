@@ -253,7 +253,8 @@ void SoakPlayer::TapCell() {
             for (int c = 0; c < core::kBoardCols; ++c) {
                 core::Board tried = board;
                 tried[r][c] += head;
-                if (tried[r][c] > 0 && GroupSize(tried, r, c) >= 3) merging.push_back({r, c});
+                if (tried[r][c] > 0 && core::GroupSize(tried, core::BoardPos{r, c}) >= 3)
+                    merging.push_back({r, c});
             }
         if (!merging.empty())
             pos = merging[static_cast<size_t>(

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/BoardRules.h"
 #include "core/RandomHelper.h"
-#include "core/Solver.h"
 #include "persistence/DataManagerPool.h"
 #include "platform/engine/Engine.h"
 
@@ -20,13 +20,8 @@ GlobalCtr::GlobalCtr() {
     platform::ProcessReset::Register([] { GlobalCtr::DropInstance(); });
 }
 
-const std::array<int, 10>& GlobalCtr::NumberNodeSolider() {
-    numberNodeSolider[9] = -taskValue();
-    return numberNodeSolider;
-}
-
 int GlobalCtr::taskValue() const {
-    return 3 * globalMgr->Level() + 4;
+    return TaskValue(globalMgr->Level());
 }
 
 int GlobalCtr::GolaScore() const {

@@ -17,7 +17,6 @@ public:
 
     int boradRow = kBoardRows;
     int boradCol = kBoardCols;
-    std::array<int, 10> numberNodeSolider{-1, 4, -1, 3, 3, 1, 1, 1, 5, 0};
     GlobalMgr* globalMgr = nullptr;
     RewardAdEnum nowRewardAdType = RewardAdEnum::None;
     float AdTimer = -1;
@@ -25,8 +24,6 @@ public:
     bool ReviveRewardSucess() const { return m_reviveRewardSucess; }
     void SetReviveRewardSucess(bool v) { m_reviveRewardSucess = v; }
 
-    // The queue-value table, its last entry first overwritten with -taskValue.
-    const std::array<int, 10>& NumberNodeSolider();
     int taskValue() const;  // 3 * level + 4
     int GolaScore() const;  // 700 * level - 200
     // The stored board, generated and stored when absent.

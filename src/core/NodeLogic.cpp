@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/GlobalData.h"
 #include "core/NodeColors.h"
 #include "platform/engine/UIForm.h"
 
@@ -38,11 +37,6 @@ void NodeLogic::SetValue(int value) {
 
 void NodeLogic::SetPos(BoardPos pos) {
     m_pos = pos;
-    m_dir = {};
-    if (pos.x <= kBoardRows - 2) m_dir[0] = BoardPos{pos.x + 1, pos.y};
-    if (pos.y <= kBoardCols - 2) m_dir[1] = BoardPos{pos.x, pos.y + 1};
-    if (pos.x >= 1) m_dir[2] = BoardPos{pos.x - 1, pos.y};
-    if (pos.y >= 1) m_dir[3] = BoardPos{pos.x, pos.y - 1};
 }
 
 void NodeLogic::SetOnClick(std::function<void()> onClick) {

@@ -1,10 +1,8 @@
 #pragma once
-// A board cell view: its position, its value shown on a coloured block, its four neighbour
-// positions, and the tap that hands it to the play screen. A thin view over a scene node; the view
-// outlives its node safely (it then only keeps the numbers).
-#include <array>
+// A board cell view: its position, its value shown on a coloured block, and the tap that hands it
+// to the play screen (the rules of the board, neighbours included, live in core/BoardRules.h). A thin view
+// over a scene node; the view outlives its node safely (it then only keeps the numbers).
 #include <functional>
-#include <optional>
 
 #include "core/BoardPos.h"
 #include "platform/engine/Node.h"
@@ -25,10 +23,7 @@ public:
     void SetValue(int value);
 
     BoardPos Pos() const { return m_pos; }
-    void SetPos(BoardPos pos);  // also recomputes dir
-
-    // Neighbour positions in the fixed order (x+1, y), (x, y+1), (x-1, y), (x, y-1); empty off the board.
-    const std::array<std::optional<BoardPos>, 4>& dir() const { return m_dir; }
+    void SetPos(BoardPos pos);
 
     // The tap on the cell.
     void SetOnClick(std::function<void()> onClick);
@@ -39,7 +34,6 @@ private:
     platform::NodeRef blockImage;
     BoardPos m_pos;
     int m_value = 0;
-    std::array<std::optional<BoardPos>, 4> m_dir{};
 };
 
 }  // namespace numerge::core

@@ -38,12 +38,6 @@ constexpr DaoJuWidgets kDaoJuWidgets[kDaoJuCount] = {
 constexpr int kNumberLineSiblingIndex = 7;
 }  // namespace
 
-void RecordRemoval(EmptyNodeRecord& record, BoardPos removed) {
-    BoardPos& entry = record[static_cast<size_t>(removed.y)];
-    entry.x += 1;
-    if (removed.x > entry.y) entry.y = removed.x;
-}
-
 void RegisterPlayUIForm() {
     platform::UIManager::RegisterForm("PlayUI", [] { return std::make_unique<PlayUIForm>(); });
 }

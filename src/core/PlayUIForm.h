@@ -9,12 +9,14 @@
 //   PlayUIForm_Undo.cpp   recording a step, undo, restart, revive, back to the menu
 //   PlayUIForm_Props.cpp  the seven props and their counts
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/BoardPos.h"
+#include "core/BoardRules.h"
 #include "core/CellGrid.h"
 #include "core/Enums.h"
 #include "core/GlobalData.h"
@@ -28,11 +30,6 @@
 namespace numerge::core {
 
 class GlobalMgr;
-
-// The refill record: one pair per column, x the number of cells removed from that column and y the
-// largest row index among them.
-using EmptyNodeRecord = std::array<BoardPos, kBoardCols>;
-void RecordRemoval(EmptyNodeRecord& record, BoardPos removed);
 
 // Makes "PlayUI" known to the form manager (the game state that starts a run opens it by that name).
 void RegisterPlayUIForm();
@@ -89,13 +86,13 @@ public:
     void CreateNumberNode(std::optional<int> nodeValue = std::nullopt);
     void FillNumberSolider();
 
-    // Taps and merges.
+    // Taps and merges (PlayUIForm_Merge.cpp): a tap plays the plan the board's rules give it.
     void ClickNode(const CellPtr& node);
-    bool SearchSameNode(const CellPtr& node);
+    // The board scan: the next merge of the move's plan, or, for a board changed outside a tap, a plan
+    // made now; once none is left the move ends.
     void CheckAllBroad();
-    void GenerateNewNode(const EmptyNodeRecord& emptyNode);
-    void GenAndCheckNode(EmptyNodeRecord temp, float waitTime);
-    std::vector<CellPtr> SearchNodeByValue(int value) const;
+    // The board as the cells stand (kNoCell where none is), the queue and the level.
+    Position BoardPosition() const;
     int GetRandomNodeValue() const;
     void IncreamScore(int score);
     void ShowGoodText(int number);
@@ -191,6 +188,15 @@ private:
     int RandomQueueValue() const;
     // Takes a cell out of the board map (when it still holds it) and destroys its view.
     void RemoveCell(const CellPtr& cell);
+    // One merge of a plan: its slides, points, refill and queue entry, then the next scan.
+    void RunMerge(const MergeEvent& merge);
+    // The falls and new cells of a refill.
+    void ApplyRefill(const RefillStep& moves);
+    // After `waitTime` the refill `refill` makes of the board as it then stands, then (0.12 s later) the
+    // scan.
+    void RefillThenScan(std::function<RefillStep(const Position&)> refill, float waitTime);
+    // The places a prop removed, refilled after `waitTime` with values drawn then, then the scan.
+    void RefillRemoved(const RemovalRecord& record, float waitTime);
     void ReturnQueueToPool();
     void SetDaoJuText(int kind);
     // The prop's button as its count and state say: its own colour, armed, or grey when used up.
@@ -261,6 +267,11 @@ private:
     bool isStartTimer = false;
     bool isUseKillSomeNum = false;
     bool isUseAddFive = false;
+
+    // The move under way: its merges still to show.
+    std::vector<MergeEvent> m_plan;
+    size_t m_nextMerge = 0;
+    bool m_planned = false;
 
     bool m_listening = false;
     int m_focusListener = -1;

@@ -137,7 +137,7 @@ void PlayUIForm::NextLevel() {
     FillNumberSolider();
     InitDaojuNumberStr();
     // Cells below the new level's range are re-rolled into it.
-    const int lowest = 3 * mgr.Level() - 2;
+    const int lowest = LowestCellValue(mgr.Level());
     for (const auto& [pos, cell] : nodeMap) {
         if (cell->Value() >= lowest) continue;
         CellPtr target = cell;

@@ -1,17 +1,17 @@
-// The rule of the game: a tap adds the queue's head to a cell; a group of three or more equal
-// neighbours merges into it, scores, refills from the top and rescans, so one tap can chain.
-// The merge timeline is built while the group is searched: 0.1 s pause, one 0.3 s stage per
-// dequeued cell that found members (last found slides first), then A (points) at +0, B (refill)
-// at +0.2 and C (next scan) at +0.3 after the stages.
+// The move on the board, animated: a tap takes its plan from the board's rules (core/BoardRules.h),
+// the new values drawn from the game's random source, and the screen plays the plan step by step.
+// A merge's timeline: 0.1 s pause, one 0.3 s stage per dequeued cell that found members (last found
+// slides first), then A (points) at +0, B (refill) at +0.2 and C (next scan) at +0.3 after the
+// stages. A board changed outside a tap (a prop, the next level) is planned when it is scanned.
 #include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
+#include "core/BoardRules.h"
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
-#include "core/RandomHelper.h"
 #include "core/Statistics.h"
 #include "core/StoredRange.h"
 #include "platform/engine/Engine.h"
@@ -28,6 +28,18 @@ void PlayUIForm::RemoveCell(const CellPtr& cell) {
     if (platform::Node* node = cell->GetNode()) platform::Destroy(node);
 }
 
+Position PlayUIForm::BoardPosition() const {
+    Position p;
+    p.level = Mgr().Level();
+    for (int r = 0; r < boradRow; ++r)
+        for (int c = 0; c < boradCol; ++c) {
+            const CellPtr* cell = nodeMap.Get(BoardPos{r, c});
+            p.board[r][c] = cell && *cell ? (*cell)->Value() : kNoCell;
+        }
+    for (const TilePtr& tile : m_nubmerNodesList) p.queue.push_back(tile->Value());
+    return p;
+}
+
 void PlayUIForm::ClickNode(const CellPtr& node) {
     if (isHandleNode || m_nubmerNodesList.empty()) return;
     isHandleNode = true;
@@ -35,24 +47,34 @@ void PlayUIForm::ClickNode(const CellPtr& node) {
     GlobalCtr::I().SaveLastData();
     SetUndoLocked(false);
 
+    TapMode mode = TapMode::Normal;
     if (isUseKillSomeNum) {
         isUseKillSomeNum = false;
-        std::vector<CellPtr> cells = SearchNodeByValue(node->Value());
-        EmptyNodeRecord record{};
-        for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
-            CellPtr cell = *it;
-            RecordRemoval(record, cell->Pos());
+        mode = TapMode::Clear;
+    } else if (isUseAddFive) {
+        isUseAddFive = false;
+        mode = TapMode::AddFive;
+    }
+    GameRefill draws;
+    TapOutcome plan = PlayTap(BoardPosition(), node->Pos(), draws, mode);
+    m_plan = std::move(plan.merges);
+    m_nextMerge = 0;
+    m_planned = true;
+
+    if (mode == TapMode::Clear) {
+        for (auto it = plan.cells.rbegin(); it != plan.cells.rend(); ++it) {
+            CellPtr cell = nodeMap.at(*it);
             platform::DoScale(cell->GetNode(), 0.0f, 0.3f)->OnComplete(Alive([this, cell] {
                 RemoveCell(cell);
             }));
         }
-        GenAndCheckNode(record, 0.32f);
+        RefillThenScan([refill = std::move(plan.refill)](const Position&) { return refill; }, 0.32f);
         return;
     }
 
-    if (isUseAddFive) {
-        isUseAddFive = false;
-        for (const CellPtr& cell : SearchNodeByValue(node->Value())) {
+    if (mode == TapMode::AddFive) {
+        for (const BoardPos& pos : plan.cells) {
+            CellPtr cell = nodeMap.at(pos);
             platform::DoScale(cell->GetNode(), 0.0f, 0.3f)->OnComplete(Alive([cell] {
                 cell->SetValue(SaturatedAdd(cell->Value(), 5));
                 platform::DoScale(cell->GetNode(), 1.0f, 0.3f);
@@ -65,19 +87,22 @@ void PlayUIForm::ClickNode(const CellPtr& node) {
     const int added = TakeHeadNumber();
     platform::DoScale(node->GetNode(), 0.7f, 0.05f)
         ->SetEase(platform::Ease::Linear)
-        ->OnComplete(Alive([this, node, added] {
+        ->OnComplete(Alive([this, node, added, removed = plan.cellRemoved, refill = std::move(plan.refill),
+                            scanned = plan.scanned] {
             node->SetValue(SaturatedAdd(node->Value(), added));
-            if (node->Value() <= 0) {
-                const BoardPos pos = node->Pos();
+            if (removed) {
                 RemoveCell(node);
-                EmptyNodeRecord record{};
-                record[static_cast<size_t>(pos.y)] = BoardPos{1, pos.x};
-                GenerateNewNode(record);
+                ApplyRefill(refill);
                 platform::Scheduler::Invoke(*this, "CheckAllBroad", 0.12f, [this] { CheckAllBroad(); });
                 return;
             }
             platform::DoScale(node->GetNode(), 1.0f, 0.1f)->SetEase(platform::Ease::Linear);
-            if (SearchSameNode(node)) return;
+            if (scanned) {
+                CheckAllBroad();  // the tap's own merge, then the chain
+                return;
+            }
+            // A tap that merges nothing ends the move without a scan.
+            m_planned = false;
             isHandleNode = false;
             SaveThisStep();
             if (m_nubmerNodesList.empty()) {
@@ -87,65 +112,14 @@ void PlayUIForm::ClickNode(const CellPtr& node) {
         }));
 }
 
-bool PlayUIForm::SearchSameNode(const CellPtr& node) {
-    // The group first, without a tween: most cells looked at form none.
-    // Pointers into nodeMap, which nothing changes during the search: no copies, no allocations.
-    struct Join {
-        const CellPtr* cell;
-        BoardPos to;  // the neighbour it moves onto
-        bool first;   // the first one joining onto that neighbour
-    };
-    const int v = node->Value();
-    // A cell with no equal neighbour forms no group: the board scan asks this of most cells.
-    bool anyEqual = false;
-    for (const std::optional<BoardPos>& d : node->dir()) {
-        if (!d) continue;
-        const CellPtr* held = nodeMap.Get(*d);
-        if (held && (*held)->Value() == v) {
-            anyEqual = true;
-            break;
-        }
-    }
-    if (!anyEqual) return false;
-    int sameNum = 1;
-    EmptyNodeRecord record{};
-    std::array<std::array<bool, kBoardCols>, kBoardRows> visited{};
-    auto seen = [&visited](BoardPos p) -> bool& {  // cells stand on the board
-        return visited[static_cast<size_t>(p.x)][static_cast<size_t>(p.y)];
-    };
-    seen(node->Pos()) = true;
-    constexpr size_t kCells = static_cast<size_t>(kBoardRows) * static_cast<size_t>(kBoardCols);
-    std::array<Join, kCells> joins;
-    size_t joinCount = 0;
-    std::array<const CellPtr*, kCells> fifo;
-    fifo[0] = &node;
-    size_t fifoCount = 1;
-    for (size_t head = 0; head < fifoCount; ++head) {
-        const CellPtr& cur = *fifo[head];
-        bool first = true;
-        for (const std::optional<BoardPos>& d : cur->dir()) {
-            if (!d) continue;
-            const CellPtr* held = nodeMap.Get(*d);
-            if (!held) continue;
-            const CellPtr& nb = *held;
-            if (nb->Value() != v || seen(nb->Pos())) continue;
-            RecordRemoval(record, nb->Pos());
-            ++sameNum;
-            seen(nb->Pos()) = true;
-            fifo[fifoCount++] = &nb;
-            joins[joinCount++] = {&nb, cur->Pos(), first};
-            first = false;
-        }
-    }
-    if (sameNum < 3) return false;
-
-    // The same tweens, made in the same order, as the search has always made them.
+void PlayUIForm::RunMerge(const MergeEvent& merge) {
+    const CellPtr node = nodeMap.at(merge.survivor);
+    const int v = merge.value;
     platform::SequencePtr S = platform::NewSequence();
-    for (size_t k = 0; k < joinCount; ++k) {
-        const Join& j = joins[k];
-        platform::TweenPtr move =
-            platform::DoMove((*j.cell)->GetNode(), m_nodePosArray[j.to.x][j.to.y], 0.3f);
-        move->OnComplete(Alive([this, nb = *j.cell] {
+    for (const Join& j : merge.joins) {
+        const CellPtr nb = nodeMap.at(j.cell);
+        platform::TweenPtr move = platform::DoMove(nb->GetNode(), m_nodePosArray[j.onto.x][j.onto.y], 0.3f);
+        move->OnComplete(Alive([this, nb] {
             platform::Engine::PlaySound("merge");
             RemoveCell(nb);
         }));
@@ -157,18 +131,17 @@ bool PlayUIForm::SearchSameNode(const CellPtr& node) {
 
     ++m_continueNumber;
     Statistics::I().Merged(m_continueNumber);
-    S->AppendCallback(Alive([this, node, v, sameNum] {
-        const int points = SaturatedMul(sameNum, v);
+    S->AppendCallback(Alive([this, node, v, points = merge.points] {
         IncreamScore(points);
         txt_increamScore->SetText("+" + std::to_string(points));
         node->SetValue(SaturatedAdd(v, 1));
         if (node->Value() > Mgr().MaxMergeNum()) Mgr().SetMaxMergeNum(node->Value());
     }));
     S->AppendInterval(0.2f);
-    S->AppendCallback(Alive([this, record] {
+    S->AppendCallback(Alive([this, refill = merge.refill, queued = merge.queued] {
         ShowGoodText(m_continueNumber);
-        GenerateNewNode(record);
-        CreateNumberNode();
+        ApplyRefill(refill);
+        if (queued) CreateNumberNode(*queued);
     }));
     S->AppendInterval(0.1f);
     S->AppendCallback(Alive([this] {
@@ -177,59 +150,67 @@ bool PlayUIForm::SearchSameNode(const CellPtr& node) {
     }));
     S->PrependInterval(0.1f);
     S->SetEase(platform::Ease::Linear);
-    return true;
 }
 
-void PlayUIForm::GenerateNewNode(const EmptyNodeRecord& emptyNode) {
-    for (int c = 0; c < boradCol; ++c) {
-        const int n = emptyNode[static_cast<size_t>(c)].x;
-        const int m = emptyNode[static_cast<size_t>(c)].y;
-        // The cells above the gaps fall; each missing cell on the way lengthens the fall.
-        int shift = 1;
-        for (int r = m - 1; r >= 0; --r) {
-            auto it = nodeMap.find(BoardPos{r, c});
-            if (it == nodeMap.end()) {
-                ++shift;
-                continue;
-            }
-            CellPtr cell = it->second;
-            const BoardPos to{r + shift, c};
-            platform::DoMove(cell->GetNode(), m_nodePosArray[to.x][to.y], 0.1f);
-            cell->SetPos(to);
-            nodeMap[to] = cell;
+void PlayUIForm::ApplyRefill(const RefillStep& moves) {
+    for (const RefillMove& m : moves) {
+        if (!m.arrives) {
+            // A cell above the gaps falls.
+            CellPtr cell = nodeMap.at(m.from);
+            platform::DoMove(cell->GetNode(), m_nodePosArray[m.to.x][m.to.y], 0.1f);
+            cell->SetPos(m.to);
+            nodeMap[m.to] = cell;
+            continue;
         }
-        // New cells enter at the top rows from the column's entry point.
-        for (int j = 0; j < n; ++j) {
-            const BoardPos pos{j, c};
-            CellPtr cell = InitNode(pos, GetRandomNodeValue());
-            platform::Node* view = cell->GetNode();
-            view->SetWorldPosition(newNodePosArray[static_cast<size_t>(c)]->WorldPosition());
-            nodeMap[pos] = cell;
-            platform::DoMove(view, m_nodePosArray[pos.x][pos.y], 0.1f);
-        }
+        // A new cell enters at the top from the column's entry point.
+        CellPtr cell = InitNode(m.to, m.value);
+        platform::Node* view = cell->GetNode();
+        view->SetWorldPosition(newNodePosArray[static_cast<size_t>(m.to.y)]->WorldPosition());
+        nodeMap[m.to] = cell;
+        platform::DoMove(view, m_nodePosArray[m.to.x][m.to.y], 0.1f);
     }
 }
 
-void PlayUIForm::GenAndCheckNode(EmptyNodeRecord temp, float waitTime) {
+void PlayUIForm::RefillThenScan(std::function<RefillStep(const Position&)> refill, float waitTime) {
     platform::Routine routine;
-    routine.Wait(waitTime).Then([this, temp] { GenerateNewNode(temp); }).Wait(0.12f).Then([this] {
-        CheckAllBroad();
-    });
+    routine.Wait(waitTime)
+        .Then([this, refill = std::move(refill)] { ApplyRefill(refill(BoardPosition())); })
+        .Wait(0.12f)
+        .Then([this] { CheckAllBroad(); });
     platform::Scheduler::StartRoutine(*this, std::move(routine));
 }
 
+void PlayUIForm::RefillRemoved(const RemovalRecord& record, float waitTime) {
+    // The places are refilled as they stand then, with values drawn then.
+    RefillThenScan(
+        [record](const Position& now) {
+            Board board = now.board;
+            GameRefill draws;
+            return Refill(board, record, now.level, draws);
+        },
+        waitTime);
+}
+
 void PlayUIForm::CheckAllBroad() {
-    for (int r = 0; r < boradRow; ++r) {
-        for (int c = 0; c < boradCol; ++c) {
-            auto it = nodeMap.find(BoardPos{r, c});
-            if (it == nodeMap.end()) {
-                platform::Log::Error("PlayUI: no cell at " + BoardPos{r, c}.ToString() +
-                                     " during the board scan");
-                continue;
-            }
-            if (SearchSameNode(it->second)) return;
-        }
+    if (!m_planned) {
+        // New cells came outside a tap: the scan is planned now, with values drawn now.
+        const Position now = BoardPosition();
+        for (int r = 0; r < boradRow; ++r)
+            for (int c = 0; c < boradCol; ++c)
+                if (now.board[r][c] == kNoCell)
+                    platform::Log::Error("PlayUI: no cell at " + BoardPos{r, c}.ToString() +
+                                         " during the board scan");
+        GameRefill draws;
+        m_plan = SettleBoard(now, draws).merges;
+        m_nextMerge = 0;
+        m_planned = true;
     }
+    if (m_nextMerge < m_plan.size()) {
+        RunMerge(m_plan[m_nextMerge++]);
+        return;
+    }
+    m_plan.clear();
+    m_planned = false;
     SaveThisStep();
     Statistics::I().Reached(Mgr().Level(), Mgr().Score());
     isHandleNode = false;
@@ -238,16 +219,8 @@ void PlayUIForm::CheckAllBroad() {
     CheckCompleteGola();
 }
 
-std::vector<PlayUIForm::CellPtr> PlayUIForm::SearchNodeByValue(int value) const {
-    std::vector<CellPtr> cells;
-    for (const auto& [pos, cell] : nodeMap)
-        if (cell->Value() == value) cells.push_back(cell);
-    return cells;
-}
-
 int PlayUIForm::GetRandomNodeValue() const {
-    const int level = Mgr().Level();
-    return RandomHelper::Random(3 * level - 2, 3 * level + 4);
+    return GameRefill().CellValue(Mgr().Level());
 }
 
 void PlayUIForm::IncreamScore(int score) {

@@ -139,7 +139,7 @@ void PlayUIForm::DaoJu_AddFive() {
 void PlayUIForm::DaoJu_KillRow() {
     SpendDaoJu(DaoJuEnum::KillRow);
     const int r = RandomHelper::Random(0, boradRow - 1);
-    EmptyNodeRecord record{};
+    RemovalRecord record{};
     for (int c = 0; c < boradCol; ++c) {
         auto it = nodeMap.find(BoardPos{r, c});
         if (it != nodeMap.end()) {
@@ -150,7 +150,7 @@ void PlayUIForm::DaoJu_KillRow() {
         }
         record[static_cast<size_t>(c)] = BoardPos{1, r};
     }
-    GenAndCheckNode(record, 0.15f);
+    RefillRemoved(record, 0.15f);
 }
 
 void PlayUIForm::DaoJu_KillCol() {
@@ -162,9 +162,9 @@ void PlayUIForm::DaoJu_KillCol() {
         CellPtr cell = it->second;
         platform::DoScale(cell->GetNode(), 0.0f, 0.1f)->OnComplete(Alive([this, cell] { RemoveCell(cell); }));
     }
-    EmptyNodeRecord record{};
+    RemovalRecord record{};
     record[static_cast<size_t>(c)] = BoardPos{boradRow, boradRow - 1};
-    GenAndCheckNode(record, 0.15f);
+    RefillRemoved(record, 0.15f);
 }
 
 }  // namespace numerge::core

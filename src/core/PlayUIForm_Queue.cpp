@@ -5,14 +5,12 @@
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
-#include "core/RandomHelper.h"
 #include "platform/engine/Tween.h"
 
 namespace numerge::core {
 
 int PlayUIForm::RandomQueueValue() const {
-    const auto& table = GlobalCtr::I().NumberNodeSolider();
-    return table[static_cast<size_t>(RandomHelper::Random(0, 9))];
+    return GameRefill().QueueValue(Mgr().Level());
 }
 
 void PlayUIForm::InitNumberSolider() {

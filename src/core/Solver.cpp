@@ -1,202 +1,12 @@
 #include "core/Solver.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <limits>
 
-#include "core/RandomHelper.h"
+#include "core/StoredRange.h"
 
 namespace numerge::core {
-
-namespace {
-
-// A place whose cell was removed and not yet refilled.
-constexpr int kEmpty = INT_MIN;
-
-using Record = std::array<BoardPos, kBoardCols>;  // per column: cells removed, largest row removed
-
-void NoteRemoval(Record& record, BoardPos removed) {
-    BoardPos& entry = record[static_cast<size_t>(removed.y)];
-    entry.x += 1;
-    if (removed.x > entry.y) entry.y = removed.x;
-}
-
-// The cells above the gaps fall (each gap on the way lengthens the fall), then new cells enter at
-// the top rows, column by column, top row first — the order in which the game draws them.
-void Refill(Board& b, const Record& record, int level, RefillSource& refill) {
-    for (int c = 0; c < kBoardCols; ++c) {
-        const int n = record[static_cast<size_t>(c)].x;
-        const int m = record[static_cast<size_t>(c)].y;
-        int shift = 1;
-        for (int r = m - 1; r >= 0; --r) {
-            if (b[r][c] == kEmpty) {
-                ++shift;
-                continue;
-            }
-            b[r + shift][c] = b[r][c];
-        }
-        for (int j = 0; j < n; ++j) b[j][c] = refill.CellValue(level);
-    }
-}
-
-// The group of the cell at `start` as the game's breadth-first search finds it (neighbours down,
-// right, up, left), the start excluded, in the order found.
-void FindGroup(const Board& b, BoardPos start, std::vector<BoardPos>& found) {
-    static constexpr int kDr[4] = {1, 0, -1, 0};
-    static constexpr int kDc[4] = {0, 1, 0, -1};
-    found.clear();
-    const int v = b[start.x][start.y];
-    uint64_t visited = uint64_t{1} << (start.x * kBoardCols + start.y);
-    BoardPos fifo[kBoardRows * kBoardCols];
-    int head = 0, tail = 0;
-    fifo[tail++] = start;
-    while (head < tail) {
-        const BoardPos cur = fifo[head++];
-        for (int d = 0; d < 4; ++d) {
-            const int r = cur.x + kDr[d], c = cur.y + kDc[d];
-            if (r < 0 || r >= kBoardRows || c < 0 || c >= kBoardCols) continue;
-            const uint64_t bit = uint64_t{1} << (r * kBoardCols + c);
-            if (b[r][c] != v || (visited & bit) != 0) continue;
-            visited |= bit;
-            fifo[tail++] = BoardPos{r, c};
-            found.push_back(BoardPos{r, c});
-        }
-    }
-}
-
-// Size of the group a value would have at `pos` (the cell itself counted).
-int GroupSizeWith(Board b, BoardPos pos, int value) {
-    b[pos.x][pos.y] = value;
-    std::vector<BoardPos> found;
-    FindGroup(b, pos, found);
-    return 1 + static_cast<int>(found.size());
-}
-
-// The merge of the group at `at`, when it has three or more cells: scores, raises the survivor,
-// refills and adds a queue entry. False (and nothing changed) for a smaller group.
-bool MergeAt(SolverPosition& p, BoardPos at, RefillSource& refill, TapOutcome& out,
-             std::vector<BoardPos>& scratch) {
-    FindGroup(p.board, at, scratch);
-    if (scratch.size() < 2) return false;
-    const int v = p.board[at.x][at.y];
-    MergeEvent merge;
-    merge.survivor = at;
-    merge.removed = scratch;
-    merge.value = v;
-    merge.points = static_cast<int>(scratch.size() + 1) * v;
-    merge.number = static_cast<int>(out.merges.size()) + 1;
-    out.score += merge.points;
-    p.board[at.x][at.y] = v + 1;
-    out.maxValue = std::max(out.maxValue, v + 1);
-    Record record{};
-    for (const BoardPos& cell : scratch) {
-        NoteRemoval(record, cell);
-        p.board[cell.x][cell.y] = kEmpty;
-    }
-    Refill(p.board, record, p.level, refill);
-    if (p.queue.size() < static_cast<size_t>(kQueueLength)) p.queue.push_back(refill.QueueValue(p.level));
-    out.merges.push_back(std::move(merge));
-    return true;
-}
-
-// The first cell in row-major order whose group holds three or more cells, which is where a scan
-// row by row first finds a group: one labelling of the board instead of a search from every cell.
-std::optional<BoardPos> FirstGroupCell(const Board& b) {
-    constexpr int kCells = kBoardRows * kBoardCols;
-    bool seen[kCells] = {};
-    int stack[kCells];
-    for (int start = 0; start < kCells; ++start) {
-        if (seen[start]) continue;
-        const int v = b[start / kBoardCols][start % kBoardCols];
-        int top = 0, n = 0;
-        stack[top++] = start;
-        seen[start] = true;
-        while (top > 0) {
-            const int at = stack[--top];
-            ++n;
-            const int r = at / kBoardCols, c = at % kBoardCols;
-            const int next[4] = {r + 1 < kBoardRows ? at + kBoardCols : -1, c + 1 < kBoardCols ? at + 1 : -1,
-                                 r > 0 ? at - kBoardCols : -1, c > 0 ? at - 1 : -1};
-            for (int nb : next) {
-                if (nb < 0 || seen[nb] || b[nb / kBoardCols][nb % kBoardCols] != v) continue;
-                seen[nb] = true;
-                stack[top++] = nb;
-            }
-        }
-        // Groups are met in the order of their first cell: the first large one is the one.
-        if (n >= 3) return BoardPos{start / kBoardCols, start % kBoardCols};
-    }
-    return std::nullopt;
-}
-
-// The chain: scan row by row for the first group that merges, until a scan finds none.
-void Chain(SolverPosition& p, RefillSource& refill, TapOutcome& out, std::vector<BoardPos>& scratch) {
-    while (const std::optional<BoardPos> at = FirstGroupCell(p.board)) MergeAt(p, *at, refill, out, scratch);
-}
-
-}  // namespace
-
-std::array<int, 10> QueueValueTable(int level) {
-    return {-1, 4, -1, 3, 3, 1, 1, 1, 5, -(3 * level + 4)};
-}
-
-int SeededRefill::Random(int minValue, int maxValue) {
-    return RandomHelper::Draw(m_generator, minValue, maxValue);
-}
-
-int SeededRefill::CellValue(int level) {
-    return Random(LowestCellValue(level), HighestCellValue(level));
-}
-
-int SeededRefill::QueueValue(int level) {
-    return QueueValueTable(level)[static_cast<size_t>(Random(0, 9))];
-}
-
-Board GenerateBoard(int level, const std::function<int(int, int)>& random) {
-    Board result{};
-    bool marked[kBoardRows][kBoardCols] = {};
-
-    std::vector<int> L;
-    for (int v = LowestCellValue(level); v <= HighestCellValue(level); ++v) L.push_back(v);
-    auto push = [&L](int v) {
-        auto it = std::find(L.begin(), L.end(), v);
-        if (it != L.end()) L.erase(it);
-        L.push_back(v);
-    };
-
-    for (int i = 0; i < kBoardRows; ++i) {
-        for (int j = 0; j < kBoardCols; ++j) {
-            int e = 7;
-            if (i > 0 && marked[i - 1][j]) {
-                push(result[i - 1][j]);
-                --e;
-            }
-            if (j > 0 && marked[i][j - 1]) {
-                push(result[i][j - 1]);
-                --e;
-            }
-            if (i > 0 && j > 0 && result[i - 1][j] == result[i][j - 1]) {
-                push(result[i - 1][j]);
-                --e;
-            }
-            int k = random(0, e - 1);
-            int value = L[static_cast<size_t>(k)];
-            result[i][j] = value;
-            if (i > 0 && value == result[i - 1][j]) marked[i][j] = marked[i - 1][j] = true;
-            if (j > 0 && value == result[i][j - 1]) marked[i][j] = marked[i][j - 1] = true;
-        }
-    }
-    return result;
-}
-
-SolverPosition StartPosition(int level, SeededRefill& draw) {
-    SolverPosition p;
-    p.level = level;
-    p.board = GenerateBoard(level, [&draw](int lo, int hi) { return draw.Random(lo, hi); });
-    for (int i = 0; i < kQueueLength; ++i) p.queue.push_back(draw.QueueValue(level));
-    return p;
-}
 
 SolverPosition SeededPosition(uint32_t seed, int level, int taps) {
     SeededRefill draw(seed);
@@ -209,45 +19,6 @@ SolverPosition SeededPosition(uint32_t seed, int level, int taps) {
     return p;
 }
 
-TapOutcome PlayTap(const SolverPosition& position, BoardPos tap, RefillSource& refill) {
-    TapOutcome out;
-    out.after = position;
-    if (position.queue.empty()) return out;
-    out.accepted = true;
-    SolverPosition& p = out.after;
-    out.added = p.queue.front();
-    p.queue.erase(p.queue.begin());
-    int& cell = p.board[tap.x][tap.y];
-    cell += out.added;
-    std::vector<BoardPos> scratch;
-    scratch.reserve(kBoardRows * kBoardCols);
-    if (cell <= 0) {
-        // Removed: its column refills at once, then the board is scanned.
-        out.cellRemoved = true;
-        cell = kEmpty;
-        Record record{};
-        record[static_cast<size_t>(tap.y)] = BoardPos{1, tap.x};
-        Refill(p.board, record, p.level, refill);
-        Chain(p, refill, out, scratch);
-        return out;
-    }
-    // A tap that merges nothing ends the step without a scan.
-    if (!MergeAt(p, tap, refill, out, scratch)) return out;
-    out.scoreBeforeRefill = out.merges.front().points;
-    Chain(p, refill, out, scratch);
-    return out;
-}
-
-TapOutcome SettleBoard(const SolverPosition& position, RefillSource& refill) {
-    TapOutcome out;
-    out.after = position;
-    out.accepted = true;
-    std::vector<BoardPos> scratch;
-    scratch.reserve(kBoardRows * kBoardCols);
-    Chain(out.after, refill, out, scratch);
-    return out;
-}
-
 std::optional<BoardPos> GreedyTap(const SolverPosition& position) {
     if (position.queue.empty()) return std::nullopt;
     const int head = position.queue.front();
@@ -255,11 +26,13 @@ std::optional<BoardPos> GreedyTap(const SolverPosition& position) {
     int bestScore = 0;
     for (int r = 0; r < kBoardRows; ++r)
         for (int c = 0; c < kBoardCols; ++c) {
-            const int v = position.board[r][c] + head;
+            const int v = SaturatedAdd(position.board[r][c], head);
             if (v <= 0) continue;
-            const int size = GroupSizeWith(position.board, BoardPos{r, c}, v);
-            if (size >= 3 && size * v > bestScore) {
-                bestScore = size * v;
+            Board tried = position.board;
+            tried[r][c] = v;
+            const int size = GroupSize(tried, BoardPos{r, c});
+            if (size >= 3 && SaturatedMul(size, v) > bestScore) {
+                bestScore = SaturatedMul(size, v);
                 best = BoardPos{r, c};
             }
         }
@@ -336,7 +109,7 @@ public:
         bool plainTaken = false;
         for (int r = 0; r < kBoardRows; ++r)
             for (int c = 0; c < kBoardCols; ++c) {
-                const int v = p.board[r][c] + head;
+                const int v = SaturatedAdd(p.board[r][c], head);
                 bool useful = v <= 0;
                 if (!useful) {
                     useful =
@@ -354,14 +127,15 @@ public:
 
     // The chance node of a tap `depth` taps from the end of the search: its outcome over the refill
     // draws, each followed by the best reply. Scaled by draws^depth.
-    Line Chance(const SolverPosition& p, BoardPos tap, int depth, int ply, bool bounded) {
+    Line Chance(const SolverPosition& p, BoardPos tap, int depth, int ply, bool bounded,
+                TapMode mode = TapMode::Normal) {
         Line total;
         for (int s = 0; s < m_draws; ++s) {
             // Every sibling meets the same draws (common random numbers), so they compare fairly.
             SampleRefill sample(SampleSeed(ply, s));
             CountingRefill counted(sample);
             if (bounded) Spend();
-            const TapOutcome o = PlayTap(p, tap, counted);
+            const TapOutcome o = PlayTap(p, tap, counted, mode, PlanDetail::Totals);
             // A tap that draws nothing has one outcome: it stands for all the draws.
             const Total weight = counted.Draws() == 0 ? m_draws - s : 1;
             Line line{o.score * Scale(depth - 1), o.score * Scale(depth - 1)};
@@ -396,13 +170,14 @@ public:
     }
 
     long Nodes() const { return m_nodes; }
+    int Draws() const { return m_draws; }
 
-private:
     uint64_t SampleSeed(int ply, int sample) const {
         return (static_cast<uint64_t>(m_options.seed) << 32) + static_cast<uint64_t>(ply) * 0x100000001b3ull +
                static_cast<uint64_t>(sample) * 0x9e3779b97f4a7c15ull;
     }
 
+private:
     void Spend() {
         ++m_nodes;
         if (m_options.nodeBudget > 0 && m_nodes > m_options.nodeBudget) throw OutOfBudget{};
@@ -418,8 +193,11 @@ private:
 Hint Solve(const SolverPosition& position, const SolverOptions& options) {
     Hint hint;
     if (position.queue.empty()) return hint;
-    const int deepest =
-        std::max(1, std::min(options.maxDepth, static_cast<int>(std::min<size_t>(position.queue.size(), 5))));
+    hint.armed = options.armed;
+    // An armed prop's tap takes no number: the known queue lasts one tap longer.
+    const int known = static_cast<int>(std::min<size_t>(position.queue.size(), kQueueLength)) +
+                      (options.armed == TapMode::Normal ? 0 : 1);
+    const int deepest = std::max(1, std::min(options.maxDepth, known));
     Search search(options);
 
     struct Root {
@@ -434,7 +212,8 @@ Hint Solve(const SolverPosition& position, const SolverOptions& options) {
             for (int r = 0; r < kBoardRows; ++r)
                 for (int c = 0; c < kBoardCols; ++c) {
                     const BoardPos tap{r, c};
-                    roots.push_back(Root{tap, search.Chance(position, tap, depth, 0, depth > 1)});
+                    roots.push_back(
+                        Root{tap, search.Chance(position, tap, depth, 0, depth > 1, options.armed)});
                 }
         } catch (const Search::OutOfBudget&) {
             break;
@@ -445,14 +224,16 @@ Hint Solve(const SolverPosition& position, const SolverOptions& options) {
     }
     hint.nodes = search.Nodes();
 
-    // The best line; among equal ones the tap whose own merge scores most, then row-major first.
+    // The best line; among equal ones the tap whose move scores most before new cells arrive, then
+    // row-major first.
     const Root* chosen = nullptr;
     int chosenOwn = 0;
     bool anyScores = false;
     for (const Root& root : best) {
         if (root.line.score > 0) anyScores = true;
         SampleRefill none(options.seed);
-        const int own = PlayTap(position, root.tap, none).scoreBeforeRefill;
+        const int own =
+            PlayTap(position, root.tap, none, options.armed, PlanDetail::Totals).scoreBeforeRefill;
         if (!chosen || root.line.value > chosen->line.value ||
             (root.line.value == chosen->line.value && own > chosenOwn)) {
             chosen = &root;
@@ -463,7 +244,39 @@ Hint Solve(const SolverPosition& position, const SolverOptions& options) {
     hint.tap = chosen->tap;
     hint.score = chosenOwn;
     hint.expected = static_cast<double>(chosen->line.score) / static_cast<double>(bestScale);
+
+    // Why: the move's merges over the search's own draws at the root.
+    int fewest = std::numeric_limits<int>::max(), firstSize = 0;
+    for (int s = 0; s < search.Draws(); ++s) {
+        SampleRefill sample(search.SampleSeed(0, s));
+        const TapOutcome o = PlayTap(position, *hint.tap, sample, options.armed);
+        fewest = std::min(fewest, static_cast<int>(o.merges.size()));
+        if (s == 0 && !o.merges.empty()) firstSize = static_cast<int>(o.merges.front().joins.size()) + 1;
+    }
+    if (fewest >= 2) {
+        hint.reason = HintReason::Chain;
+        hint.reasonCount = fewest;
+    } else if (fewest == 1) {
+        hint.reason = HintReason::Merge;
+        hint.reasonCount = firstSize;
+    } else {
+        hint.reason = HintReason::SetsUp;
+    }
     return hint;
+}
+
+std::string ReasonText(const Hint& hint) {
+    switch (hint.reason) {
+        case HintReason::Merge:
+            return "merge of " + std::to_string(hint.reasonCount);
+        case HintReason::Chain:
+            return "chain of " + std::to_string(hint.reasonCount);
+        case HintReason::SetsUp:
+            return "sets up a merge";
+        case HintReason::None:
+            break;
+    }
+    return "";
 }
 
 }  // namespace numerge::core

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "core/BoardRules.h"
+
 namespace numerge::core {
 
 namespace {
@@ -59,7 +61,7 @@ public:
     // slot, and the empty slots come last.
     void Queue(const char* member, std::optional<core::Queue>& queue, int level) {
         if (!queue) return;
-        const int low = -(3 * level + 4);
+        const int low = -TaskValue(level);
         core::Queue kept{};
         size_t n = 0;
         for (int v : *queue)

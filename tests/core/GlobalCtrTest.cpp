@@ -1,4 +1,3 @@
-#include "automation/PlayInvariants.h"
 #include "core/GlobalCtr.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +7,11 @@
 #include <vector>
 
 #include "CoreFixture.h"
+#include "core/BoardRules.h"
 
 namespace numerge::core {
 namespace {
 
-using automation::GroupSize;
 using testing::CoreTest;
 
 // Replays the candidate list of the generation from a finished board and checks every cell against
@@ -75,9 +74,9 @@ TEST_F(CoreTest, GeneratedBoardsFollowTheRules) {
                 for (int j = 0; j < kBoardCols; ++j) {
                     ASSERT_GE(b[i][j], c.lo);
                     ASSERT_LE(b[i][j], c.hi);
-                    ASSERT_LT(GroupSize(b, i, j), 3)
+                    ASSERT_LT(GroupSize(b, BoardPos{i, j}), 3)
                         << "level " << c.level << " cell (" << i << ", " << j << ")";
-                    if (GroupSize(b, i, j) == 2) pair = true;
+                    if (GroupSize(b, BoardPos{i, j}) == 2) pair = true;
                 }
             }
             boardsWithPairs += pair;
@@ -107,7 +106,7 @@ TEST_F(CoreTest, LevelFormulas) {
         mgr->SetLevel(c.level);
         EXPECT_EQ(ctr().taskValue(), c.task);
         EXPECT_EQ(ctr().GolaScore(), c.goal);
-        auto table = ctr().NumberNodeSolider();
+        auto table = QueueValueTable(c.level);
         EXPECT_EQ(table[9], -c.task);
         EXPECT_EQ(std::vector<int>(table.begin(), table.begin() + 9),
                   (std::vector<int>{-1, 4, -1, 3, 3, 1, 1, 1, 5}));

@@ -35,26 +35,6 @@ protected:
     void TearDown() override { platform::ProcessReset::RunAll(); }
 };
 
-TEST_F(NodeViewsTest, NeighbourOrderAndBounds) {
-    auto node = MakeCell();
-    NodeLogic cell(node.get());
-    using P = std::optional<BoardPos>;
-    struct Case {
-        BoardPos pos;
-        std::array<P, 4> dir;
-    } cases[] = {
-        {{0, 0}, {P{{1, 0}}, P{{0, 1}}, std::nullopt, std::nullopt}},
-        {{6, 6}, {std::nullopt, std::nullopt, P{{5, 6}}, P{{6, 5}}}},
-        {{3, 3}, {P{{4, 3}}, P{{3, 4}}, P{{2, 3}}, P{{3, 2}}}},
-        {{0, 6}, {P{{1, 6}}, std::nullopt, std::nullopt, P{{0, 5}}}},
-    };
-    for (const Case& c : cases) {
-        cell.SetPos(c.pos);
-        EXPECT_EQ(cell.Pos(), c.pos);
-        EXPECT_EQ(cell.dir(), c.dir) << c.pos.ToString();
-    }
-}
-
 TEST_F(NodeViewsTest, ColourTableKeepsTheSignOfTheRemainder) {
     struct Case {
         int value;

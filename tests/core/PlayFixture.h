@@ -70,8 +70,8 @@ inline Board Background() {
     return b;
 }
 
-// Size of the 4-connected group of equal values around (r, c).
-using automation::GroupSize;
+// Size of the 4-connected group of equal values around a cell.
+using core::GroupSize;
 
 // What the test writes into the game record before the play screen is opened.
 struct PlayRecord {

@@ -1,9 +1,11 @@
-// The solver's prediction of a tap against what the play screen then does: the same merges (cells
-// removed, survivor, points), and — with the refills drawn from the same seed — the same board at
-// rest, queue, score and highest merge.
+// The play screen against the plan the board's rules make for a tap: with the refills drawn from the
+// same seed, the screen shows the plan's merges in their order (each merge's points added at once,
+// one slide and sound per removed cell) and comes to rest on the plan's board, queue, score and
+// highest merge. Hand-made boards pin the rules themselves: survivors, members, points, removals.
 #include <random>
 
 #include "PlayFixture.h"
+#include "core/BoardRules.h"
 #include "core/Solver.h"
 
 namespace numerge::scenarios {
@@ -11,35 +13,53 @@ namespace {
 
 using core::MergeEvent;
 using core::PlayTap;
+using core::Position;
 using core::SeededRefill;
-using core::SolverPosition;
 using core::TapOutcome;
 
 class SolverAgreement : public PlayScenario {
 protected:
-    SolverPosition Position() const {
-        SolverPosition p;
+    Position Now() const {
+        Position p;
         p.board = Shown();
         p.queue = QueueValues();
         p.level = mgr->Level();
         return p;
     }
 
-    // Predicts the tap, plays it on the screen from the same seed, and checks that both agree.
+    // Plans the tap, plays it on the screen from the same seed, and checks the screen's timeline and
+    // its rest against the plan.
     TapOutcome PlayBoth(BoardPos tap, uint32_t refillSeed) {
-        const SolverPosition before = Position();
+        const Position before = Now();
         const int scoreBefore = mgr->Score();
         const int maxBefore = mgr->MaxMergeNum();
+        const int soundsBefore = Sounds();
         SeededRefill refill(refillSeed);
-        TapOutcome predicted = PlayTap(before, tap, refill);
+        TapOutcome planned = PlayTap(before, tap, refill);
         core::RandomHelper::SetSeed(refillSeed);
         TapCell(tap);
-        EXPECT_TRUE(Settle());
-        EXPECT_EQ(Shown(), predicted.after.board) << "tap " << tap.ToString();
-        EXPECT_EQ(QueueValues(), predicted.after.queue) << "tap " << tap.ToString();
-        EXPECT_EQ(mgr->Score() - scoreBefore, predicted.score) << "tap " << tap.ToString();
-        EXPECT_EQ(mgr->MaxMergeNum(), std::max(maxBefore, predicted.maxValue)) << "tap " << tap.ToString();
-        return predicted;
+        std::vector<int> gains;
+        int score = scoreBefore;
+        EXPECT_TRUE(harness->AdvanceUntil(
+            [&] {
+                if (mgr->Score() != score) gains.push_back(mgr->Score() - score);
+                score = mgr->Score();
+                return AtRest();
+            },
+            30));
+        std::vector<int> points;
+        int slides = 0;
+        for (const MergeEvent& m : planned.merges) {
+            points.push_back(m.points);
+            slides += static_cast<int>(m.joins.size());
+        }
+        EXPECT_EQ(gains, points) << "tap " << tap.ToString();
+        EXPECT_EQ(Sounds() - soundsBefore, slides) << "tap " << tap.ToString();
+        EXPECT_EQ(Shown(), planned.after.board) << "tap " << tap.ToString();
+        EXPECT_EQ(QueueValues(), planned.after.queue) << "tap " << tap.ToString();
+        EXPECT_EQ(mgr->Score() - scoreBefore, planned.score) << "tap " << tap.ToString();
+        EXPECT_EQ(mgr->MaxMergeNum(), std::max(maxBefore, planned.maxValue)) << "tap " << tap.ToString();
+        return planned;
     }
 };
 
@@ -127,7 +147,7 @@ TEST_F(SolverAgreement, HandMadeBoardsPlayAsPredicted) {
         for (size_t i = 0; i < c.merges.size(); ++i) {
             const MergeEvent& m = o.merges[i];
             EXPECT_EQ(m.survivor, c.merges[i].survivor) << "merge " << i + 1;
-            EXPECT_EQ(m.removed, c.merges[i].removed) << "merge " << i + 1;
+            EXPECT_EQ(m.Removed(), c.merges[i].removed) << "merge " << i + 1;
             EXPECT_EQ(m.points, c.merges[i].points) << "merge " << i + 1;
             EXPECT_EQ(m.number, static_cast<int>(i) + 1);
         }
@@ -151,7 +171,7 @@ TEST_F(SolverAgreement, SeededBoardsPlayAsPredicted) {
         std::mt19937 rng(static_cast<uint32_t>(level));
         for (int i = 0; i < kTapsPerLevel; ++i) {
             if (form->NumberQueue().size() <= 1) form->FillNumberSolider();
-            const SolverPosition p = Position();
+            const Position p = Now();
             std::optional<BoardPos> tap = core::GreedyTap(p);
             if (!tap || rng() % 4 == 0)
                 tap = BoardPos{static_cast<int>(rng() % 7), static_cast<int>(rng() % 7)};

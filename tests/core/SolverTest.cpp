@@ -80,5 +80,58 @@ TEST(Solver, SeededRefillDrawsFromTheLevelsRanges) {
     }
 }
 
+TEST(Solver, AnArmedPropIsPartOfTheAnswer) {
+    // A +1 nowhere merges; +5 on the 2 at (5, 5) makes three 7s; clearing the 50 at (1, 0) lets the
+    // 5 above it fall onto two 5s.
+    SolverPosition p = Spaced({1});
+    p.board[5][5] = 2, p.board[5][6] = 7, p.board[6][6] = 7;
+    p.board[0][0] = 5, p.board[1][0] = 50, p.board[2][0] = 5, p.board[3][0] = 5;
+    EXPECT_FALSE(Solve(p, Deterministic()).tap);
+
+    SolverOptions five = Deterministic();
+    five.armed = TapMode::AddFive;
+    const Hint h5 = Solve(p, five);
+    ASSERT_TRUE(h5.tap);
+    EXPECT_EQ(*h5.tap, (BoardPos{5, 5}));
+    EXPECT_EQ(h5.armed, TapMode::AddFive);
+    EXPECT_EQ(h5.score, 21);  // before any new cell arrives
+    EXPECT_EQ(h5.reason, HintReason::Merge);
+    EXPECT_EQ(ReasonText(h5), "merge of 3");
+
+    SolverOptions clear = Deterministic();
+    clear.armed = TapMode::Clear;
+    const Hint hc = Solve(p, clear);
+    ASSERT_TRUE(hc.tap);
+    EXPECT_EQ(*hc.tap, (BoardPos{1, 0}));
+    EXPECT_EQ(hc.score, 0);  // the merge comes after the refill
+    EXPECT_GE(hc.expected, 15);
+
+    // Nothing worth clearing or raising: the prop waits.
+    for (TapMode mode : {TapMode::Clear, TapMode::AddFive}) {
+        SolverOptions o = Deterministic();
+        o.armed = mode;
+        const Hint h = Solve(Spaced({1}), o);
+        EXPECT_FALSE(h.tap);
+        EXPECT_EQ(h.armed, mode);
+    }
+}
+
+TEST(Solver, TheReasonNamesAChainASetUpOrAMerge) {
+    // 3 at (1, 1) beside two 4s; the 5 it becomes meets two 5s above: a chain of two, whatever comes.
+    SolverPosition chain = Spaced({1});
+    chain.board[2][1] = 3, chain.board[2][2] = 4, chain.board[2][3] = 4;
+    chain.board[0][1] = 5, chain.board[1][1] = 5;
+    const Hint c = Solve(chain, Deterministic());
+    ASSERT_TRUE(c.tap);
+    EXPECT_EQ(c.reason, HintReason::Chain);
+    EXPECT_EQ(ReasonText(c), "chain of 2");
+    SolverPosition setUp = Spaced({1, 1});
+    setUp.board[3][3] = 3, setUp.board[3][4] = 5, setUp.board[3][5] = 5;
+    const Hint s = Solve(setUp, Deterministic());
+    ASSERT_TRUE(s.tap);
+    EXPECT_EQ(s.reason, HintReason::SetsUp);
+    EXPECT_EQ(ReasonText(s), "sets up a merge");
+}
+
 }  // namespace
 }  // namespace numerge::core
