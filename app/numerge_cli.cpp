@@ -1,16 +1,20 @@
 // numerge-cli: the game on the headless backend, driven by a script of commands (one a line) from a
 // file or standard input, for scripted play, bots and checking. It runs the start-up chain until the
 // first form is open, then reads commands; `state` prints one line of JSON. See --help.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,7 @@
 #include "platform/services/Assets.h"
 #include "platform/services/DataFolderLock.h"
 #include "platform/services/Log.h"
+#include "platform/services/SafeFile.h"
 
 namespace {
 
@@ -146,6 +151,72 @@ CommandLine Options(CliOptions& o) {
     return line;
 }
 
+// SIGTERM, SIGINT and SIGHUP end numerge-cli as closing the window ends the game: the recording is
+// closed and the game saved. They are blocked and read from a signal descriptor, between frames and
+// while the script waits for its next line.
+class StopSignals {
+public:
+    StopSignals() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, sig);
+        if (::sigprocmask(SIG_BLOCK, &set, nullptr) == 0)
+            m_fd = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    }
+    ~StopSignals() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    int Fd() const { return m_fd; }
+    // True once one of them came (it is taken from the descriptor).
+    bool Came() {
+        if (m_came || m_fd < 0) return m_came;
+        signalfd_siginfo info{};
+        if (::read(m_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) m_came = true;
+        return m_came;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_came = false;
+};
+
+// Thrown between two frames once a stop signal came; not a std::exception, so that it passes the
+// script runner's error handling and ends the run.
+struct Stopped {};
+
+// The script's bytes from a descriptor; its end comes early when a stop signal comes while it waits.
+// A read error shows as one (the stream goes bad), not as the end of the script.
+class ScriptInput : public std::streambuf {
+public:
+    ScriptInput(int fd, StopSignals& stop) : m_fd(fd), m_stop(stop) {}
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        for (;;) {
+            pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_stop.Fd(), POLLIN, 0}};
+            const int n = ::poll(fds, m_stop.Fd() >= 0 ? 2 : 1, -1);
+            if (n < 0 && errno == EINTR) continue;
+            if (m_stop.Came()) return traits_type::eof();
+            if (n < 0) throw std::system_error(errno, std::generic_category(), "poll");
+            if (fds[0].revents == 0) continue;
+            const ssize_t got = ::read(m_fd, m_buffer, sizeof m_buffer);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (got < 0) throw std::system_error(errno, std::generic_category(), "read");
+            if (got == 0) return traits_type::eof();
+            setg(m_buffer, m_buffer, m_buffer + got);
+            return traits_type::to_int_type(*gptr());
+        }
+    }
+
+private:
+    int m_fd;
+    StopSignals& m_stop;
+    char m_buffer[1 << 16];
+};
+
 int BadOption(const std::string& message) {
     std::cerr << "numerge-cli: " << message << "\nTry 'numerge-cli --help'." << std::endl;
     return 2;
@@ -190,9 +261,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Standard input read through its own buffer, so that a read error shows as one instead of an
-    // early end of the script.
-    std::ios::sync_with_stdio(false);
+    // A state line to a standard output that was closed is an error of the run, not the end of the
+    // process; a stop signal ends the run with its final save.
+    ::signal(SIGPIPE, SIG_IGN);
+    StopSignals stop;
     // In a build folder the assets are copied beside the program; installed, they are in the share
     // folder the install put them in.
     if (options.game.assetsDir.empty()) {
@@ -206,15 +278,16 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::ifstream scriptFile;
+    int scriptFd = 0;
     if (options.script) {
         std::error_code ec;
         if (std::filesystem::is_directory(*options.script, ec))
             return BadOption("cannot read the script '" + *options.script + "': it is a folder");
-        scriptFile.open(*options.script, std::ios::binary);
-        if (!scriptFile) return BadOption("cannot read the script '" + *options.script + "'");
+        scriptFd = ::open(options.script->c_str(), O_RDONLY | O_CLOEXEC);
+        if (scriptFd < 0) return BadOption("cannot read the script '" + *options.script + "'");
     }
-    std::istream& in = options.script ? static_cast<std::istream&>(scriptFile) : std::cin;
+    ScriptInput scriptInput(scriptFd, stop);
+    std::istream in(&scriptInput);
 
     // The data folder must be usable before anything is read from it or written to it. Without
     // --data-dir: the window game's folder.
@@ -261,6 +334,10 @@ int main(int argc, char** argv) {
         numerge::platform::Log::AddSink([](numerge::platform::LogLevel level, const std::string& text) {
             if (level == numerge::platform::LogLevel::Error) std::cerr << "error: " << text << std::endl;
         });
+        // Every write of the game's files that fails (a save, an autosave, the settings, the
+        // statistics) is an error line, and the run's status is 1.
+        numerge::platform::SetWriteFailureListener(
+            [](const std::string& message) { std::cerr << "error: " << message << std::endl; });
 
         numerge::platform::HarnessOptions harnessOptions;
         // Without --data-dir the game uses the per-user folder, as the desktop game does.
@@ -268,7 +345,10 @@ int main(int argc, char** argv) {
         harnessOptions.keepDataDir = true;
         harnessOptions.assetsDir = options.game.assetsDir;
         numerge::platform::Harness harness(harnessOptions);
-        auto frame = [&harness] { harness.Frame(); };
+        auto frame = [&harness, &stop] {
+            if (stop.Came()) throw Stopped{};
+            harness.Frame();
+        };
 
         GameHost host(options.game);
         try {
@@ -281,26 +361,32 @@ int main(int argc, char** argv) {
             recorder = std::make_unique<numerge::platform::ReplayRecorder>(
                 *options.record, numerge::automation::RecordingHeader(options.game, dataDir),
                 numerge::automation::ReplayStateText);
-        if (replay) {
-            try {
-                while (replay->Step()) {
+        int status = 0;
+        try {
+            if (replay) {
+                try {
+                    while (!stop.Came() && replay->Step()) {
+                    }
+                } catch (const numerge::platform::ReplayError& e) {
+                    std::cerr << "numerge-cli: " << e.what() << std::endl;
+                    host.Shutdown();
+                    return 2;
                 }
-            } catch (const numerge::platform::ReplayError& e) {
-                std::cerr << "numerge-cli: " << e.what() << std::endl;
+                if (!replay->Complete())
+                    std::cerr << "numerge-cli: the replay stops after frame " << replay->FramesPlayed()
+                              << " without its end (the run was cut short there)" << std::endl;
+            } else if (!host.RunUntilFirstForm(frame, kFirstFormFrameLimit)) {
+                std::cerr << "numerge-cli: the game opened no form within "
+                          << kFirstFormFrameLimit * ScriptRunner::kFrameSeconds << " s of starting"
+                          << std::endl;
                 host.Shutdown();
-                return 2;
+                return 1;
             }
-            if (!replay->Complete())
-                std::cerr << "numerge-cli: the replay stops after frame " << replay->FramesPlayed()
-                          << " without its end (the run was cut short there)" << std::endl;
-        } else if (!host.RunUntilFirstForm(frame, kFirstFormFrameLimit)) {
-            std::cerr << "numerge-cli: the game opened no form within "
-                      << kFirstFormFrameLimit * ScriptRunner::kFrameSeconds << " s of starting" << std::endl;
-            host.Shutdown();
-            return 1;
+            ScriptRunner runner(std::cout, std::cerr, frame);
+            if (!stop.Came()) status = runner.Run(in);
+        } catch (const Stopped&) {
+            // Ended by a signal between two frames: closed and saved below, as at the end of a script.
         }
-        ScriptRunner runner(std::cout, std::cerr, frame);
-        int status = runner.Run(in);
         if (recorder) {
             recorder->Finish();
             if (!recorder->Failure().empty()) {
@@ -309,6 +395,11 @@ int main(int argc, char** argv) {
             }
         }
         host.Shutdown();
+        if (numerge::platform::WriteFailureCount() > 0) status = 1;
+        if (!(std::cout << std::flush)) {
+            if (status == 0) std::cerr << "numerge-cli: cannot write to standard output" << std::endl;
+            status = 1;
+        }
         return status;
     } catch (const std::exception& e) {
         std::cerr << "numerge-cli: " << e.what() << std::endl;

@@ -140,6 +140,14 @@ ScriptRunner::Outcome ScriptRunner::Fail(const std::string& message) {
     return Outcome::Failed;
 }
 
+ScriptRunner::Outcome ScriptRunner::Written() {
+    if (m_out) return Outcome::Continue;
+    // A closed or full standard output: nothing more can be answered.
+    const int error = errno;
+    return Fail(std::string("cannot write to standard output") +
+                (error ? ": " + std::string(std::strerror(error)) : ""));
+}
+
 void ScriptRunner::RunFrames(long long count) {
     for (long long i = 0; i < count; ++i) m_frame();
 }
@@ -251,13 +259,13 @@ ScriptRunner::Outcome ScriptRunner::RunLine(const std::string& rawLine) {
             if (!wantArgs(0, "")) return Outcome::Failed;
             // Flushed, the line and its end in one write: another program may wait for the line.
             m_out << StateJson() + '\n' << std::flush;
-            return Outcome::Continue;
+            return Written();
         }
         if (command == "hint") {
             if (!wantArgs(0, "")) return Outcome::Failed;
             core::PlayUIForm* play = OpenPlayScreen();
             m_out << HintJson(play ? play->FindHint() : core::Hint{}) << std::endl;
-            return Outcome::Continue;
+            return Written();
         }
         if (command == "quit") {
             if (!wantArgs(0, "")) return Outcome::Failed;

@@ -68,6 +68,8 @@ public:
 
 private:
     Outcome Fail(const std::string& message);
+    // After a line to the output: Failed when it could not be written.
+    Outcome Written();
     void RunFrames(long long count);
 
     std::ostream& m_out;
