@@ -56,25 +56,12 @@
       if (syncAgain) { syncAgain = false; store(); }
     });
   }
-  // Every write the game makes under /data ends with a file closed or moved into place (a save, the
-  // settings, the statistics): each is stored in IndexedDB right away.
-  function watchWrites(FS) {
-    const close = FS.close, rename = FS.rename, unlink = FS.unlink;
-    FS.close = function (stream) {
-      const wrote = stream && stream.path && stream.path.startsWith(DATA + '/') && (stream.flags & 3) !== 0;
-      const r = close.apply(this, arguments);
-      if (wrote) store();
-      return r;
-    };
-    FS.rename = function (from, to) {
-      const r = rename.apply(this, arguments);
-      if (String(to).startsWith(DATA + '/')) store();
-      return r;
-    };
-    FS.unlink = function (path) {
-      const r = unlink.apply(this, arguments);
+  // Every file the game writes under /data (a save, the settings, the statistics, a damaged file
+  // kept aside) goes through its one safe write, which tells the page: each is stored in
+  // IndexedDB right away.
+  function watchWrites() {
+    Module.numergeStore = function (path) {
       if (String(path).startsWith(DATA + '/')) store();
-      return r;
     };
   }
 
@@ -96,7 +83,7 @@
         problem('The saved game could not be read from the browser\u2019s storage (' + (err.message || err) +
                 '): the game plays, but nothing is kept when the page closes.');
       }
-      watchWrites(FS);
+      watchWrites();
       Module.removeRunDependency('saved-game');
     });
   }

@@ -17,6 +17,7 @@
 #include "platform/sdl/GameWindow.h"
 #include "platform/services/Assets.h"
 #include "platform/services/Log.h"
+#include "platform/services/SafeFile.h"
 #include "platform/web/WebLoop.h"
 
 namespace {
@@ -81,7 +82,14 @@ EMSCRIPTEN_KEEPALIVE void numerge_page_hidden(int hidden) {
 
 }  // extern "C"
 
+// Every file the game writes (the save, the settings, the statistics, a damaged file kept aside)
+// goes through the one safe write; the page stores each in the browser's storage at once.
+EM_JS(void, StoreWrittenFile, (const char* path), {
+    if (Module.numergeStore) Module.numergeStore(UTF8ToString(path));
+});
+
 int main() {
+    numerge::platform::SetWrittenListener([](const std::string& path) { StoreWrittenFile(path.c_str()); });
     numerge::platform::Assets::SetRoot(kAssets);
     numerge::platform::AppPaths::SetPreferencePath(kData);
     numerge::flow::GameOptions options;

@@ -61,9 +61,8 @@ test('the saved game survives a browser restart on the same origin', async () =>
     const cells = s.forms[0].buttons.filter((b) => b.handler === 'ClickNode');
     await h.tapRect(page, cells[3 * 7 + 6].rect);
     saved = await h.until(page, (t) => t.record.score > 0 && !t.isHandleNode, 'a scoring merge');
-    await hide(page);  // saves, as a player switching away does
-    await page.waitForTimeout(500);
-    await page.evaluate(() => new Promise((resolve) => Module.FS.syncfs(false, resolve)));
+    await hide(page);  // saves, as a player switching away does, and the page stores the save
+    await page.waitForTimeout(1000);
   } finally {
     await browser.close();
   }
