@@ -97,7 +97,13 @@ int main() {
     options.assetsDir = kAssets;
     if (const char* seed = std::getenv("NUMERGE_SEED"))
         options.seed = static_cast<uint32_t>(std::strtoul(seed, nullptr, 10));
-    if (const char* ads = std::getenv("NUMERGE_ADS")) options.ads = ads;
+    // As in the desktop window, no simulated advertising unless the player asks for it (the menu,
+    // or ?ads=MODE in the address).
+    options.adsShownByDefault = false;
+    if (const char* ads = std::getenv("NUMERGE_ADS")) {
+        options.ads = ads;
+        options.showAds = true;
+    }
 
     sdl::WindowOptions wo;
     wo.width = std::atoi(std::getenv("NUMERGE_CANVAS_WIDTH") ? std::getenv("NUMERGE_CANVAS_WIDTH") : "0");

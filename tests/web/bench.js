@@ -44,7 +44,7 @@ async function idleAndMemory(server) {
   try {
     const page = await browser.newPage();
     await h.open(page, server.url);
-    for (const name of ['FirstClick', 'SecondClick', 'ThirdClick']) await h.press(page, name);
+    for (const name of ['FirstClick', 'SecondClick', 'ThirdClick', 'StartGame']) await h.press(page, name);
     await h.until(page, (s) => s.forms[0].name === 'StartUI', 'the start screen');
     await page.waitForTimeout(2000);
     const cdp = await browser.newCDPSession(page);
