@@ -27,13 +27,19 @@ void StartUIForm::OnEnable() {
     auto& mgr = GameRecord();
     txt_maxMergeNum->SetText(std::to_string(mgr.MaxMergeNum()));
     txt_score->SetText(mgr.IsFail() ? "0" : std::to_string(mgr.Score()));
-    Find("txt_best")
-        ->SetText(platform::UIManager::Localize("Start.BestScore") + ": " + std::to_string(mgr.TopScore()));
+    ShowBest();
     const core::Board& board = ctr.BoradData();
     for (int r = 0; r < core::kBoardRows; ++r)
         for (int c = 0; c < core::kBoardCols; ++c)
             numberList[static_cast<size_t>(r * core::kBoardCols + c)].SetValue(
                 board[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+}
+
+void StartUIForm::ShowBest() {
+    // Before any score a dash, not a best of 0.
+    const int best = GameRecord().TopScore();
+    Find("txt_best")->SetText(platform::UIManager::Localize("Start.BestScore") + ": " +
+                              (best > 0 ? std::to_string(best) : std::string("\u2013")));
 }
 
 void StartUIForm::RepaintTiles() {
