@@ -163,6 +163,10 @@
     };
   }
 
+  function lockRefused() {
+    problem('The browser refused the lock that keeps one tab playing at a time: play in one tab only.');
+    if (!playing) startGame();
+  }
   function takeLock(wait) {
     return navigator.locks.request(LOCK, wait ? {} : { ifAvailable: true }, function (lock) {
       if (!lock) return null;
@@ -171,7 +175,7 @@
         say(problems.join(' '));
         startGame();
       });
-    });
+    }).catch(lockRefused);
   }
 
   if (!('locks' in navigator)) {
@@ -186,10 +190,7 @@
         if (channel) channel.postMessage('take-over');
         takeLock(true);
       });
-    }, function () {
-      problem('The browser refused the lock that keeps one tab playing at a time: play in one tab only.');
-      startGame();
-    });
+    }, lockRefused);
   }
 
   // ---- Sound starts with the first tap or key: browsers keep it off until then.
