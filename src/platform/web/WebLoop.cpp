@@ -87,8 +87,10 @@ void WebLoop::Turn() {
         CancelTimer();
         return;
     }
-    // Input that came in during the turn is handled by the next one, a frame's interval on.
-    if (m_wokenInTurn && (wait < 0 || wait > sdl::FramePacer::kBusyInterval))
+    // Input that came in during the turn and is still queued is handled by the next one, a frame's
+    // interval on (what the turn took from the queue itself needs no other).
+    if (m_wokenInTurn && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) &&
+        (wait < 0 || wait > sdl::FramePacer::kBusyInterval))
         wait = sdl::FramePacer::kBusyInterval;
     // A frame due within the next display refresh is run at that refresh.
     if (wait >= 0 && wait < sdl::FramePacer::kBusyInterval / 2) wait = 0;
