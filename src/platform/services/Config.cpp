@@ -124,6 +124,7 @@ bool Config::IsKnownKey(const std::string& key) {
         "time.timeout_ms",
         "time.ca_file",
         "palette",
+        "daily",
     };
     for (const char* k : kKnown)
         if (key == k) return true;
