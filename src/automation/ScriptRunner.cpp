@@ -305,6 +305,11 @@ std::string ScriptRunner::HintJson(const core::Hint& hint) {
     Json out = Json::object();
     out["hint"] = hint.tap ? Json::array({hint.tap->x, hint.tap->y}) : Json(nullptr);
     out["score"] = hint.tap ? hint.score : 0;
+    // Added members: the prop the next tap plays with, when one is armed (with no tap: it waits),
+    // and why the tap is good.
+    if (hint.armed != core::TapMode::Normal)
+        out["armed"] = hint.armed == core::TapMode::Clear ? "Clear" : "+5";
+    if (hint.tap) out["why"] = core::ReasonText(hint);
     return out.dump();
 }
 

@@ -9,6 +9,7 @@
 // without knowing which draw came. The search deepens one tap at a time over the known queue until
 // its work bound (taps played out) is spent; the deepest depth it finished decides. It reads no
 // clock and compares whole numbers, so the same position gives the same hint on every machine.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,6 +68,9 @@ struct Hint {
     double expected = 0;  // mean score of the best line over its refill draws
     int depth = 0;        // the deepest lookahead completed
     long nodes = 0;       // taps played out
+    // Every tap's line at that depth, [row][column]: its mean score over the draws (a tap that loses
+    // the run counts what it scored). The points a tap gives up are expected - lines[row][column].
+    std::array<std::array<double, kBoardCols>, kBoardRows> lines{};
 };
 
 // Searches the taps of a board at rest over the known queue. An empty queue gives no tap; with a
