@@ -89,7 +89,7 @@ void BM_HintDrawsOverPlay(benchmark::State& state) {
     state.counters["runs_lost"] = lost;
     state.counters["mean_depth"] = depth / hints;
 }
-BENCHMARK(BM_HintDrawsOverPlay)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_HintDrawsOverPlay)->DenseRange(1, 6)->Unit(benchmark::kSecond)->Iterations(1);
 
 // Over the positions: the chain score of the solver's tap and of the greedy tap, each met with the
 // refills the position's own seed draws, and then played on greedily for the rest of the known

@@ -43,7 +43,7 @@ struct SolverOptions {
     // How many refill draws each tap that draws is played against, the value of its outcome being
     // their mean (an estimate over the level's distribution); each reply below is chosen without
     // knowing which draw came (1: every line is scored against one sample of its own refills).
-    int draws = 3;
+    int draws = 4;
     uint32_t seed = 1;
     // Deepest lookahead; the search never looks past the known queue.
     int maxDepth = 5;
