@@ -124,10 +124,9 @@ bool WaitForFirstForm() {
 }
 
 // Boots the game; the exit code on failure, 0 when it runs.
-int Boot(DesktopGame& game, const DesktopOptions& options, const std::string& dataDir,
-         const std::string& assets, std::ostream& err) {
+int Boot(DesktopGame& game, const DesktopOptions& options, PreparedGame& prepared, std::ostream& err) {
     try {
-        game.Boot(options, dataDir, assets);
+        game.Boot(options, prepared);
         return 0;
     } catch (const std::invalid_argument& e) {
         err << "numerge: " << e.what() << "\n";
@@ -138,13 +137,8 @@ int Boot(DesktopGame& game, const DesktopOptions& options, const std::string& da
     }
 }
 
-int RunScriptFile(DesktopGame& game, const std::string& path, const DesktopGame::Frame& frame,
-                  std::ostream& out, std::ostream& err) {
-    std::ifstream in(path);
-    if (!in) {
-        err << "numerge: cannot read the script '" << path << "'\n";
-        return 1;
-    }
+int RunScriptFile(DesktopGame& game, std::istream& in, const DesktopGame::Frame& frame, std::ostream& out,
+                  std::ostream& err) {
     try {
         return game.RunScript(in, frame, out, err);
     } catch (const std::exception& e) {
@@ -153,8 +147,8 @@ int RunScriptFile(DesktopGame& game, const std::string& path, const DesktopGame:
     }
 }
 
-int RunOffscreen(const DesktopOptions& options, DesktopGame& game, const std::string& dataDir,
-                 const std::string& assets, std::ostream& out, std::ostream& err) {
+int RunOffscreen(const DesktopOptions& options, DesktopGame& game, PreparedGame& prepared, std::ostream& out,
+                 std::ostream& err) {
     std::string error;
     auto display =
         Display::Offscreen(options.width > 0 ? options.width : static_cast<int>(kDesignWidth),
@@ -164,7 +158,7 @@ int RunOffscreen(const DesktopOptions& options, DesktopGame& game, const std::st
         return 1;
     }
     Screen screen(std::move(display));
-    if (int rc = Boot(game, options, dataDir, assets, err)) {
+    if (int rc = Boot(game, options, prepared, err)) {
         game.Shutdown();
         return rc;
     }
@@ -177,8 +171,11 @@ int RunOffscreen(const DesktopOptions& options, DesktopGame& game, const std::st
         err << "numerge: no form opened within " << kFirstFormFrameLimit << " frames\n";
         rc = 1;
     }
-    if (rc == 0 && !options.script.empty())
-        rc = RunScriptFile(game, options.script, RunVirtualFrame, out, err);
+    if (rc == 0 && !options.script.empty()) {
+        DescriptorReader reader(prepared.scriptFd);
+        std::istream script(&reader);
+        rc = RunScriptFile(game, script, RunVirtualFrame, out, err);
+    }
     if (!game.Replaying()) RunVirtualFrame();  // whatever the last line changed takes effect
     screen.Draw();
     if (!screen.GetDisplay().SavePng(options.screenshot, error)) {
@@ -189,8 +186,8 @@ int RunOffscreen(const DesktopOptions& options, DesktopGame& game, const std::st
     return rc;
 }
 
-int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::string& dataDir,
-              const std::string& assets, std::ostream& out, std::ostream& err) {
+int RunWindow(const DesktopOptions& options, DesktopGame& game, PreparedGame& prepared, std::ostream& out,
+              std::ostream& err) {
     WindowOptions wo;
     wo.width = options.width;
     wo.height = options.height;
@@ -208,9 +205,9 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
     // A second launch on this folder asks for the window through a socket beside the lock.
     SecondLaunchListener launches;
     if (std::string why; !launches.Start(
-            dataDir, [&window] { window.RequestRaise(); }, why))
+            prepared.dataDir, [&window] { window.RequestRaise(); }, why))
         Log::Warning("A second launch of the game cannot bring this window to the front: " + why);
-    if (int rc = Boot(game, options, dataDir, assets, err)) {
+    if (int rc = Boot(game, options, prepared, err)) {
         game.Shutdown();
         return rc;
     }
@@ -228,7 +225,9 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
     int rc = 0;
     if (!options.script.empty()) {
         window.SetDrawing(false);
-        if (WaitForFirstForm()) rc = RunScriptFile(game, options.script, RunVirtualFrame, out, err);
+        DescriptorReader reader(prepared.scriptFd);
+        std::istream script(&reader);
+        if (WaitForFirstForm()) rc = RunScriptFile(game, script, RunVirtualFrame, out, err);
         window.SetDrawing(true);
     }
     g_windowShown = true;
@@ -245,32 +244,13 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, const std::strin
 
 namespace {
 
-std::string Keep(std::string& into, const std::string& value) {
-    into = value;
-    return {};
-}
-
 // The windowed game's options, read into `o`.
 CommandLine DesktopCommandLine(DesktopOptions& o) {
     CommandLine line;
-    line.Value("--data-dir", "DIR", "keep the saved game in DIR instead of the per-user data folder",
-               [&o](const std::string& v) { return ReadFolder("--data-dir", v, o.dataDir); })
-        .Value("--assets", "DIR", "take the game's assets from DIR (the folder holding Pellago/)",
-               [&o](const std::string& v) { return ReadFolder("--assets", v, o.assetsDir); })
-        .Value("--language", "NAME",
-               "play in a language (English, French, German, Japanese, Korean,\n"
-               "ChineseSimplified, ChineseTraditional) or a locale such as fr_FR",
-               [&o](const std::string& v) { return Keep(o.language, v); })
-        .Value("--ads", "MODE",
-               "show the simulated advertising this run (the window leaves it out unless\n"
-               "the menu turns it on), the network answering fill, nofill or unverified",
-               [&o](const std::string& v) {
-                   o.adsGiven = true;
-                   return Keep(o.ads, v);
-               })
-        .Value("--seed", "N", "seed the random source (0 to 4294967295), for a repeatable game",
-               [&o](const std::string& v) { return ReadSeed("--seed", v, o.seed); })
-        .Value("--windowed", "WxH",
+    AddGameOptions(line, o,
+                   "play a recorded run back at normal speed (F: eight times faster, and back),\n"
+                   "in a fresh temporary data folder unless --data-dir is given");
+    line.Value("--windowed", "WxH",
                "window size in pixels, at most the desktop's (with --screenshot: the\n"
                "picture's size); without it the last window comes back",
                [&o](const std::string& v) {
@@ -283,29 +263,8 @@ CommandLine DesktopCommandLine(DesktopOptions& o) {
         .Value("--screenshot", "FILE",
                "run offscreen (no display needed), play the --script if given,\n"
                "then write the picture as a PNG to FILE",
-               [&o](const std::string& v) { return ReadFile("--screenshot", v, o.screenshot); })
-        .Value("--script", "FILE", "play a numerge-cli script first (advance, tap, press, focus, ...)",
-               [&o](const std::string& v) { return ReadFile("--script", v, o.script); })
-        .Value("--record", "FILE",
-               "write the run to FILE as it is played (seed, language, ad answer, the save it\n"
-               "starts from, every frame with its inputs; each line flushed at once)",
-               [&o](const std::string& v) { return ReadFile("--record", v, o.record); })
-        .Value("--replay", "FILE",
-               "play a recorded run back at normal speed (F: eight times faster, and back),\n"
-               "in a fresh temporary data folder unless --data-dir is given",
-               [&o](const std::string& v) { return ReadFile("--replay", v, o.replay); })
-        .Value("--set", "KEY=VALUE",
-               "set a configuration value (a key the game does not read gets a warning),\n"
-               "e.g. palette=default|colorblind|contrast for the tiles' colours",
-               [&o](const std::string& v) {
-                   const size_t eq = v.find('=');
-                   if (eq == std::string::npos || eq == 0) return "--set needs KEY=VALUE, not '" + v + "'";
-                   o.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
-                   return std::string();
-               })
-        .Flag(
-            "--help", "show this text", [&o] { o.help = true; }, "-h")
-        .Flag("--version", "show the version", [&o] { o.version = true; });
+               [&o](const std::string& v) { return ReadFile("--screenshot", v, o.screenshot); });
+    AddHelpOptions(line, o.help, o.version);
     return line;
 }
 
@@ -330,19 +289,6 @@ std::optional<DesktopOptions> ParseCommandLine(const std::vector<std::string>& a
     DesktopOptions o;
     if (!DesktopCommandLine(o).Parse(args, error)) return std::nullopt;
     return o;
-}
-
-std::string FindAssetsRoot() {
-    std::string programDir;
-    if (char* base = SDL_GetBasePath()) {
-        programDir = StripSlash(base);
-        SDL_free(base);
-    }
-    return Assets::Find(programDir, {Assets::InstallDir()});
-}
-
-std::string DefaultDataDir() {
-    return AppPaths::DefaultDataFolder();
 }
 
 bool StartUpFailed(int status) {
@@ -382,95 +328,34 @@ int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& o
         out << "numerge " << NUMERGE_VERSION << "\n";
         return 0;
     }
-    for (const auto& [key, value] : options.settings) {
-        if (!Config::IsKnownKey(key))
-            err << "numerge: warning: '" << key << "' is not a setting of the game; --set " << key
-                << "=... changes nothing\n";
-        Config::Set(key, value);
+    PrepareRules rules;
+    rules.scriptWithReplay = false;
+    if (char* base = SDL_GetBasePath()) {
+        rules.programDir = StripSlash(base);
+        SDL_free(base);
     }
-    try {
-        game.CheckOptions(options);
-    } catch (const std::invalid_argument& e) {
-        err << "numerge: " << e.what() << "\n";
-        return 2;
-    }
-
-    std::string assets;
-    if (!options.assetsDir.empty()) {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(options.assetsDir + "/Pellago", ec)) {
-            err << "numerge: '" << options.assetsDir << "' holds no game assets (no Pellago folder in it)\n";
-            return 1;
-        }
-        assets = StripSlash(options.assetsDir);
-    } else {
-        assets = FindAssetsRoot();
-    }
-    if (assets.empty()) {
-        err << "numerge: the game's assets were not found beside the program (assets/) nor in "
-            << Assets::InstallDir() << "; give their folder with --assets DIR\n";
-        return 1;
-    }
-    Assets::SetRoot(assets);
-    if (!options.replay.empty() && !options.record.empty()) {
-        err << "numerge: --replay and --record cannot be used together\n";
-        return 2;
-    }
-    if (!options.replay.empty() && (!options.script.empty() || options.seed || !options.language.empty() ||
-                                    options.adsGiven || !options.settings.empty())) {
-        err << "numerge: --replay plays what was recorded: no --script, --seed, --language, --ads or --set "
-               "with it\n";
-        return 2;
-    }
-    // A replay never touches the player's own save: it plays in a folder of its own.
-    ReplayFolder::RemoveStale();
-    ReplayFolder replayFolder;
-    if (!options.replay.empty() && options.dataDir.empty() && !replayFolder.Make()) {
-        err << "numerge: cannot make a temporary data folder for the replay\n";
-        return 1;
-    }
-    std::string dataDir = !replayFolder.Path().empty() ? replayFolder.Path()
-                          : options.dataDir.empty()    ? DefaultDataDir()
-                                                       : StripSlash(options.dataDir);
-    if (dataDir.empty()) {
-        err << "numerge: there is no per-user data folder (XDG_DATA_HOME and HOME are unset, empty or "
-               "not absolute); give one with --data-dir DIR\n";
-        return 1;
-    }
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    if (!std::filesystem::is_directory(dataDir, ec)) {
-        err << "numerge: the data folder '" << dataDir << "' cannot be made\n";
-        return 1;
-    }
-    try {
-        game.CheckDataFolder(dataDir);
-    } catch (const std::invalid_argument& e) {
-        err << "numerge: " << e.what() << "\n";
-        return 2;
-    }
-    // One copy of the game per data folder, held until the process ends.
-    DataFolderLock lock;
-    if (std::string why; !lock.Acquire(dataDir, why)) {
-        // A desktop launch of a game that is already playing: its window comes to the front.
-        if (options.screenshot.empty() && AskToRaise(dataDir)) {
-            err << "numerge: the game is already playing from the data folder '" << dataDir
-                << "'; its window is brought to the front\n";
+    int status = 0;
+    // A desktop launch of a game that is already playing: its window comes to the front.
+    if (options.screenshot.empty())
+        rules.folderPlayed = [](const std::string& dataDir, std::string& message) {
+            if (!AskToRaise(dataDir)) return false;
+            message = "the game is already playing from the data folder '" + dataDir +
+                      "'; its window is brought to the front";
             g_quietFailure = true;
-        } else {
-            err << "numerge: " << why << "\n";
-        }
-        return 1;
-    }
-    AppPaths::SetPreferencePath(dataDir);
-    if (!options.screenshot.empty()) return RunOffscreen(options, game, dataDir, assets, out, err);
+            return true;
+        };
+    std::unique_ptr<PreparedGame> prepared = PrepareGame("numerge", options, rules, err, status);
+    if (!prepared) return status;
+    Assets::SetRoot(prepared->assetsDir);
+    AppPaths::SetPreferencePath(prepared->dataDir);
+    if (!options.screenshot.empty()) return RunOffscreen(options, game, *prepared, out, err);
     // The window's log of this run: in the per-user state folder beside the per-user data folder's
     // game, else in the data folder given.
     const bool desktopFolders = options.dataDir.empty() && options.replay.empty();
-    const std::string stateDir = desktopFolders ? AppPaths::DefaultStateFolder() : dataDir;
+    const std::string stateDir = desktopFolders ? AppPaths::DefaultStateFolder() : prepared->dataDir;
     LogFile logFile;
     if (!stateDir.empty()) logFile.Open(stateDir + "/numerge.log");
-    return RunWindow(options, game, dataDir, assets, out, err);
+    return RunWindow(options, game, *prepared, out, err);
 }
 
 }  // namespace numerge::app

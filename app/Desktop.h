@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "GameOptions.h"
+
 namespace numerge::app {
 
 // A window's remembered place and size on the desktop.
@@ -19,24 +21,12 @@ struct RememberedWindow {
     bool fullscreen = false;
 };
 
-struct DesktopOptions {
-    std::string dataDir;           // --data-dir: stands in for the per-user preference folder
-    std::string assetsDir;         // --assets: the folder holding "Pellago/" (else found beside the program)
-    std::string language;          // --language NAME|LOCALE
-    std::string ads = "fill";      // --ads fill|nofill|unverified
-    bool adsGiven = false;         // --ads was given: simulated advertising shows this run
-    std::optional<uint32_t> seed;  // --seed N
-    int width = 0;                 // --windowed WxH (the window, or the offscreen picture)
+struct DesktopOptions : GameProgramOptions {
+    int width = 0;  // --windowed WxH (the window, or the offscreen picture)
     int height = 0;
-    bool fullscreen = false;                                    // --fullscreen
-    bool mute = false;                                          // --mute (for this run)
-    std::string screenshot;                                     // --screenshot FILE
-    std::string script;                                         // --script FILE
-    std::string record;                                         // --record FILE
-    std::string replay;                                         // --replay FILE
-    std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE
-    bool help = false;
-    bool version = false;
+    bool fullscreen = false;  // --fullscreen
+    bool mute = false;        // --mute (for this run)
+    std::string screenshot;   // --screenshot FILE
 };
 
 // Parses the arguments after the program name. Nothing, with a message naming the option, when they
@@ -51,8 +41,7 @@ public:
     virtual ~DesktopGame() = default;
     // Starts the game (its first form opens within the next frames). Throws with a message for bad
     // options.
-    virtual void Boot(const DesktopOptions& options, const std::string& dataDir,
-                      const std::string& assetsDir) = 0;
+    virtual void Boot(const DesktopOptions& options, PreparedGame& prepared) = 0;
     // Plays a script; each input or wait runs frames through `frame`. 0 when every line ran.
     virtual int RunScript(std::istream& in, const Frame& frame, std::ostream& out, std::ostream& err) = 0;
     // The shutdown save and the end of the game. Called once, also after a failed run.
@@ -62,12 +51,6 @@ public:
     virtual bool Replaying() const { return false; }
     // 2 once the replay was refused while it played (it went another way than the recorded run).
     virtual int ReplayStatus() const { return 0; }
-    // Checks the options and settings before anything is made or read (the data folder, the save):
-    // throws std::invalid_argument naming what is wrong.
-    virtual void CheckOptions(const DesktopOptions& options) { (void)options; }
-    // Checks what the data folder holds against the settings before the game takes the folder (a
-    // save that does not decipher under the key set): throws std::invalid_argument; reads only.
-    virtual void CheckDataFolder(const std::string& dataDir) { (void)dataDir; }
     // The player's sound setting, kept between runs.
     virtual bool LoadMuted() { return false; }
     virtual void SaveMuted(bool muted) { (void)muted; }
@@ -75,12 +58,6 @@ public:
     virtual std::optional<RememberedWindow> LoadWindow() { return std::nullopt; }
     virtual void SaveWindow(const RememberedWindow& window) { (void)window; }
 };
-
-// Where the assets are: beside the binary ("assets/"), in the installed share folder next to it
-// ("../share/numerge/assets"), or in the install prefix. Empty when none holds "Pellago/".
-std::string FindAssetsRoot();
-// The per-user data folder (AppPaths::DefaultDataFolder); empty when the system has none.
-std::string DefaultDataDir();
 
 // Runs the whole program for parsed options: the exit code (0 fine, 1 failure, 2 bad arguments).
 int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& out, std::ostream& err);

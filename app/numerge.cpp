@@ -24,36 +24,21 @@ using numerge::app::RememberedWindow;
 
 constexpr const char* kMutedSetting = "Sound.Muted";
 
-numerge::flow::GameOptions GameOptionsOf(const DesktopOptions& o) {
-    numerge::flow::GameOptions options;
-    options.dataDir = o.dataDir;
-    options.assetsDir = o.assetsDir;
-    options.seed = o.seed;
-    options.language = o.language;
-    options.ads = o.ads;
-    // A desktop game shows no advertising unless the player asks for it (the menu, --ads).
-    options.adsShownByDefault = false;
-    options.showAds = o.adsGiven;
-    return options;
-}
-
 class Game : public DesktopGame {
 public:
-    void CheckOptions(const DesktopOptions& o) override {
-        numerge::flow::GameHost::Validate(GameOptionsOf(o));
-    }
-
-    void CheckDataFolder(const std::string& dataDir) override { numerge::core::CheckSaveKey(dataDir); }
-
-    void Boot(const DesktopOptions& o, const std::string& dataDir, const std::string& assetsDir) override {
-        numerge::flow::GameOptions options = GameOptionsOf(o);
+    void Boot(const DesktopOptions& o, numerge::app::PreparedGame& prepared) override {
+        numerge::flow::GameOptions options = o.Game();
+        // A desktop game shows no advertising unless the player asks for it (the menu, --ads).
+        options.adsShownByDefault = false;
+        options.showAds = o.adsGiven;
         // The per-user data folder: settings and statistics in the per-user config folder.
         options.desktopFolders = o.dataDir.empty() && o.replay.empty();
+        const std::string& dataDir = prepared.dataDir;
         options.dataDir = dataDir;
-        options.assetsDir = assetsDir;
+        options.assetsDir = prepared.assetsDir;
         try {
-            if (!o.replay.empty()) {
-                m_replay = numerge::automation::LoadReplay(o.replay);
+            if (prepared.replay) {
+                m_replay = std::move(prepared.replay);
                 numerge::automation::PrepareReplay(m_replay->Header(), options, dataDir);
             }
             if (!o.record.empty()) numerge::automation::ChooseRecordingSeed(options);
@@ -188,7 +173,7 @@ int main(int argc, char** argv) {
     auto options = numerge::app::ParseCommandLine(args, error);
     int status = 2;
     if (!options) {
-        err << "numerge: " << error << "\n";
+        numerge::app::BadOption("numerge", error, err);
     } else {
         Game game;
         status = numerge::app::RunDesktop(*options, game, std::cout, err);

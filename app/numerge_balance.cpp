@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "GameOptions.h"
 #include "automation/Balance.h"
 
 namespace {
@@ -188,15 +189,12 @@ CommandLine Line(Options& o) {
                })
         .Flag("--resume", "go on from the games already in the partial file (a stopped run)",
               [&o] { o.resume = true; })
-        .Value("--out", "DIR", "the report folder (default balance-report)",
-               [&o](const std::string& v) {
-                   if (v.empty()) return std::string("--out needs a folder");
-                   o.out = v;
-                   return std::string();
-               })
-        .Flag(
-            "--help", "show this text", [&o] { o.help = true; }, "-h")
-        .Flag("--version", "show the version", [&o] { o.version = true; });
+        .Value("--out", "DIR", "the report folder (default balance-report)", [&o](const std::string& v) {
+            if (v.empty()) return std::string("--out needs a folder");
+            o.out = v;
+            return std::string();
+        });
+    numerge::app::AddHelpOptions(line, o.help, o.version);
     return line;
 }
 
@@ -1002,11 +1000,9 @@ int main(int argc, char** argv) {
         return Merge(std::vector<std::string>(args.begin() + 1, args.end()));
     Options o;
     const CommandLine line = Line(o);
+    if (!numerge::app::ParseOptions(kProgram, line, argc, argv, std::cerr))
+        return numerge::app::kExitBadOption;
     std::string error;
-    if (!line.Parse(args, error)) {
-        std::cerr << kProgram << ": " << error << "\nTry 'numerge-balance --help'." << std::endl;
-        return 2;
-    }
     if (o.help) {
         std::cout
             << "usage: numerge-balance [options]\n       numerge-balance merge [--out DIR] FILE...\n\n"
@@ -1025,12 +1021,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.thinkGiven && o.pacesGiven) {
-        std::cerr << kProgram << ": --think and --paces cannot be used together\n";
-        return 2;
+        return numerge::app::BadOption(kProgram, "--think and --paces cannot be used together", std::cerr);
     }
     if (!UsableFolder(o.out)) {
-        std::cerr << kProgram << ": cannot write the report folder '" << o.out << "'" << std::endl;
-        return 2;
+        return numerge::app::BadOption(kProgram, "cannot write the report folder '" + o.out + "'", std::cerr);
     }
     const Sweep& s = o.sweep;
     const int shards = o.shards > 0 ? o.shards : 1, shard = o.shards > 0 ? o.shard : 1;

@@ -1,5 +1,5 @@
 // numerge-soak: the seeded random player, for long runs beside the test suite.
-//   numerge-soak [--seed N] [--minutes M | --steps N] [--data-dir DIR]
+//   numerge-soak [--seed N] [--minutes M | --steps N] [--data-dir DIR] [--help] [--version]
 // Prints a progress line every minute and a summary at the end; exits 1 when a rule was broken.
 #include <charconv>
 #include <iostream>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "GameOptions.h"
 #include "automation/SoakPlayer.h"
 #include "platform/services/Log.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     options.maxSteps = 0;
     options.wallSeconds = 60;
     bool help = false;
+    bool version = false;
     std::optional<uint32_t> seed;
     CommandLine line;
     line.Value("--seed", "N", "seed of the random player (0 to 4294967295)",
@@ -54,16 +56,16 @@ int main(int argc, char** argv) {
                })
         .Value(
             "--data-dir", "DIR", "the save folder (default: a temporary one, removed at the end)",
-            [&](const std::string& v) { return numerge::app::ReadFolder("--data-dir", v, options.dataDir); })
-        .Flag(
-            "--help", "show this text", [&] { help = true; }, "-h");
-    std::string error;
-    if (!line.Parse(std::vector<std::string>(argv + 1, argv + argc), error)) {
-        std::cerr << "numerge-soak: " << error << "\nTry 'numerge-soak --help'." << std::endl;
-        return 2;
-    }
+            [&](const std::string& v) { return numerge::app::ReadFolder("--data-dir", v, options.dataDir); });
+    numerge::app::AddHelpOptions(line, help, version);
+    if (!numerge::app::ParseOptions("numerge-soak", line, argc, argv, std::cerr))
+        return numerge::app::kExitBadOption;
     if (help) {
         std::cout << "usage: numerge-soak [options]\n\noptions:\n" << line.Help(19);
+        return 0;
+    }
+    if (version) {
+        std::cout << "numerge-soak " << NUMERGE_VERSION << std::endl;
         return 0;
     }
     if (seed) options.seed = *seed;

@@ -58,6 +58,11 @@ def rows_from_window(folder):
 SIDE_BY_SIDE = [
     ("CPU per move", ("move_cpu_ms",), "ms"),
     ("X server CPU per move", ("move_xserver_ms",), "ms"),
+    ("frames per move", ("move_frames",), ""),
+    ("painted pixels per move", ("move_mpixels",), "Mpx"),
+    ("CPU per frame", ("frame_cpu_us",), "us"),
+    ("X server CPU per frame", ("frame_xserver_us",), "us"),
+    ("moves played (of 30)", ("moves",), ""),
     ("idle CPU, first screen", ("idle_first", "cpu_pct"), "% core"),
     ("wake-ups, first screen", ("idle_first", "wakeups_per_s"), "/s"),
     ("idle CPU, play screen", ("idle_play", "cpu_pct"), "% core"),

@@ -1,6 +1,7 @@
 #include "automation/ScriptRunner.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -141,134 +142,254 @@ ScriptRunner::Outcome ScriptRunner::Fail(const std::string& message) {
     return Outcome::Failed;
 }
 
+ScriptRunner::Outcome ScriptRunner::Written() {
+    if (m_out) return Outcome::Continue;
+    // A closed or full standard output: nothing more can be answered.
+    const int error = errno;
+    return Fail(std::string("cannot write to standard output") +
+                (error ? ": " + std::string(std::strerror(error)) : ""));
+}
+
 void ScriptRunner::RunFrames(long long count) {
     for (long long i = 0; i < count; ++i) m_frame();
+}
+
+const std::vector<ScriptRunner::Command>& ScriptRunner::Commands() {
+    static const std::vector<Command> commands = {
+        {"advance", "SECONDS", 1, "one argument: SECONDS", "run frames of 1/60 s for that long",
+         "At least one frame; at most 86400 seconds.", &ScriptRunner::Advance},
+        {"tap", "ROW COL", 2, "two arguments: ROW COL",
+         "tap a board cell of the open play screen (0 to 6 each)", "Row 0 is at the top.",
+         &ScriptRunner::Tap},
+        {"click", "X Y", 2, "two arguments: X Y",
+         "tap the point (X, Y) of the 1080 x 1920 screen (0 <= X < 1080, 0 <= Y < 1920),\n"
+         "whatever lies there: a button, a dialog's backdrop, an ad",
+         "", &ScriptRunner::Click},
+        {"press", "NAME", 1, "one argument: NAME",
+         "tap the button whose node is named NAME, or whose handler is the method NAME\n"
+         "(StartGame, UseDaLuan, HideGuideMask, Buy(2)), on the topmost open form that has it",
+         "", &ScriptRunner::Press},
+        {"key", "NAME", 1, "one argument: NAME",
+         "press a key: Left Right Up Down Return Space Tab Escape 1..7 P R H Q W A S D F1\n"
+         "F11 M, with Ctrl+ or Shift+ before it (Ctrl+Q quits as closing the window does);\n"
+         "a game controller's pad-up pad-down pad-left pad-right pad-a pad-b pad-start,\n"
+         "and its shoulders pad-lb pad-rb (PropPrev PropNext: pick a prop of the bar)",
+         "The keys are those of numerge(6): Left, Right, Up, Down, Return, Space, Tab, Escape, 1 to 7, P, R, "
+         "H, Q, W, A, S, D, N, Z, F1, F10, F11, M, Menu, Slash, PageUp or PageDown, for example key "
+         "Shift+Tab. The controller's buttons stand for the arrows (pad-up, pad-down, pad-left, pad-right), "
+         "Return (pad-a), Escape (pad-b) and P (pad-start); the shoulders pick the previous or the next "
+         "prop of the bar, which Return then uses.",
+         &ScriptRunner::Key},
+        {"focus", "lost|gained", 1, "one argument: lost or gained", "the application loses or gains focus",
+         "", &ScriptRunner::Focus},
+        {"save", "", 0, "",
+         "save the game now (a save that cannot be written is an error: the script goes\n"
+         "on, the reason goes to standard error, and the exit status is 1)",
+         "", &ScriptRunner::Save},
+        {"state", "", 0, "",
+         "print the game's state as one line of JSON: the open forms (with their shown\n"
+         "buttons, each with its \"rect\" [x, y, width, height] on the 1080 x 1920 screen,\n"
+         "and their shown \"texts\" by node name), the record, board, queue, the play\n"
+         "screen's texts, the busy flag, the error count and the ad \"overlays\" on screen",
+         "", &ScriptRunner::State},
+        {"hint", "", 0, "",
+         "print the suggested tap as {\"hint\":[ROW,COL],\"score\":N,\"why\":TEXT} (N: what\n"
+         "the move scores before any new cell arrives; TEXT: \"merge of 3\", \"chain of 2\" or\n"
+         "\"sets up a merge\"), with \"armed\":\"Clear\" or \"+5\" while that prop is armed;\n"
+         "{\"hint\":null,\"score\":0} when no tap scores now or later, while a move runs, with\n"
+         "an empty queue, or while the board cannot take a tap (the first game's guide, the\n"
+         "pause, the restart question, the fail dialog)",
+         "", &ScriptRunner::HintCommand},
+        {"quit", "", 0, "", "stop (the game saves as when it is closed)", "", &ScriptRunner::Quit},
+    };
+    return commands;
+}
+
+std::string ScriptRunner::CommandNames() {
+    std::string names;
+    const auto& commands = Commands();
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (i > 0) names += i + 1 == commands.size() ? " or " : ", ";
+        names += commands[i].name;
+    }
+    return names;
+}
+
+std::string ScriptRunner::CommandsHelp(size_t width) {
+    std::string out;
+    for (const Command& c : Commands()) {
+        std::string head = std::string(c.name) + (*c.arguments ? std::string(" ") + c.arguments : "");
+        head.resize(std::max(width, head.size() + 1), ' ');
+        out += "  " + head;
+        for (const char* p = c.help; *p; ++p) {
+            out += *p;
+            if (*p == '\n') out += std::string(width + 2, ' ');
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+namespace {
+
+// Text as a manual page shows it: the characters roff reads as its own escaped, one sentence run.
+std::string Roff(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\e";
+        else if (c == '-')
+            out += "\\-";
+        else if (c == '\n')
+            out += ' ';
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string Sentence(std::string text) {
+    if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    if (!text.empty() && text.back() != '.') text += '.';
+    return text;
+}
+
+}  // namespace
+
+std::string ScriptRunner::CommandsManual() {
+    std::string out;
+    for (const Command& c : Commands()) {
+        out += ".TP\n";
+        if (*c.arguments)
+            out += std::string(".BI ") + c.name + " \" " + Roff(c.arguments) + "\"\n";
+        else
+            out += std::string(".B ") + c.name + "\n";
+        out += Roff(Sentence(c.help)) + "\n";
+        if (*c.manual) out += Roff(c.manual) + "\n";
+    }
+    return out;
+}
+
+ScriptRunner::Outcome ScriptRunner::Advance(const std::vector<std::string>& words) {
+    double seconds = 0;
+    if (!ParseDouble(words[1], seconds) || !std::isfinite(seconds) || seconds < 0 ||
+        seconds > kMaxAdvanceSeconds)
+        return Fail("advance: '" + words[1] + "' is not a number of seconds from 0 to " +
+                    std::to_string(static_cast<int>(kMaxAdvanceSeconds)));
+    // Whole frames of 1/60 s, as the harness advances (at least one).
+    long long frames = std::llround(seconds / kFrameSeconds);
+    RunFrames(frames < 1 ? 1 : frames);
+    return Outcome::Continue;
+}
+
+ScriptRunner::Outcome ScriptRunner::Tap(const std::vector<std::string>& words) {
+    int row = 0, col = 0;
+    if (!ParseInt(words[1], row) || !ParseInt(words[2], col) || row < 0 || row >= core::kBoardRows ||
+        col < 0 || col >= core::kBoardCols)
+        return Fail("tap: '" + words[1] + " " + words[2] + "' is not a board cell (ROW and COL from 0 to " +
+                    std::to_string(core::kBoardRows - 1) + ")");
+    core::PlayUIForm* play = OpenPlayScreen();
+    if (!play) return Fail("tap: the play screen is not open");
+    platform::Engine::PostTap(play->CellAnchor(core::BoardPos{row, col}));
+    m_frame();
+    return Outcome::Continue;
+}
+
+ScriptRunner::Outcome ScriptRunner::Press(const std::vector<std::string>& words) {
+    for (platform::UIFormLogic* form : platform::UIManager::OpenForms()) {
+        if (Node* button = FindButton(form->Root(), words[1])) {
+            platform::Engine::PostTap(button->WorldPosition());
+            m_frame();
+            return Outcome::Continue;
+        }
+    }
+    return Fail("press: no open form has a shown button named or handled by '" + words[1] + "'");
+}
+
+ScriptRunner::Outcome ScriptRunner::Key(const std::vector<std::string>& words) {
+    std::optional<platform::KeyChord> chord = platform::ParseKeyName(words[1]);
+    if (!chord)
+        return Fail("key: unknown key '" + words[1] +
+                    "' (Left, Right, Up, Down, Return, Space, Tab, Escape, 1 to 7, P, R, H, Q, W, A, "
+                    "S, D, N, Z, F1, F10, F11, M, Menu, Slash, PageUp or PageDown, with Ctrl+ or "
+                    "Shift+ before it)");
+    platform::Engine::PostKey(chord->key, chord->mods);
+    m_frame();
+    // Ctrl+Q ends the game as closing its window does: the script stops and the game saves.
+    if (platform::Engine::QuitRequested()) return Outcome::Quit;
+    return Outcome::Continue;
+}
+
+ScriptRunner::Outcome ScriptRunner::Click(const std::vector<std::string>& words) {
+    double x = 0, y = 0;
+    const platform::Vec2 design = platform::Arrangements::DesignSize();
+    if (!ParseDouble(words[1], x) || !ParseDouble(words[2], y) || !std::isfinite(x) || !std::isfinite(y) ||
+        x < 0 || y < 0 || x >= design.x || y >= design.y)
+        return Fail("click: '" + words[1] + " " + words[2] + "' is not a point of the screen (X from 0 to " +
+                    std::to_string(static_cast<int>(design.x)) + ", Y from 0 to " +
+                    std::to_string(static_cast<int>(design.y)) + ", both below the end)");
+    platform::Engine::PostTap(platform::Vec2{static_cast<float>(x), static_cast<float>(y)});
+    m_frame();
+    return Outcome::Continue;
+}
+
+ScriptRunner::Outcome ScriptRunner::Focus(const std::vector<std::string>& words) {
+    if (words[1] != "lost" && words[1] != "gained")
+        return Fail("focus: '" + words[1] + "' is neither 'lost' nor 'gained'");
+    platform::Engine::PostFocus(words[1] == "gained");
+    m_frame();
+    return Outcome::Continue;
+}
+
+ScriptRunner::Outcome ScriptRunner::Save(const std::vector<std::string>&) {
+    const uint64_t failedBefore = persistence::DataManagerHelper::FailedSaveCount();
+    const int errorsBefore = platform::Log::ErrorCount();
+    persistence::DataManagerPool::Instance().SaveData();
+    if (persistence::DataManagerHelper::FailedSaveCount() != failedBefore) {
+        // The game plays on (its previous save is kept), but the script's run has failed.
+        platform::Log::Error("line " + std::to_string(m_line) + ": save: the game could not be saved (" +
+                             persistence::DataManagerHelper::LastSaveFailure() + ")");
+        m_failedLater = true;
+    } else if (platform::Log::ErrorCount() != errorsBefore) {
+        m_failedLater = true;  // the save cycle has logged why
+    }
+    return Outcome::Continue;
+}
+
+ScriptRunner::Outcome ScriptRunner::State(const std::vector<std::string>&) {
+    // Flushed, the line and its end in one write: another program may wait for the line.
+    m_out << StateJson() + '\n' << std::flush;
+    return Written();
+}
+
+ScriptRunner::Outcome ScriptRunner::HintCommand(const std::vector<std::string>&) {
+    core::PlayUIForm* play = OpenPlayScreen();
+    m_out << HintJson(play ? play->FindHint() : core::Hint{}) << std::endl;
+    return Written();
+}
+
+ScriptRunner::Outcome ScriptRunner::Quit(const std::vector<std::string>&) {
+    return Outcome::Quit;
 }
 
 ScriptRunner::Outcome ScriptRunner::RunLine(const std::string& rawLine) {
     ++m_line;
     std::vector<std::string> words = Words(rawLine);
     if (words.empty() || words[0][0] == '#') return Outcome::Continue;
-    const std::string& command = words[0];
-    const size_t args = words.size() - 1;
-    auto wantArgs = [&](size_t n, const char* usage) -> bool {
-        if (args == n) return true;
-        Fail("'" + command + "' takes " + (n == 0 ? std::string("no arguments") : usage) + ", got '" +
-             rawLine + "'");
-        return false;
-    };
-
-    try {
-        if (command == "advance") {
-            if (!wantArgs(1, "one argument: SECONDS")) return Outcome::Failed;
-            double seconds = 0;
-            if (!ParseDouble(words[1], seconds) || !std::isfinite(seconds) || seconds < 0 ||
-                seconds > kMaxAdvanceSeconds)
-                return Fail("advance: '" + words[1] + "' is not a number of seconds from 0 to " +
-                            std::to_string(static_cast<int>(kMaxAdvanceSeconds)));
-            // Whole frames of 1/60 s, as the harness advances (at least one).
-            long long frames = std::llround(seconds / kFrameSeconds);
-            RunFrames(frames < 1 ? 1 : frames);
-            return Outcome::Continue;
+    const std::string& name = words[0];
+    for (const Command& c : Commands()) {
+        if (name != c.name) continue;
+        if (words.size() - 1 != c.argumentCount)
+            return Fail("'" + name + "' takes " +
+                        (c.argumentCount == 0 ? std::string("no arguments") : c.usage) + ", got '" + rawLine +
+                        "'");
+        try {
+            return (this->*c.run)(words);
+        } catch (const std::exception& e) {
+            return Fail(name + ": " + e.what());
         }
-        if (command == "tap") {
-            if (!wantArgs(2, "two arguments: ROW COL")) return Outcome::Failed;
-            int row = 0, col = 0;
-            if (!ParseInt(words[1], row) || !ParseInt(words[2], col) || row < 0 || row >= core::kBoardRows ||
-                col < 0 || col >= core::kBoardCols)
-                return Fail("tap: '" + words[1] + " " + words[2] +
-                            "' is not a board cell (ROW and COL from 0 to " +
-                            std::to_string(core::kBoardRows - 1) + ")");
-            core::PlayUIForm* play = OpenPlayScreen();
-            if (!play) return Fail("tap: the play screen is not open");
-            platform::Engine::PostTap(play->CellAnchor(core::BoardPos{row, col}));
-            m_frame();
-            return Outcome::Continue;
-        }
-        if (command == "press") {
-            if (!wantArgs(1, "one argument: NAME")) return Outcome::Failed;
-            for (platform::UIFormLogic* form : platform::UIManager::OpenForms()) {
-                if (Node* button = FindButton(form->Root(), words[1])) {
-                    platform::Engine::PostTap(button->WorldPosition());
-                    m_frame();
-                    return Outcome::Continue;
-                }
-            }
-            return Fail("press: no open form has a shown button named or handled by '" + words[1] + "'");
-        }
-        if (command == "key") {
-            if (!wantArgs(1, "one argument: NAME")) return Outcome::Failed;
-            std::optional<platform::KeyChord> chord = platform::ParseKeyName(words[1]);
-            if (!chord)
-                return Fail("key: unknown key '" + words[1] +
-                            "' (Left, Right, Up, Down, Return, Space, Tab, Escape, 1 to 7, P, R, H, Q, W, A, "
-                            "S, D, N, Z, F1, F10, F11, M, Menu, Slash, PageUp or PageDown, with Ctrl+ or "
-                            "Shift+ before it)");
-            platform::Engine::PostKey(chord->key, chord->mods);
-            m_frame();
-            // Ctrl+Q ends the game as closing its window does: the script stops and the game saves.
-            if (platform::Engine::QuitRequested()) return Outcome::Quit;
-            return Outcome::Continue;
-        }
-        if (command == "click") {
-            if (!wantArgs(2, "two arguments: X Y")) return Outcome::Failed;
-            double x = 0, y = 0;
-            const platform::Vec2 design = platform::Arrangements::DesignSize();
-            if (!ParseDouble(words[1], x) || !ParseDouble(words[2], y) || !std::isfinite(x) ||
-                !std::isfinite(y) || x < 0 || y < 0 || x >= design.x || y >= design.y)
-                return Fail("click: '" + words[1] + " " + words[2] +
-                            "' is not a point of the screen (X from 0 to " +
-                            std::to_string(static_cast<int>(design.x)) + ", Y from 0 to " +
-                            std::to_string(static_cast<int>(design.y)) + ", both below the end)");
-            platform::Engine::PostTap(platform::Vec2{static_cast<float>(x), static_cast<float>(y)});
-            m_frame();
-            return Outcome::Continue;
-        }
-        if (command == "focus") {
-            if (!wantArgs(1, "one argument: lost or gained")) return Outcome::Failed;
-            if (words[1] != "lost" && words[1] != "gained")
-                return Fail("focus: '" + words[1] + "' is neither 'lost' nor 'gained'");
-            platform::Engine::PostFocus(words[1] == "gained");
-            m_frame();
-            return Outcome::Continue;
-        }
-        if (command == "save") {
-            if (!wantArgs(0, "")) return Outcome::Failed;
-            const uint64_t failedBefore = persistence::DataManagerHelper::FailedSaveCount();
-            const int errorsBefore = platform::Log::ErrorCount();
-            persistence::DataManagerPool::Instance().SaveData();
-            if (persistence::DataManagerHelper::FailedSaveCount() != failedBefore) {
-                // The game plays on (its previous save is kept), but the script's run has failed.
-                platform::Log::Error("line " + std::to_string(m_line) +
-                                     ": save: the game could not be saved (" +
-                                     persistence::DataManagerHelper::LastSaveFailure() + ")");
-                m_failedLater = true;
-            } else if (platform::Log::ErrorCount() != errorsBefore) {
-                m_failedLater = true;  // the save cycle has logged why
-            }
-            return Outcome::Continue;
-        }
-        if (command == "state") {
-            if (!wantArgs(0, "")) return Outcome::Failed;
-            // Flushed, the line and its end in one write: another program may wait for the line.
-            m_out << StateJson() + '\n' << std::flush;
-            return Outcome::Continue;
-        }
-        if (command == "hint") {
-            if (!wantArgs(0, "")) return Outcome::Failed;
-            core::PlayUIForm* play = OpenPlayScreen();
-            m_out << HintJson(play ? play->FindHint() : core::Hint{}) << std::endl;
-            return Outcome::Continue;
-        }
-        if (command == "quit") {
-            if (!wantArgs(0, "")) return Outcome::Failed;
-            return Outcome::Quit;
-        }
-    } catch (const std::exception& e) {
-        return Fail(command + ": " + e.what());
     }
-    return Fail("unknown command '" + command +
-                "' (advance, tap, click, press, key, focus, save, state, hint or quit)");
+    return Fail("unknown command '" + name + "' (" + CommandNames() + ")");
 }
 
 int ScriptRunner::Run(std::istream& in) {

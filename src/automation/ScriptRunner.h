@@ -1,26 +1,14 @@
 #pragma once
 // Scripted play: one command a line, run against the live game. Every input goes through the normal
 // input path (queued, then one frame run), so whatever lies over a cell or a button gets the tap.
-//   advance SECONDS   run frames of 1/60 s for that long (at least one)
-//   tap ROW COL       tap a board cell of the open play screen
-//   click X Y         tap the point (X, Y) of the 1080 x 1920 screen, whatever lies there
-//   press NAME        tap the centre of the button whose node is named NAME, or whose handler is
-//                     the method NAME ("StartGame", "Buy(2)"), on the topmost open form that has it
-//   key NAME          press a key by its name ("Left", "Return", "Space", "Tab", "1", "P",
-//                     "Ctrl+Q", "Shift+Tab"); Ctrl+Q ends the script as closing the window does
-//   focus lost|gained the application loses or gains focus
-//   save              save every data manager now; a save that cannot be written is an error
-//                     line, and the script then ends with status 1
-//   state             print one line of JSON (see StateJson), flushed at once
-//   hint              print the play screen's hint as {"hint":[ROW,COL],"score":N}: the suggested
-//                     tap and what its own merge scores before any refill; {"hint":null,"score":0}
-//                     when nothing scores, a move runs, the queue is empty or no play screen is open
-//   quit              stop reading
+// The commands are one table (Commands()), from which numerge-cli's --help, its manual page, the
+// message for an unknown command and the dispatch of a line are all made.
 // Blank lines and lines starting with '#' are skipped; a byte-order mark before the first line is
 // skipped too. A line longer than 64 KiB, or a script that cannot be read, stops with status 1.
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace numerge::core {
 struct Hint;
@@ -66,8 +54,40 @@ public:
     // One line of JSON for a hint: {"hint":[row,col],"score":N} or {"hint":null,"score":0}.
     static std::string HintJson(const core::Hint& hint);
 
+    // A command of the script: its name, its arguments as --help shows them and how many there
+    // are, the words naming them in the message for a wrong count, its --help text ('\n' goes on
+    // in the next line), what the manual page adds to that, and what runs it.
+    struct Command {
+        const char* name;
+        const char* arguments;
+        size_t argumentCount;
+        const char* usage;
+        const char* help;
+        const char* manual;
+        Outcome (ScriptRunner::*run)(const std::vector<std::string>& words);
+    };
+    static const std::vector<Command>& Commands();
+    // "advance, tap, ... or quit".
+    static std::string CommandNames();
+    // The commands' lines of --help, the names `width` wide.
+    static std::string CommandsHelp(size_t width);
+    // The commands' list of the manual page (roff: a tagged paragraph each).
+    static std::string CommandsManual();
+
 private:
+    Outcome Advance(const std::vector<std::string>& words);
+    Outcome Tap(const std::vector<std::string>& words);
+    Outcome Click(const std::vector<std::string>& words);
+    Outcome Press(const std::vector<std::string>& words);
+    Outcome Key(const std::vector<std::string>& words);
+    Outcome Focus(const std::vector<std::string>& words);
+    Outcome Save(const std::vector<std::string>& words);
+    Outcome State(const std::vector<std::string>& words);
+    Outcome HintCommand(const std::vector<std::string>& words);
+    Outcome Quit(const std::vector<std::string>& words);
     Outcome Fail(const std::string& message);
+    // After a line to the output: Failed when it could not be written.
+    Outcome Written();
     void RunFrames(long long count);
 
     std::ostream& m_out;

@@ -16,6 +16,7 @@
 #include "core/PlayUIForm.h"
 #include "core/RandomHelper.h"
 #include "flow/GameHost.h"
+#include "flow/GameSettings.h"
 #include "persistence/DataManagerPool.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Scheduler.h"
@@ -37,12 +38,12 @@ constexpr size_t kRecentSteps = 16;
 constexpr double kSettleLimitSeconds = 60;
 constexpr int kFirstFormFrames = 600;
 
-// Messages whose sender is an ad callback: the screen that asked may be gone by the time the SDK
-// answers, and the messenger then tells the sender nobody listens. That is the one error a player can
-// cause by playing.
+// Grants whose sender is an ad callback: the screen that asked (the shop, the victory dialog) may be
+// gone by the time the SDK grants, and the messenger then tells the sender nobody listens. That is
+// the one error a player can cause by playing.
 bool IsExpectedError(const std::string& text) {
     if (text.find("but no listener found.") == std::string::npos) return false;
-    for (const char* m : {"BuyAdSuccess", "Reward", "Revive", "RewardAdLoadSuccess", "RewardAdLoadFail"})
+    for (const char* m : {"BuyAdSuccess", "Reward"})
         if (text.find(std::string("Broadcasting message ") + m + " ") != std::string::npos) return true;
     return false;
 }
@@ -65,6 +66,27 @@ core::PlayUIForm* OpenPlayScreen() {
 constexpr const char* kPropHandlers[core::kDaoJuCount] = {
     "UseFillNumberSolider", "UseDaLuan",  "UseKillSomeNum", "UseAddFive",
     "UseKillRow",           "UseKillCol", "UseLastStep"};
+
+// The dialogs of a run: none may be open without the play screen beneath.
+constexpr const char* kRunDialogs[] = {"FailUI", "VictoryUI", "TaskUI", "ShopUI", "RestartSureUI", "PauseUI"};
+
+constexpr platform::Language kLanguages[] = {
+    platform::Language::English,           platform::Language::French, platform::Language::German,
+    platform::Language::Japanese,          platform::Language::Korean, platform::Language::ChineseSimplified,
+    platform::Language::ChineseTraditional};
+
+// A keyed text of an open form that does not read as the dictionary says (a change of language that
+// did not reach it), or empty.
+std::string StaleText(platform::Node* n) {
+    if (!n->ActiveSelf()) return {};
+    if (const platform::TextWidget* t = n->Text(); t && !t->key.empty()) {
+        const std::string want = platform::UIManager::Localize(t->key);
+        if (t->text != want) return n->Name() + " reads '" + t->text + "', not '" + want + "'";
+    }
+    for (const auto& c : n->Children())
+        if (std::string s = StaleText(c.get()); !s.empty()) return s;
+    return {};
+}
 
 core::Board Shown(const core::PlayUIForm& play) {
     core::Board board{};
@@ -184,17 +206,32 @@ SoakReport SoakPlayer::Run(std::ostream* progress, bool stopAtFirst) {
 }
 
 void SoakPlayer::Step() {
-    enum Action { Tap, Press, Short, Long, Focus, Ads, Escape, Restart, Crash, kActions };
+    enum Action {
+        Tap,
+        Press,
+        Short,
+        Long,
+        Focus,
+        Ads,
+        Escape,
+        MenuMidMove,
+        Language,
+        QuitAfterRestart,
+        Restart,
+        Crash,
+        kActions
+    };
     // Weights per mille: on the board most steps are taps; on the other screens, button presses.
-    static constexpr int kOnBoard[kActions] = {650, 200, 80, 5, 20, 20, 10, 12, 3};
-    static constexpr int kElsewhere[kActions] = {0, 700, 150, 30, 30, 40, 15, 25, 10};
+    static constexpr int kOnBoard[kActions] = {620, 200, 80, 5, 20, 20, 10, 15, 8, 7, 12, 3};
+    static constexpr int kElsewhere[kActions] = {0, 690, 150, 30, 30, 40, 15, 0, 10, 0, 25, 10};
     platform::UIFormLogic* top = Top();
     const int* weights = (top && top->Name() == "PlayUI") ? kOnBoard : kElsewhere;
     int roll = core::RandomHelper::Draw(m_rng, 0, 999);
     int action = 0;
     while (action < kActions - 1 && roll >= weights[action]) roll -= weights[action++];
-    static const char* kNames[kActions] = {"tap", "press",  "wait",    "long wait", "focus",
-                                           "ads", "escape", "restart", "crash"};
+    static const char* kNames[kActions] = {
+        "tap",    "press",         "wait",     "long wait",          "focus",   "ads",
+        "escape", "menu mid-move", "language", "quit after restart", "restart", "crash"};
     Note(std::string(kNames[action]) + " on " + (top ? top->Name() : std::string("nothing")));
     switch (action) {
         case Tap:
@@ -216,6 +253,12 @@ void SoakPlayer::Step() {
         case Escape:
             m_harness->PressKey(platform::Key::Escape);
             return;
+        case MenuMidMove:
+            return MenuDuringAMove();
+        case Language:
+            return SwitchLanguage();
+        case QuitAfterRestart:
+            return QuitRightAfterARestart();
         default:
             break;
     }
@@ -263,8 +306,8 @@ void SoakPlayer::TapCell() {
     ++m_report.taps;
     const platform::Node* under = platform::UIManager::NodeAt(play->CellAnchor(pos));
     core::GlobalMgr* mgr = Mgr();
-    if (mgr && Top() == play && Rested() && !RightAfterATap() && under && under->Button() &&
-        under->Button()->handler == "ClickNode") {
+    if (mgr && Top() == play && Rested() && !RightAfterATap() && play->TakesInput() && under &&
+        under->Button() && under->Button()->handler == "ClickNode") {
         const bool mode = play->IsUseKillSomeNum() || play->IsUseAddFive();
         m_rule.kind = mode ? StepRule::NoHeadUsed : StepRule::TapUsesHead;
         m_rule.what = mode ? "tap in a prop mode" : "tap";
@@ -315,7 +358,7 @@ bool SoakPlayer::PressButton() {
     int kind = -1;
     for (int k = 0; k < core::kDaoJuCount; ++k)
         if (b->Button()->handler == kPropHandlers[k]) kind = k;
-    if (kind >= 0 && play && mgr && top == play && Rested() && !RightAfterATap() &&
+    if (kind >= 0 && play && mgr && top == play && Rested() && !RightAfterATap() && play->TakesInput() &&
         platform::UIManager::NodeAt(b->WorldPosition()) == b) {
         // A player who has none buys one in the shop now and then, so that props are really used.
         if (mgr->DaoJuCount(kind) == 0 && core::RandomHelper::Draw(m_rng, 0, 1) == 0)
@@ -341,6 +384,65 @@ bool SoakPlayer::PressButton() {
     }
     TapAt(b->WorldPosition());
     return true;
+}
+
+// A tap that starts a move, then at once Pause and Menu: the way back waits for the move, which may
+// end the run or be followed by anything else.
+void SoakPlayer::MenuDuringAMove() {
+    core::PlayUIForm* play = OpenPlayScreen();
+    if (!play || Top() != play) return;
+    TapAt(play->CellAnchor({core::RandomHelper::Draw(m_rng, 0, 6), core::RandomHelper::Draw(m_rng, 0, 6)}));
+    if (core::RandomHelper::Draw(m_rng, 0, 2) == 0) Advance(core::RandomHelper::DrawReal(m_rng, 0, 0.4));
+    m_harness->Press("OpenPause");
+    m_harness->Press("OnMenuClick");
+    // Now and then the restart question too, while the way back waits.
+    if (core::RandomHelper::Draw(m_rng, 0, 3) == 0) m_harness->Press("ClickRestart");
+}
+
+// As the menu's language button does, whatever is on screen; every text shown follows at once.
+void SoakPlayer::SwitchLanguage() {
+    const auto language =
+        kLanguages[core::RandomHelper::Draw(m_rng, 0, static_cast<int>(std::size(kLanguages)) - 1)];
+    Note("  language " + std::string(platform::LanguageName(language)));
+    if (!flow::SwitchLanguage(language)) {
+        Violation("the language " + std::string(platform::LanguageName(language)) +
+                  " could not be switched to");
+        return;
+    }
+    for (platform::UIFormLogic* f : platform::UIManager::OpenForms())
+        if (std::string stale = f->Root() ? StaleText(f->Root()) : ""; !stale.empty())
+            Violation("after a change of language, " + f->Name() + ": " + stale);
+    if (core::PlayUIForm* play = OpenPlayScreen(); play && Mgr()) {
+        const std::string level = play->Find("txt_level")->GetText();
+        if (level != core::PlayUIForm::LevelText(Mgr()->Level()))
+            Violation("after a change of language the play screen reads '" + level + "'");
+    }
+}
+
+// A confirmed restart, then the game closed within the half second it takes to show the new run:
+// the next process must find a whole new run.
+void SoakPlayer::QuitRightAfterARestart() {
+    core::PlayUIForm* play = OpenPlayScreen();
+    if (!play || Top() != play || !Rested() || !play->TakesInput()) return;
+    Advance(0.6);  // clear of the last tap
+    if (!m_harness->Press("ClickRestart")) return;
+    Advance(0.6);
+    if (!Top() || Top()->Name() != "RestartSureUI" || !m_harness->Press("OnSureClick")) return;
+    Advance(core::RandomHelper::DrawReal(m_rng, 0, 0.5));
+    Stop(true);
+    ++m_report.restarts;
+    Start();
+    core::GlobalMgr* mgr = Mgr();
+    if (!mgr) return;
+    std::string broken;
+    if (mgr->Level() != 1 || mgr->Score() != 0)
+        broken += " level " + std::to_string(mgr->Level()) + " score " + std::to_string(mgr->Score());
+    if (mgr->CanLastStep()) broken += " an undo step";
+    if (const auto& board = mgr->Data().boradData)
+        for (const auto& row : *board)
+            for (int v : row)
+                if (v < 1 || v > 7) broken += " a cell of " + std::to_string(v);
+    if (!broken.empty()) Violation("closed right after a confirmed restart, the save holds:" + broken);
 }
 
 void SoakPlayer::TapAt(platform::Vec2 point) {
@@ -384,6 +486,11 @@ void SoakPlayer::Check() {
     std::map<std::string, int> names;
     for (platform::UIFormLogic* f : platform::UIManager::OpenForms())
         if (++names[f->Name()] == 2) Violation("form " + f->Name() + " is open twice");
+    // No dialog of a run outlives its screen (it would stand over the start screen, or lie unseen
+    // under it, taking taps).
+    if (!names.count("PlayUI"))
+        for (const char* dialog : kRunDialogs)
+            if (names.count(dialog)) Violation(std::string(dialog) + " is open without the play screen");
 
     core::GlobalMgr* mgr = Mgr();
     if (!mgr) {
@@ -514,8 +621,11 @@ void SoakPlayer::Violation(const std::string& what) {
     ++m_report.violationCount;
     if (m_report.violations.size() >= kKeptViolations) return;
     std::string text = "step " + std::to_string(m_report.steps) + ": " + what;
-    // The first one comes with what led to it.
-    if (m_report.violations.empty())
+    // The first one of each kind comes with what led to it.
+    const std::string kind = what.substr(0, 40);
+    bool first = true;
+    for (const auto& v : m_report.violations) first = first && v.find(kind) == std::string::npos;
+    if (first)
         for (const auto& r : m_recent) text += "\n      " + r;
     m_report.violations.push_back(text);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The soak player: a seeded random player that plays whole runs on the headless backend — taps,
-// props, undo, restarts, trips to the start screen, focus losses, shop visits, reward videos that
-// succeed, fail or arrive late, and process restarts from the save file (clean ones and crashes) —
-// and checks after every step that the game is still sound.
+// props, undo, restarts, trips to the start screen (also Pause then Menu while a move runs), focus
+// losses, shop visits, reward videos that succeed, fail or arrive late, changes of language, and
+// process restarts from the save file (clean ones, crashes, and a close just after a confirmed
+// restart) — and checks after every step that the game is still sound.
 #include <cstdint>
 #include <deque>
 #include <iosfwd>
@@ -69,6 +70,9 @@ private:
     void TapCell();
     bool PressButton();
     void ChangeAds();
+    void MenuDuringAMove();
+    void SwitchLanguage();
+    void QuitRightAfterARestart();
     void Settle();
     bool Rested() const;
     void Check();

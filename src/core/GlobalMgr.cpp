@@ -1,5 +1,8 @@
 #include "core/GlobalMgr.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -18,6 +21,7 @@
 #include "persistence/DesTool.h"
 #include "persistence/FileManager.h"
 #include "platform/services/Log.h"
+#include "platform/services/SafeFile.h"
 
 namespace numerge::core {
 
@@ -119,8 +123,10 @@ std::string UnreadableReason(const std::string& path, const fs::file_status& st)
     // Far beyond any real save: not worth reading into memory, let alone parsing.
     if (size > GlobalMgr::kMaxSaveFileBytes)
         return "it holds " + std::to_string(size) + " bytes, far more than any save";
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe) return std::string("it cannot be opened: ") + std::strerror(errno);
+    std::string why;
+    const int fd = platform::OpenGameFile(path, O_RDONLY, why);
+    if (fd < 0) return "it cannot be opened: " + why;
+    ::close(fd);
     return "";
 }
 
@@ -133,7 +139,9 @@ void GlobalMgr::OnInit() {
         const std::string path = DataManagerHelper::GetFilePath(DataKey(), AutoSyn);
         persistence::FileManager::RemoveStaleTemporaries(path);
         std::error_code ec;
-        const fs::file_status st = fs::status(path, ec);
+        // A link in the save's place is not followed: it is kept aside like anything else that is
+        // not a file.
+        const fs::file_status st = fs::symlink_status(path, ec);
         const bool fileThere = !ec && fs::exists(st);
         if (fileThere) {
             if (const std::string why = UnreadableReason(path, st); !why.empty()) {

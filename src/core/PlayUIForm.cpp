@@ -151,7 +151,7 @@ void PlayUIForm::OnOpen(void* userData) {
     (void)userData;
     GlobalMgr& mgr = Mgr();
     RegisterListeners();
-    ChangeTask();
+    InitTask();  // the level's text too: the language may have changed while the screen was closed
     if (mgr.Timer() <= 0) mgr.SetTimer(kLevelSeconds);
     if (mgr.IsFail()) {
         mgr.SetIsFail(false);

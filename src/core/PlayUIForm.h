@@ -54,6 +54,7 @@ public:
     bool OnBackKey() override;
     // Portrait or landscape: the board and the queue follow their anchors to the new place.
     void OnArrangementChanged() override;
+    void OnLanguageChanged() override { InitTask(); }
     // Keyboard play (PlayUIForm_Keys.cpp): the board cursor, the prop keys, restart, pause, hint.
     bool OnKey(platform::Key key, platform::KeyMods mods) override;
     bool UsesFocusRing() const override;

@@ -237,7 +237,9 @@ void PlayUIForm::PauseRestart() {
 }
 
 void PlayUIForm::PauseMenu() {
-    // A move may still be settling beneath the pause: leave once it has.
+    // A move may still be settling beneath the pause: leave once it has, unless what the move
+    // brought up (the end of the run) or the player opened meanwhile stands over the board by then
+    // (BackMenuUI checks).
     if (isHandleNode) {
         platform::Scheduler::Invoke(*this, "PauseMenu", 0.1f, [this] { PauseMenu(); });
         return;

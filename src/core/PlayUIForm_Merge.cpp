@@ -225,6 +225,8 @@ int PlayUIForm::GetRandomNodeValue() const {
 
 void PlayUIForm::IncreamScore(int score) {
     Mgr().SetScore(SaturatedAdd(Mgr().Score(), score));
+    // At once, not when the chain settles: a run can end before it does.
+    Statistics::I().Reached(Mgr().Level(), Mgr().Score());
     RefreshGoalCue(true);
     RefreshScorePanel();
 }

@@ -86,6 +86,12 @@ void PlayUIForm::Restart() {
     txt_level->SetText(LevelText(1));
 
     const Board grid = GlobalCtr::I().GenerateBoradData();
+    // The record holds the new run whole from now on, though the screen takes half a second to show
+    // it: a save in between (the autosave, a closed window, a signal) must not pair level 1 with the
+    // old run's board, queue or undo step. The new queue is dealt when the record is next loaded.
+    GlobalCtr::I().BoradData() = grid;
+    mgr.NumberSolider().reset();
+    mgr.SetCanLastStep(false);
     for (const auto& [pos, cell] : nodeMap) {
         CellPtr target = cell;
         platform::DoScale(target->GetNode(), 0.0f, 0.3f)->OnComplete(Alive([target, grid] {
@@ -129,6 +135,12 @@ void PlayUIForm::Revive() {
 // form and leave the board busy for good.
 void PlayUIForm::BackMenuUI() {
     if (isHandleNode) return;
+    // Whatever came up over the screen meanwhile (the end of the run, a question) keeps it.
+    if (platform::UIManager::IsCoveredFromAbove(this)) {
+        platform::Log::Info("PlayUI: back to the menu dropped: " +
+                            platform::UIManager::OpenForms().front()->Name() + " is open over the board");
+        return;
+    }
     isStartTimer = false;
     util::Messenger<GameStateEnum>::Broadcast("ChangeGameState", GameStateEnum::Ready);
 }

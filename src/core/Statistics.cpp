@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 
-#include "persistence/DamagedFile.h"
 #include "platform/engine/Engine.h"
 #include "platform/services/Assets.h"
 #include "platform/services/Log.h"
@@ -53,15 +50,9 @@ std::optional<std::vector<BestResult>> ReadBest(const nlohmann::json& list) {
     return out;
 }
 
-void KeepAside(const std::string& path, const std::string& what) {
-    try {
-        const std::string kept = persistence::KeepDamagedFile(path);
-        platform::Log::Warning("The statistics file could not be read; it is kept as '" + kept + "' and " +
-                               what + ".");
-    } catch (const std::exception& e) {
-        platform::Log::Warning(std::string("The statistics file could not be read nor kept aside (") +
-                               e.what() + "); " + what + ".");
-    }
+// Counts stop at their largest value instead of wrapping.
+void CountUp(long long& count) {
+    if (count < Statistics::kMaxCount) ++count;
 }
 }  // namespace
 
@@ -87,19 +78,19 @@ void Statistics::EnsureLoaded() {
     if (m_loaded) return;
     m_loaded = true;
     const std::string path = FilePath();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    in.close();
-    const nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, false);
+    const std::optional<std::string> text = m_file.Load(path);
+    if (!text) return;
+    const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
     StatisticsRecord r;
     bool good = doc.is_object();
     auto count = [&](const char* name, long long& out) {
         if (!good || !doc.contains(name)) return;
         const auto& v = doc[name];
-        if (!v.is_number_integer() || v.get<long long>() < 0)
+        // A count is never negative; one beyond the largest count stops there, as counting would.
+        if (!v.is_number_integer() || (!v.is_number_unsigned() && v.get<long long>() < 0))
             good = false;
+        else if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(kMaxCount))
+            out = kMaxCount;
         else
             out = v.get<long long>();
     };
@@ -110,13 +101,13 @@ void Statistics::EnsureLoaded() {
     count("longestChain", r.longestChain);
     if (good && doc.contains("secondsPlayed")) {
         const auto& v = doc["secondsPlayed"];
-        if (!v.is_number() || !(v.get<double>() >= 0) || v.get<double>() > 1e12)
+        if (!v.is_number() || !(v.get<double>() >= 0) || v.get<double>() > kMaxSeconds)
             good = false;
         else
             r.secondsPlayed = v.get<double>();
     }
     if (!good) {
-        KeepAside(path, "counting starts over");
+        m_file.KeepAside(path, "could not be read", "counting starts over");
         return;
     }
     // The best results: an older file has none; a damaged list is kept aside with the file and
@@ -125,7 +116,7 @@ void Statistics::EnsureLoaded() {
         if (auto best = ReadBest(doc["bestScores"])) {
             r.best = std::move(*best);
         } else {
-            KeepAside(path, "the best scores start afresh");
+            m_file.KeepAside(path, "could not be read", "the best scores start afresh");
             m_dirty = true;  // the counts are written again beside the kept file
         }
     }
@@ -139,13 +130,13 @@ const StatisticsRecord& Statistics::Record() {
 
 void Statistics::GameStarted() {
     EnsureLoaded();
-    ++m_record.gamesPlayed;
+    CountUp(m_record.gamesPlayed);
     m_dirty = true;
 }
 
 void Statistics::Merged(int chainLength) {
     EnsureLoaded();
-    ++m_record.totalMerges;
+    CountUp(m_record.totalMerges);
     m_record.longestChain = std::max<long long>(m_record.longestChain, chainLength);
     m_dirty = true;
 }
@@ -160,7 +151,7 @@ void Statistics::Reached(int level, int score) {
 void Statistics::Played(double seconds) {
     if (!(seconds > 0)) return;
     EnsureLoaded();
-    m_record.secondsPlayed += seconds;
+    m_record.secondsPlayed = std::min(m_record.secondsPlayed + seconds, kMaxSeconds);
     m_dirty = true;
 }
 
@@ -206,23 +197,8 @@ void Statistics::SaveIfChanged() {
                                         {"longestChain", m_record.longestChain},
                                         {"secondsPlayed", m_record.secondsPlayed},
                                         {"bestScores", best}};
-    // Through a temporary file, so a failed write keeps the last good one.
-    const std::string path = FilePath(), temp = path + ".tmp";
-    std::error_code ec;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << doc.dump(2) << "\n";
-        if (!out) {
-            platform::Log::Warning("The statistics could not be written to '" + temp + "'.");
-            return;
-        }
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        platform::Log::Warning("The statistics could not be written to '" + path + "': " + ec.message());
-        return;
-    }
-    m_dirty = false;
+    // As the save is written: a failed write keeps the last good file and is reported once.
+    if (m_file.Save(FilePath(), doc.dump(2) + "\n")) m_dirty = false;
 }
 
 }  // namespace numerge::core

@@ -1,11 +1,16 @@
 #pragma once
 // What the game keeps about the player's play, beside the save (never inside it): games played, the
 // best level and score, merges in all, the longest chain, the time played and the ten best results.
-// The file is "<config folder>/Statistics.json" (AppPaths::ConfigPath); one that cannot be read is
-// kept aside and counting starts over (a damaged list of best results alone: the file is kept
-// aside, the list starts over and the counts are kept).
+// The file is "<config folder>/Statistics.json" (AppPaths::ConfigPath), kept as platform::StoredFile
+// keeps the game's files: one whose content cannot be used is kept aside and counting starts over (a
+// damaged list of best results alone: the file is kept aside, the list starts over and the counts
+// are kept); one that cannot be read at all is left as it is and not written over; a failed write
+// keeps the last good one. Counts stop at their largest value rather than wrap.
+#include <limits>
 #include <string>
 #include <vector>
+
+#include "platform/services/SafeFile.h"
 
 namespace numerge::core {
 
@@ -33,6 +38,11 @@ inline constexpr size_t kBestResults = 10;
 
 class Statistics {
 public:
+    // The largest count kept (a count never wraps: it stays there), and the most seconds played
+    // (some 30 000 years).
+    static constexpr long long kMaxCount = std::numeric_limits<long long>::max();
+    static constexpr double kMaxSeconds = 1e12;
+
     static Statistics& I();
 
     const StatisticsRecord& Record();
@@ -59,6 +69,7 @@ private:
     double m_sinceSave = 0;
     int m_lastNewBest = 0;
     StatisticsRecord m_record;
+    platform::StoredFile m_file{"the statistics", 1u << 20};
 };
 
 }  // namespace numerge::core

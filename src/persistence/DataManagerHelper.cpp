@@ -7,6 +7,7 @@
 #include "persistence/XXTEAHelper.h"
 #include "platform/services/Config.h"
 #include "platform/services/Log.h"
+#include "platform/services/SafeFile.h"
 
 namespace numerge::persistence {
 
@@ -21,7 +22,7 @@ std::string g_lastSaveFailure;
 void NoteFailedSave(const std::string& what, const std::string& why) {
     ++g_failedSaves;
     g_lastSaveFailure = what + ": " + why;
-    platform::Log::Warning("Saving " + what + " failed, the previous save is kept: " + why);
+    platform::ReportWriteFailure("Saving " + what + " failed, the previous save is kept: " + why);
 }
 
 }  // namespace

@@ -6,16 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 
 #include "persistence/DataManagerHelper.h"
 #include "platform/services/Log.h"
+#include "platform/services/SafeFile.h"
 
 namespace numerge::persistence {
 
@@ -23,12 +22,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The files of the game's folders are never larger; nothing else is read through the store.
+constexpr size_t kMaxFileBytes = 64u << 20;
+
 std::vector<uint8_t> ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::system_error(errno ? errno : EIO, std::generic_category(), "cannot open " + path);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::system_error(EIO, std::generic_category(), "cannot read " + path);
-    return bytes;
+    // Never a FIFO, a device or a link in the file's place.
+    platform::GameFileRead read = platform::ReadGameFile(path, kMaxFileBytes);
+    if (read.status != platform::GameFileRead::Status::Read)
+        throw std::system_error(EIO, std::generic_category(),
+                                "cannot read " + path + (read.why.empty() ? "" : ": " + read.why));
+    return std::vector<uint8_t>(read.bytes.begin(), read.bytes.end());
 }
 
 bool FileThere(const std::string& path) {
@@ -39,7 +42,8 @@ bool FileThere(const std::string& path) {
 
 // True when the file at `path` holds exactly these bytes (a read of a small file, no write).
 bool HoldsAlready(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string why;
+    const int fd = platform::OpenGameFile(path, O_RDONLY, why);
     if (fd < 0) return false;
     struct stat st {};
     bool same =
@@ -73,45 +77,7 @@ FileManager& FileManager::Instance() {
 }
 
 void FileManager::WriteFileAtomic(const std::string& path, const void* data, size_t size) {
-    static std::atomic<unsigned> serial{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt >= 16))
-            throw std::system_error(errno, std::generic_category(), "cannot create " + temp);
-    }
-    auto fail = [&](const std::string& what) {
-        const int err = errno;
-        if (fd >= 0) ::close(fd);
-        ::unlink(temp.c_str());
-        throw std::system_error(err, std::generic_category(), what + " " + path);
-    };
-    const auto* p = static_cast<const char*>(data);
-    size_t left = size;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail("cannot write");
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) fail("cannot flush");
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) fail("cannot close");
-    if (::rename(temp.c_str(), path.c_str()) != 0) fail("cannot replace");
-    // Make the rename itself durable. Some file systems cannot sync a folder; the file is in place.
-    std::string folder = fs::path(path).parent_path().string();
-    if (folder.empty()) folder.push_back('.');
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    platform::WriteFileAtomic(path, data, size);
 }
 
 namespace {

@@ -22,8 +22,12 @@ void FailUIForm::OnInit(void* userData) {
 void FailUIForm::OnOpen(void* userData) {
     (void)userData;
     SetButtonsInteractable(true);
+    GameRecord().SetIsFail(true);
+    OnLanguageChanged();
+}
+
+void FailUIForm::OnLanguageChanged() {
     core::GlobalMgr& record = GameRecord();
-    record.SetIsFail(true);
     // Why the run ended: the level's clock ran out short of the goal, or the queue did.
     Find("txt_reason")
         ->SetText(core::Localized(record.Timer() <= 0 ? "Fail.Reason.Time" : "Fail.Reason.Queue"));

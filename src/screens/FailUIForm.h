@@ -18,6 +18,7 @@ public:
     bool HoldsEarlyInput() const override { return true; }
     void OnOpen(void* userData) override;
     void OnReveal() override;
+    void OnLanguageChanged() override;  // the score line
 
     void OnReviveClick();
     void OnRestartClick();

@@ -41,6 +41,17 @@ void RewardAdLoadListener::OnRewardVideoCached() {
     Post("reward cached", [self = shared_from_this()] { self->HandleCached(); });
 }
 
+namespace {
+// The loading screen waits for the answer, unless it has gone meanwhile (given up, or closed with
+// the screen that asked): a failure then is nobody's to hear and no error of the game's.
+void TellAWaitingLoadingScreen() {
+    if (util::MessengerInternal::ListenerCount("RewardAdLoadFail") > 0)
+        util::Messenger<>::Broadcast("RewardAdLoadFail");
+    else
+        platform::Log::Info("reward video: no loading screen waits for the failure");
+}
+}  // namespace
+
 void RewardAdLoadListener::HandleError(int code, const std::string& message) {
     if (m_answered) {
         platform::Log::Warning("reward video load answered twice; ignored (" + Describe(code, message) + ")");
@@ -54,7 +65,7 @@ void RewardAdLoadListener::HandleError(int code, const std::string& message) {
     }
     platform::Log::Info("reward video failed to load (" + Describe(code, message) + ")");
     AdBridge::I().SetRewardLoading(false);
-    util::Messenger<>::Broadcast("RewardAdLoadFail");
+    TellAWaitingLoadingScreen();
 }
 
 void RewardAdLoadListener::HandleCached() {
@@ -140,15 +151,6 @@ void RewardAdPlayListener::HandleShown() {
     AdBridge::I().SetRewardReady(false);
     platform::Log::Info("reward video: shown");
 }
-
-namespace {
-// Once the video is on screen the loading screen has gone: nobody waits for the failure any more,
-// and a video that ends without its reward is no error of the game's.
-void TellAWaitingLoadingScreen() {
-    if (util::MessengerInternal::ListenerCount("RewardAdLoadFail") > 0)
-        util::Messenger<>::Broadcast("RewardAdLoadFail");
-}
-}  // namespace
 
 void RewardAdPlayListener::HandleFailed(const std::string& what, int code, const std::string& message) {
     platform::Log::Info("reward video: " + what + " (" + Describe(code, message) + ")");

@@ -27,13 +27,18 @@ void StartUIForm::OnEnable() {
     auto& mgr = GameRecord();
     txt_maxMergeNum->SetText(std::to_string(mgr.MaxMergeNum()));
     txt_score->SetText(mgr.IsFail() ? "0" : std::to_string(mgr.Score()));
-    Find("txt_best")
-        ->SetText(platform::UIManager::Localize("Start.BestScore") + ": " + std::to_string(mgr.TopScore()));
+    ShowBest();
     const core::Board& board = ctr.BoradData();
     for (int r = 0; r < core::kBoardRows; ++r)
         for (int c = 0; c < core::kBoardCols; ++c)
             numberList[static_cast<size_t>(r * core::kBoardCols + c)].SetValue(
                 board[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+}
+
+void StartUIForm::ShowBest() {
+    Find("txt_best")
+        ->SetText(platform::UIManager::Localize("Start.BestScore") + ": " +
+                  std::to_string(GameRecord().TopScore()));
 }
 
 void StartUIForm::RepaintTiles() {

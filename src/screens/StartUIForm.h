@@ -15,6 +15,7 @@ public:
     void OnInit(void* userData) override;
     std::string MainButton() const override { return "btn_start"; }
     void OnEnable() override;
+    void OnLanguageChanged() override { ShowBest(); }
     void OnOpen(void* userData) override;
 
     void StartGame();
@@ -25,6 +26,7 @@ public:
     const std::vector<core::NumberNode>& NumberList() const { return numberList; }
     // Paints the board preview again in the current palette.
     void RepaintTiles();
+    void ShowBest();  // "Best score: N" in the player's language
 
 private:
     platform::Node* txt_maxMergeNum = nullptr;

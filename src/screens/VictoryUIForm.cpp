@@ -43,9 +43,7 @@ void VictoryUIForm::OnOpen(void* userData) {
     int goal = ctr.GolaScore();
     int carried = mgr.Score() - goal;
     txt_score->SetText(std::to_string(mgr.Score()));
-    Find("txt_best")
-        ->SetText(platform::UIManager::Localize("Result.Best") + ": " + std::to_string(mgr.TopScore()));
-    ShowNewBest(*this);
+    OnLanguageChanged();
     txt_gola->SetText(std::to_string(goal));
     txt_residue->SetText(std::to_string(carried));
     mgr.SetLevel(std::min(mgr.Level(), core::kMaxLevel - 1) + 1);  // the goal must fit
@@ -57,6 +55,13 @@ void VictoryUIForm::OnOpen(void* userData) {
         AdBridge::I().Call("interstitialFull_load");
     }
     m_listeners.Add("Reward", util::Action<>::Bind(this, &VictoryUIForm::OnRewardStep));
+}
+
+void VictoryUIForm::OnLanguageChanged() {
+    Find("txt_best")
+        ->SetText(platform::UIManager::Localize("Result.Best") + ": " +
+                  std::to_string(GameRecord().TopScore()));
+    ShowNewBest(*this);
 }
 
 void VictoryUIForm::OnClose(bool isShutdown) {

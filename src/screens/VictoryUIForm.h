@@ -16,6 +16,7 @@ public:
     void OnOpen(void* userData) override;
     void OnClose(bool isShutdown) override;
     void OnReveal() override;
+    void OnLanguageChanged() override;  // the best score line
 
     void OnRewardClick();
     void OnShopClick();

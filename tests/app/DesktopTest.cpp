@@ -23,10 +23,10 @@ using namespace platform::sdl::testing;
 // ("frames N") or fail ("fail").
 class FakeGame : public DesktopGame {
 public:
-    void Boot(const DesktopOptions&, const std::string& dataDir, const std::string& assetsDir) override {
+    void Boot(const DesktopOptions&, PreparedGame& prepared) override {
         ++boots;
-        bootDataDir = dataDir;
-        bootAssetsDir = assetsDir;
+        bootDataDir = prepared.dataDir;
+        bootAssetsDir = prepared.assetsDir;
         if (throwOnBoot) throw std::invalid_argument("unknown ad answer 'sometimes'");
         UIManager::RegisterForm("Page", [] { return std::make_unique<UIFormLogic>(); });
         form = UIManager::OpenUIForm("Page", "UIWindow", false);
@@ -126,14 +126,17 @@ TEST_F(DesktopTest, FailuresEndWithAMessageAndTheShutdownSave) {
     EXPECT_TRUE(std::filesystem::exists(Path("shot.png")));
     EXPECT_EQ(game.shutdowns, 1);
 
-    EXPECT_EQ(Run(Offscreen({"--script", Path("no-such-script.txt")})), 1);
+    // A script that cannot be opened is a bad option: refused before the game starts.
+    int boots = game.boots;
+    EXPECT_EQ(Run(Offscreen({"--script", Path("no-such-script.txt")})), 2);
     EXPECT_NE(err.str().find("cannot read the script"), std::string::npos);
-    EXPECT_EQ(game.shutdowns, 2);
+    EXPECT_EQ(game.boots, boots);
+    EXPECT_EQ(game.shutdowns, 1);
 
     game.throwOnBoot = true;
     EXPECT_EQ(Run(Offscreen()), 2);
     EXPECT_NE(err.str().find("unknown ad answer 'sometimes'"), std::string::npos);
-    EXPECT_EQ(game.shutdowns, 3);
+    EXPECT_EQ(game.shutdowns, 2);
     game.throwOnBoot = false;
 
     // A picture that cannot be written.
@@ -142,8 +145,8 @@ TEST_F(DesktopTest, FailuresEndWithAMessageAndTheShutdownSave) {
     EXPECT_EQ(Run(a), 1);
     EXPECT_NE(err.str().find("could not be written"), std::string::npos);
 
-    const int boots = game.boots;
-    EXPECT_EQ(Run({"--assets", Path(""), "--screenshot", Path("x.png")}), 1);
+    boots = game.boots;
+    EXPECT_EQ(Run({"--assets", Path(""), "--screenshot", Path("x.png")}), 2);
     EXPECT_NE(err.str().find("holds no game assets"), std::string::npos);
     EXPECT_EQ(game.boots, boots);  // nothing started
 }

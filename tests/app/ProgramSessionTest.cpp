@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -62,6 +64,9 @@ protected:
         fs::remove_all(m_dir, ec);
     }
     fs::path Dir() const { return m_dir; }
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    // The exit status of a shell command line (its standard error is kept as Shell keeps it).
+    int ShellStatus(const std::string& command) const { return Shell(command).status; }
     std::string Data() const { return (m_dir / "data").string(); }
 
     // Runs a shell command line; standard error is kept.
@@ -311,6 +316,113 @@ TEST_F(ProgramSessionTest, AHangUpSavesAndEndsTheWindowGame) {
         EXPECT_EQ(WEXITSTATUS(status), 0) << Slurp(Dir() / "stderr.txt");
     }
     EXPECT_TRUE(fs::exists(fs::path(Data()) / "LocalFile/dataFile/GlobalMgr.txt"));
+}
+
+// numerge-cli reports every failure as its callers rely on it: a full disk under the save, the
+// settings, the statistics and the recording is an error line each and exit status 1 with every old
+// file kept; a closed or full standard output is exit status 1; SIGTERM, SIGINT and SIGHUP end it
+// with its final save, as they end the window game.
+constexpr const char* kOntoTheBoard =
+    "press FirstClick\nadvance 1.2\npress SecondClick\nadvance 1.2\npress ThirdClick\nadvance 1.2\n"
+    "press StartGame\npress StartGame\nadvance 1\npress NextStep2\npress NextStep3\npress NextStep4\n"
+    "press NextStep5\npress HideGuideMask\n";
+// A session that writes every file of the data folder: the settings (the sound switch), the
+// statistics (a game started), the autosave after five seconds and the final save.
+constexpr const char* kWritesEverything =
+    "press OpenMenu\npress ToggleSound\npress CloseMenu\npress StartGame\nadvance 6\nquit\n";
+
+TEST_F(ProgramSessionTest, AFullDiskIsAnErrorLineForEveryFileAndKeepsEveryOldOne) {
+    // A folder with a game, its settings and its statistics.
+    const std::string seed = Path("seed");
+    const CliResult made =
+        RunCli({"--data-dir", seed, "--seed", "4"},
+               std::string(kOntoTheBoard) + "press BackMenuUI\n" + kWritesEverything, Path("e0"));
+    ASSERT_EQ(made.status, 0) << made.err;
+    const char* files[] = {"LocalFile/dataFile/GlobalMgr.txt", "Settings.json", "Statistics.json"};
+    for (const char* f : files) ASSERT_FALSE(Slurp(fs::path(seed) / f).empty()) << f;
+    std::ofstream(Path("script.txt")) << kWritesEverything;
+
+    // The same folder on a small memory file system filled to the last byte, the recording on it too.
+    // Where no file system can be mounted here, no file may grow past 0 bytes instead.
+    auto script = [&](const std::string& folder, bool mount) {
+        const std::string m = "'" + folder + "'";
+        std::string limit = mount ? "" : "trap '' XFSZ; ulimit -f 0; ";
+        std::string cli = "(" + limit + "exec '" NUMERGE_CLI_PATH "' --data-dir " + m + " \"$@\" < '" +
+                          Path("script.txt") + "' > /dev/null)";
+        std::ofstream out(Path("run.sh"));
+        out << "set -e\nrun() {\n" << cli << "\n}\n";
+        if (mount)
+            out << "mkdir -p " << m << "\nmount -t tmpfs -o size=512k tmpfs " << m << "\ncp -a '" << seed
+                << "/.' " << m << "/\ndd if=/dev/zero of=" << m << "/filler bs=4k 2>/dev/null || true\n";
+        else
+            out << "cp -a '" << seed << "/.' " << m << "/\n";
+        // Standard error through a pipe: a file size limit would stop it too.
+        out << "set +e\n{ run 2>&1; echo $? > '" << Path("rc") << "'; } | cat > '" << Path("stderr.txt")
+            << "'\n"
+            << "{ run --record " << m << "/run.replay 2>&1; echo $? > '" << Path("record-rc")
+            << "'; } | cat > '" << Path("record.txt") << "'\ncp -a " << m << "/. '" << Path("after") << "'\n";
+    };
+    fs::create_directories(Path("after"));
+    script(Path("mnt"), true);
+    const bool tmpfs =
+        ShellStatus("unshare -rm sh '" + Path("run.sh") + "' 2>/dev/null") == 0 && fs::exists(Path("rc"));
+    if (!tmpfs) {
+        fs::remove_all(Path("after"));
+        fs::create_directories(Path("after"));
+        fs::create_directories(Path("full"));
+        script(Path("full"), false);
+        ASSERT_EQ(ShellStatus("sh '" + Path("run.sh") + "'"), 0);
+        std::printf("(no memory file system here: a file size limit of 0 stands in for the full disk)\n");
+    }
+    const std::string err = Slurp(Path("stderr.txt"));
+    EXPECT_EQ(Slurp(Path("rc")), "1\n") << err;
+    for (const char* says :
+         {"error: Writing the settings to '", "error: Writing the statistics to '", "error: Saving "})
+        EXPECT_NE(err.find(says), std::string::npos) << says << "\n" << err;
+    // Said once each, not at every retry.
+    EXPECT_EQ(err.find("Writing the settings"), err.rfind("Writing the settings")) << err;
+    for (const char* f : files) EXPECT_EQ(Slurp(fs::path(Path("after")) / f), Slurp(fs::path(seed) / f)) << f;
+    // A recording that cannot be written is a failed run too.
+    EXPECT_EQ(Slurp(Path("record-rc")), "1\n");
+    EXPECT_NE(Slurp(Path("record.txt")).find("cannot write the replay"), std::string::npos)
+        << Slurp(Path("record.txt"));
+    for (const auto& e : fs::recursive_directory_iterator(Path("after")))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+TEST_F(ProgramSessionTest, AClosedOrFullStandardOutputIsExitStatusOne) {
+    std::ofstream(Path("script.txt")) << "state\nadvance 1\nstate\nstate\n";
+    const std::string cli =
+        "'" NUMERGE_CLI_PATH "' --data-dir '" + Path("data") + "' < '" + Path("script.txt") + "'";
+    // A reader that has gone: the state line meets a closed pipe (SIGPIPE, then EPIPE).
+    EXPECT_EQ(ShellStatus("bash -c \"" + cli + " 2>/dev/null | true; exit \\${PIPESTATUS[0]}\""), 1);
+    const Result full = Shell(cli + " > /dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("cannot write to standard output"), std::string::npos) << full.err;
+    EXPECT_TRUE(fs::exists(Path("data") + "/LocalFile/dataFile/GlobalMgr.txt")) << "the final save is made";
+}
+
+TEST_F(ProgramSessionTest, AStopSignalEndsTheRunWithItsFinalSave) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(sig));
+        const std::string data = Path("data-" + std::to_string(sig));
+        std::string before;
+        int status = -1;
+        {
+            CliProcess p({"--data-dir", data, "--seed", "9"}, Path("err.txt"));
+            p.Send(kOntoTheBoard);
+            p.Send("tap 3 3\nadvance 2\ntap 2 4\nadvance 2");
+            before = p.State();
+            ASSERT_FALSE(before.empty());
+            status = p.Signal(sig);
+        }
+        EXPECT_EQ(status, 0) << Slurp(Path("err.txt"));
+        // The next start finds the record as it stood: saved at the signal, not five seconds earlier.
+        const CliResult again = RunCli({"--data-dir", data}, "state\n", Path("err2.txt"));
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(nlohmann::json::parse(again.OutLines().back())["record"],
+                  nlohmann::json::parse(before)["record"]);
+    }
 }
 
 }  // namespace

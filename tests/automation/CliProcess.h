@@ -100,6 +100,13 @@ public:
         Wait();
         CloseInput();
     }
+    // Sends the signal while the input is still open and waits for the tool to end: its exit status.
+    int Signal(int sig) {
+        kill(m_pid, sig);
+        const int status = Wait();
+        CloseInput();
+        return status;
+    }
     // A crash: no shutdown save.
     void Kill() {
         CloseInput();

@@ -141,6 +141,11 @@ TEST_F(UndoRestartScenario, RestartStartsTheRunOver) {
     EXPECT_TRUE(LockShown());
     EXPECT_TRUE(form->IsHandleNode());  // busy until the new run is recorded
     EXPECT_TRUE(form->NumberQueue().empty());
+    // The record is the new run's at once, whole: its board, no queue yet (a save now deals a new
+    // one when loaded), no undo into the old run.
+    EXPECT_NE(*mgr->BoradData(), old);
+    EXPECT_FALSE(mgr->NumberSolider());
+    EXPECT_FALSE(mgr->CanLastStep());
     int ones = 0;
     for (int k = 0; k < core::kDaoJuCount; ++k) ones += mgr->DaoJuCount(k);
     EXPECT_EQ(ones, 1);
@@ -150,12 +155,14 @@ TEST_F(UndoRestartScenario, RestartStartsTheRunOver) {
         for (const auto& [p, cell] : form->NodeMap()) changed += cell->Value() != old[p.x][p.y];
         return changed == 49;
     }},
-        saved{[&] { return *mgr->BoradData() == Shown() && (*mgr->NumberSolider())[4] != 0; }},
+        saved{[&] {
+            return *mgr->BoradData() == Shown() && mgr->NumberSolider() && (*mgr->NumberSolider())[4] != 0;
+        }},
         idle{[&] { return !form->IsHandleNode(); }};
     Watch({&filled, &reset, &saved, &idle}, t0, 2);
     EXPECT_NEAR(filled.at, 0.3, 2 * kTol);
     EXPECT_NEAR(reset.at, 0.3, 2 * kTol);  // shrunk over 0.3 s, then the new number
-    EXPECT_NEAR(saved.at, 0.5, 2 * kTol);
+    EXPECT_NEAR(saved.at, 0.3, 2 * kTol);  // the new queue goes into the record as it is dealt
     EXPECT_NEAR(idle.at, 0.5, 2 * kTol);  // the board takes taps once the new run is recorded
     ASSERT_TRUE(Settle());
     // A fresh level-1 board with no group, five new numbers; the clock runs again.

@@ -14,19 +14,8 @@ namespace {
 using core::DaoJuEnum;
 using platform::Key;
 
-class DialogGuardTest : public PlayerTest {
+class DialogGuardTest : public QuietPlayerTest {
 protected:
-    void SetUp() override {
-        PlayerTest::SetUp();
-        log = std::make_unique<platform::LogCapture>();
-    }
-    void TearDown() override {
-        if (log)
-            for (const std::string& line : log->Texts(platform::LogLevel::Error))
-                ADD_FAILURE() << "error logged: " << line;
-        log.reset();
-        PlayerTest::TearDown();
-    }
     // A run at level 3 with 900 points and one number left: the next tap loses it.
     void OneNumberLeftAtLevelThree() {
         StartPlaying([](core::GlobalMgr& m) {
@@ -52,7 +41,6 @@ protected:
     void Later() { harness->Advance(0.6); }
     platform::Vec2 Centre(const char* node) const { return harness->FindNode(node)->WorldPosition(); }
 
-    std::unique_ptr<platform::LogCapture> log;
 };
 
 TEST_F(DialogGuardTest, ASpaceMeantForTheBoardNeitherRestartsNorRevivesAndTheFocusStartsOnRevive) {
@@ -60,7 +48,7 @@ TEST_F(DialogGuardTest, ASpaceMeantForTheBoardNeitherRestartsNorRevivesAndTheFoc
     LoseWithTheKeys();
     platform::UIFormLogic* fail = platform::UIManager::GetUIForm("FailUI");
     // Not armed yet, and it shows: its buttons are drawn held.
-    EXPECT_FALSE(fail->IsArmed());
+    EXPECT_FALSE(fail->TakesInput());
     EXPECT_TRUE(fail->Find("btn_restart")->Button()->held);
     EXPECT_TRUE(fail->Find("btn_revive")->Button()->held);
     harness->Advance(0.25);
@@ -75,7 +63,7 @@ TEST_F(DialogGuardTest, ASpaceMeantForTheBoardNeitherRestartsNorRevivesAndTheFoc
     EXPECT_FALSE(IsOpen("LoadingUI"));
 
     // Armed: the ring is on the revive offer, and Return asks for the video, never a restart.
-    EXPECT_TRUE(fail->IsArmed());
+    EXPECT_TRUE(fail->TakesInput());
     EXPECT_FALSE(fail->Find("btn_restart")->Button()->held);
     EXPECT_EQ(Focused(), "btn_revive");
     platform::Config::Set("ads.load_delay", "1000");

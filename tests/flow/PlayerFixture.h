@@ -11,6 +11,7 @@
 #include "core/PlayUIForm.h"
 #include "platform/ads/AdSdk.h"
 #include "platform/services/Config.h"
+#include "platform/services/Log.h"
 #include "screens/AdBridge.h"
 
 namespace numerge::flow::testing {
@@ -95,6 +96,23 @@ protected:
         harness->Advance(0.6);  // the answer, which replaces any banner already shown
         ASSERT_TRUE(Sim().IsBannerShown());
     }
+};
+
+// ... and no error may be logged meanwhile (a test that expects one resets `log`).
+class QuietPlayerTest : public PlayerTest {
+protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        log = std::make_unique<platform::LogCapture>();
+    }
+    void TearDown() override {
+        if (log)
+            for (const std::string& line : log->Texts(platform::LogLevel::Error))
+                ADD_FAILURE() << "error logged: " << line;
+        log.reset();
+        PlayerTest::TearDown();
+    }
+    std::unique_ptr<platform::LogCapture> log;
 };
 
 }  // namespace numerge::flow::testing

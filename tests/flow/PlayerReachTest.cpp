@@ -102,6 +102,14 @@ TEST_F(PlayerReachTest, NoButtonOfAnyFormLiesUnderTheBannerAtAnyWindowShape) {
                 for (const auto& c : n->Children()) visit(c.get());
             };
             visit(form->Root());
+            // A dialog's panel keeps clear of the strip as a whole, not only its buttons.
+            const bool dialog = name == "FailUI" || name == "VictoryUI" || name == "TaskUI" ||
+                                name == "ShopUI" || name == "RestartSureUI" || name == "LoadingUI";
+            if (platform::Node* panel = form->Root()->FindChild("panel");
+                dialog && panel && panel->ActiveSelf()) {
+                EXPECT_FALSE(RectOf(panel).Meets(banner))
+                    << "panel " << Describe(RectOf(panel)) << " meets the banner " << Describe(banner);
+            }
             if (name != "LoadingUI") {
                 EXPECT_GT(buttons, 0);
             }

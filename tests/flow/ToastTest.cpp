@@ -5,6 +5,7 @@
 
 #include "FlowFixture.h"
 #include "flow/GameSettings.h"
+#include "platform/engine/Arrangement.h"
 #include "screens/Toast.h"
 
 namespace numerge::flow::testing {
@@ -49,6 +50,31 @@ TEST_F(ToastTest, TheShopSaysWhenTheScoreIsShortAndVideosSayWhenThereIsNone) {
     EXPECT_EQ(harness->Text("txt_toast"), "No video available right now");
     EXPECT_EQ(Mgr()->DaoJuCount(0), before);
     EXPECT_EQ(log.Count(platform::LogLevel::Error), 0);
+}
+
+// Each toast lies wholly on the screen, whatever its shape, and clear of the ad banner's strip.
+TEST_F(ToastTest, AToastLiesInsideTheScreenInEveryArrangement) {
+    StartOnTheBoard("nofill");
+    Mgr()->SetScore(0);
+    const std::pair<float, float> shapes[] = {{1080, 1920}, {1920, 1080}, {1440, 1920}, {2560, 1080}};
+    for (auto [w, h] : shapes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        platform::Engine::SetScreenSize({w, h});
+        harness->Advance(0.1);
+        const int shop = harness->OpenForm("ShopUI", "UIPop", false);
+        harness->Advance(0.5);
+        ASSERT_TRUE(harness->Press("Buy(0)"));
+        platform::Node* toast = harness->FindNode("toast");
+        ASSERT_NE(toast, nullptr);
+        const platform::Vec2 c = toast->WorldPosition(), size = toast->Size();
+        const platform::Vec2 screen = platform::Arrangements::DesignSize();
+        EXPECT_GE(c.x - size.x / 2, 0);
+        EXPECT_LE(c.x + size.x / 2, screen.x);
+        EXPECT_GE(c.y - size.y / 2, 0);
+        EXPECT_LE(c.y + size.y / 2, screen.y - 150) << "clear of the banner's strip at the bottom";
+        platform::UIManager::CloseUIForm(shop);
+        harness->Advance(screens::kToastSeconds);
+    }
 }
 
 TEST_F(ToastTest, HintSoundAndUsedUpPropsAnswerWithAToast) {

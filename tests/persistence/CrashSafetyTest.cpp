@@ -14,6 +14,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "common/ChildProcess.h"
 #include "core/GlobalDataJson.h"
 #include "core/GlobalMgr.h"
 #include "persistence/DataManagerHelper.h"
@@ -55,28 +56,8 @@ GlobalData RecordNo(int k) {
     return d;
 }
 
-// Runs `body` in a child process; its result is the child's exit status (-signal when killed).
-int RunInChild(const std::function<int()>& body) {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int rc = 98;
-        try {
-            rc = body();
-        } catch (...) {
-        }
-        ::_exit(rc);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
-
-// The superuser writes into read-only folders; a child that is to meet a refusal becomes nobody.
-bool DropRootIfRoot() {
-    if (::geteuid() != 0) return true;
-    return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
-}
+using numerge::testing::DropRootIfRoot;
+using numerge::testing::RunInChild;
 
 class CrashSafetyTest : public testing::TempDataTest {
 protected:

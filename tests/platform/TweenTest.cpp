@@ -92,6 +92,29 @@ TEST_F(TweenTest, MoveEndsExactlyAtTargetAndEasesOutByDefault) {
     EXPECT_NEAR(m->Scale(), 2.0f, 0.05f);
 }
 
+// The window paces its frames by how fast the tweens move their targets' farthest points.
+TEST_F(TweenTest, MotionSpeedIsTheFarthestTravelOfAnyTargetPerSecond) {
+    harness->Frame();
+    EXPECT_EQ(TweenEngine::MotionSpeed(), 0.0f) << "nothing moves";
+    Node* slide = NewNode("slide");
+    slide->SetWorldPosition({0, 0});
+    DoMove(slide, {600, 0}, 1.0f)->SetEase(Ease::Linear);
+    Node* grow = NewNode("grow");
+    grow->SetSize({200, 100});
+    DoScale(grow, 2.0f, 1.0f)->SetEase(Ease::Linear);  // its corner: 100 units in a second
+    harness->Frame();
+    harness->Frame();
+    EXPECT_NEAR(TweenEngine::MotionSpeed(), 600.0f, 1.0f);
+    harness->Advance(1.0);
+    EXPECT_EQ(TweenEngine::MotionSpeed(), 0.0f) << "both ended";
+    Node* turn = NewNode("turn");
+    turn->SetSize({200, 200});
+    DoRotate(turn, 360.0f, 1.0f)->SetEase(Ease::Linear);  // 2 pi x 100 units a second at its rim
+    harness->Frame();
+    harness->Frame();
+    EXPECT_NEAR(TweenEngine::MotionSpeed(), 628.3f, 2.0f);
+}
+
 TEST_F(TweenTest, StartValueIsCapturedAtFirstUpdateNotAtCreation) {
     Node* n = NewNode("n");
     n->SetWorldPosition({0, 0});

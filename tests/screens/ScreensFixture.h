@@ -171,7 +171,7 @@ protected:
         harness->AdvanceUntil(
             [] {
                 for (platform::UIFormLogic* f : platform::UIManager::OpenForms())
-                    if (!f->IsArmed()) return false;
+                    if (!f->TakesInput()) return false;
                 return true;
             },
             1.0);

@@ -90,6 +90,7 @@ public:
     bool HoldsEarlyInput() const override { return true; }
     bool OnKey(Key key, KeyMods mods) override;
     bool OnBackKey() override;
+    void OnLanguageChanged() override { OnEnable(); }
     bool UsesFocusRing() const override { return !VideoUnderWay() || AskShown(); }
 
 private:
@@ -103,8 +104,11 @@ private:
     NodeRef m_ask;
     // With advertising switched off, a reward video's card reads "Bonus".
     void OnEnable() override {
-        if (Config::GetString("ads.shown", "true") == "false")
-            if (Node* label = TryFind("txt_adLabel")) label->SetText(UIManager::Localize("Ad.Bonus"));
+        if (Node* label = TryFind("txt_adLabel"); label && label->Text()) {
+            // The key goes with the text, so that a change of language keeps the card's word.
+            label->Text()->key = Config::GetString("ads.shown", "true") == "false" ? "Ad.Bonus" : "Ad.Label";
+            label->SetText(UIManager::Localize(label->Text()->key));
+        }
     }
 };
 

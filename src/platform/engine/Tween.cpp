@@ -46,6 +46,8 @@ struct EngineState {
     // are let go once the outermost update is done.
     std::vector<TweenPtr> retired;
     bool updating = false;
+    float motion = 0;  // the farthest a target moved in this update, in design units
+    float speed = 0;   // the last update's motion per second of game time
 };
 
 EngineState& Engine() {
@@ -150,19 +152,35 @@ struct Tween::Impl {
         }
         double f = duration > 0 ? Apply(ease, static_cast<double>(t) / static_cast<double>(duration)) : 1.0;
         float k = static_cast<float>(f);
+        // How far the target's farthest point moves (its corner, for a scale or a turn) tells the
+        // window how often the motion needs a picture.
+        const float reach = std::max(n->Size().x, n->Size().y) * 0.5f;
+        float moved = 0;
         switch (kind) {
-            case Kind::Move:
-                n->SetWorldPosition(t >= duration ? toPos : fromPos + (toPos - fromPos) * k);
+            case Kind::Move: {
+                const Vec2 before = n->WorldPosition();
+                const Vec2 after = t >= duration ? toPos : fromPos + (toPos - fromPos) * k;
+                n->SetWorldPosition(after);
+                moved = std::hypot(after.x - before.x, after.y - before.y);
                 break;
-            case Kind::Scale:
+            }
+            case Kind::Scale: {
+                const float before = n->Scale();
                 n->SetScale(t >= duration ? toScale : fromScale + (toScale - fromScale) * k);
+                moved = std::fabs(n->Scale() - before) * reach;
                 break;
-            case Kind::Rotate:
+            }
+            case Kind::Rotate: {
+                const float before = n->Rotation();
                 n->SetRotation(fromRotation + byDegrees * k);
+                moved = std::fabs(n->Rotation() - before) * 0.0174533f * reach;
                 break;
+            }
             case Kind::Sequence:
                 break;
         }
+        float& motion = Engine().motion;
+        motion = std::max(motion, moved);
     }
 
     // Runs the items that the eased playhead reaches at q.
@@ -444,6 +462,7 @@ void TweenEngine::Update(int64_t gameDeltaMicros) {
     batch.clear();
     for (const TweenPtr& t : e.playing) batch.push_back(t.get());
     const bool outer = !e.updating;
+    if (outer) e.motion = 0;
     e.updating = true;
     for (Tween* t : batch) {
         Tween::Impl& impl = *t->m_impl;
@@ -466,7 +485,12 @@ void TweenEngine::Update(int64_t gameDeltaMicros) {
     if (outer) {
         e.updating = false;
         e.retired.clear();
+        e.speed = gameDeltaMicros > 0 ? e.motion * 1e6f / static_cast<float>(gameDeltaMicros) : 0.0f;
     }
+}
+
+float TweenEngine::MotionSpeed() {
+    return Engine().speed;
 }
 
 size_t TweenEngine::ActiveCount() {
@@ -480,6 +504,7 @@ size_t TweenEngine::ActiveCount() {
 
 void TweenEngine::KillAll() {
     auto& e = Engine();
+    e.motion = e.speed = 0;
     std::vector<TweenPtr> all = std::move(e.playing);
     all.insert(all.end(), e.created.begin(), e.created.end());
     e.playing.clear();

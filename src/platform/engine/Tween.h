@@ -68,6 +68,9 @@ public:
     // Advances every playing tween by the frame's game time; completions run inside the guard.
     static void Update(int64_t gameDeltaMicros);
     static size_t ActiveCount();
+    // How fast the tweens moved their targets in the last update: the farthest any target's point
+    // travelled, in design units per second of game time (0 when nothing moved).
+    static float MotionSpeed();
     static void KillAll();
 
 private:

@@ -42,6 +42,9 @@ public:
     // Each time the form becomes shown (every opening and every resume). Runs before OnOpen on an
     // opening; the localized texts of the layout are refreshed just before it.
     virtual void OnEnable() {}
+    // The language changed while the form is open: its keyed texts are already in the new one; the
+    // form writes again the texts it puts together itself ("level:3", "Best score: 900").
+    virtual void OnLanguageChanged() {}
     // The back key (Escape). Return true when handled.
     virtual bool OnBackKey() { return false; }
     // The screen turned between portrait and landscape; the layout's nodes are already in place.
@@ -73,7 +76,7 @@ public:
     bool IsPaused() const { return m_paused; }
     bool PauseCoveredUIForm() const { return m_pauseCovered; }
     // False while the form still ignores keys and taps (it came up by itself a moment ago).
-    bool IsArmed() const;
+    bool TakesInput() const;
     Node* Root() const { return m_root; }
 
     // Finds a widget node of this form's layout by name (or "a/b" path); throws FormError naming the

@@ -442,7 +442,7 @@ Node* UIManager::NodeAt(Vec2 designPoint) {
 static Node* Deliver(Vec2 designPoint, bool pointer) {
     UIState& s = S();
     auto [hit, f] = TapTarget(designPoint);
-    const bool swallowed = (pointer && SecondHalfOfADoubleTap(s, designPoint)) || (f && !f->IsArmed());
+    const bool swallowed = (pointer && SecondHalfOfADoubleTap(s, designPoint)) || (f && !f->TakesInput());
     if (swallowed) s.inputSwallowed = true;
     if (hit && !swallowed) {
         if (ButtonWidget* b = hit->Button(); b && b->interactable && b->onClick) {
@@ -507,13 +507,13 @@ void UIManager::HoldInput(UIFormLogic* form) {
     Engine::WakeWithin(MicrosOf(kArmSeconds));
 }
 
-bool UIFormLogic::IsArmed() const {
+bool UIFormLogic::TakesInput() const {
     return m_armedAtRealMicros == 0 || Engine::RealTimeMicros() >= m_armedAtRealMicros;
 }
 
 bool UIManager::TakesKeys() {
     UIFormLogic* f = KeyForm();
-    return !SoonAfterAFormChange(S()) && (!f || f->IsArmed());
+    return !SoonAfterAFormChange(S()) && (!f || f->TakesInput());
 }
 
 namespace {
@@ -618,7 +618,7 @@ void UIManager::RefreshFocusRing() {
     UIState& s = S();
     UIFormLogic* f = s.keyboard ? KeyForm() : nullptr;
     // No ring while keys go nowhere: it comes up once the form takes them.
-    const bool waiting = f && (!f->IsArmed() || SoonAfterAFormChange(s));
+    const bool waiting = f && (!f->TakesInput() || SoonAfterAFormChange(s));
     if (waiting) {
         const int64_t now = Engine::RealTimeMicros();
         int64_t until = f->m_armedAtRealMicros;
@@ -802,8 +802,11 @@ std::string UIManager::Localize(const std::string& key) {
 
 void UIManager::RelocalizeOpenForms() {
     if (!S().localizer) return;
+    // Everything under the root: the open forms, the pooled ones and what lies over them (the ad
+    // banner); then each open form writes again the texts it makes itself.
+    LocalizeTree(S().root.get());
     for (UIFormLogic* f : OpenForms())
-        if (f->Root()) LocalizeTree(f->Root());
+        if (UIManagerAccess::Open(f)) Call(f, "OnLanguageChanged", [f] { f->OnLanguageChanged(); });
 }
 
 void UIManager::CloseAll(bool isShutdown) {

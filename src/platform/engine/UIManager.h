@@ -115,7 +115,7 @@ public:
     // Turns a dictionary key into its text; used for text widgets that carry a key.
     static void SetLocalizer(std::function<std::string(const std::string& key)> localizer);
     static std::string Localize(const std::string& key);
-    // After a change of language: every keyed text of the open forms again.
+    // After a change of language: every keyed text again, then each open form's OnLanguageChanged.
     static void RelocalizeOpenForms();
     static void CloseAll(bool isShutdown);
     static void Reset();

@@ -1,9 +1,7 @@
 #include "platform/framework/SettingComponent.h"
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/services/Assets.h"
 #include "platform/services/Log.h"
@@ -17,25 +15,13 @@ std::string SettingComponent::FilePath() const {
 void SettingComponent::EnsureLoaded() {
     if (m_loaded) return;
     m_loaded = true;
-    std::ifstream in(FilePath(), std::ios::binary);
-    if (!in) return;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, false);
+    const std::string path = FilePath();
+    const std::optional<std::string> text = m_file.Load(path);
+    if (!text) return;
+    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
     if (!doc.is_object()) {
-        in.close();
         // Kept beside it under a free name, so the next save cannot overwrite what the player had.
-        std::string kept;
-        std::error_code ec;
-        for (int n = 1; n < 1000 && kept.empty(); ++n) {
-            const std::string candidate = FilePath() + ".damaged-" + std::to_string(n);
-            if (!std::filesystem::exists(candidate, ec)) kept = candidate;
-        }
-        if (!kept.empty()) std::filesystem::rename(FilePath(), kept, ec);
-        Log::Warning("Settings file '" + FilePath() + "' is not a JSON object; " +
-                     (kept.empty() || ec ? std::string("it could not be kept aside")
-                                         : "it is kept as '" + kept + "'") +
-                     " and the default settings are used.");
+        m_file.KeepAside(path, "is not a JSON object", "the default settings are used");
         return;
     }
     for (auto it = doc.begin(); it != doc.end(); ++it)
@@ -102,25 +88,10 @@ bool SettingComponent::Save() {
     EnsureLoaded();
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [k, v] : m_values) doc[k] = v;
-    std::string path = FilePath();
-    std::string temp = path + ".tmp";
+    const std::string path = FilePath();
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << doc.dump();
-        if (!out.good()) {
-            Log::Error("Can not write the settings file '" + temp + "'.");
-            return false;
-        }
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        Log::Error("Can not replace the settings file '" + path + "': " + ec.message());
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return m_file.Save(path, doc.dump());
 }
 
 }  // namespace numerge::platform

@@ -1,6 +1,7 @@
 #include "platform/sdl/Audio.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "platform/services/Assets.h"
@@ -9,21 +10,32 @@
 namespace numerge::platform::sdl {
 
 namespace {
-constexpr int kSampleRate = 44100;
 constexpr int kChannels = 2;
 constexpr Uint16 kBufferFrames = 1024;
-// While a sound plays the frame loop looks in this often to pause the device after it.
+// While a sound plays the frame loop looks in this often to let the device fall silent after it.
 constexpr int64_t kPlayingPoll = 50000;
+// A device that blocks never takes more than its own few buffers ahead of the clock; past this the
+// mixer waits, down to kKeepAhead, so a device that does not block is fed at the pace it plays.
+constexpr int64_t kAheadMicros = 100000;
+constexpr int64_t kKeepAheadMicros = 50000;
+// Waited this long in all for a device that should have waited itself, the device does not keep time.
+constexpr int64_t kNoTimeMicros = 500000;
+
+int64_t SteadyMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 }  // namespace
 
 Audio::~Audio() {
     Close();
 }
 
-bool Audio::OpenDevice() {
+SDL_AudioDeviceID Audio::OpenDevice(bool start, std::string& why) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Warning(std::string("No sound: the audio system did not start (") + SDL_GetError() + ")");
-        return false;
+        why = std::string("the audio system did not start (") + SDL_GetError() + ")";
+        return 0;
     }
     SDL_AudioSpec want{};
     want.freq = kSampleRate;
@@ -33,50 +45,120 @@ bool Audio::OpenDevice() {
     want.callback = &Audio::Mix;
     want.userdata = this;
     SDL_AudioSpec have{};
+    m_paceFrames = 0;  // the device thread is not running yet
+    m_sleptMicros = 0;
     // SDL converts to whatever the device wants: the mixer always sees this format.
-    m_id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (m_id == 0) {
-        Log::Warning(std::string("No sound: no audio device could be opened (") + SDL_GetError() + ")");
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (id == 0) {
+        why = std::string("no audio device could be opened (") + SDL_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+        return 0;
     }
-    m_device = Device::Paused;  // a device opens paused
-    return true;
+    if (start) SDL_PauseAudioDevice(id, 0);  // from now on the mixer is called, silent or not
+    return id;
 }
 
-void Audio::CloseDevice() {
-    if (m_id != 0) {
-        SDL_CloseAudioDevice(m_id);
-        m_id = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    m_voices.fill({});
-    m_playing = 0;
-    m_device = Device::Closed;
+void Audio::CloseDevice(SDL_AudioDeviceID id) {
+    SDL_CloseAudioDevice(id);  // waits for the device thread's last buffer
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool Audio::Open() {
     if (m_open) return true;
-    if (!OpenDevice()) return false;
-    CloseDevice();  // nothing to play yet
+    std::string why;
+    const SDL_AudioDeviceID id = OpenDevice(false, why);
+    if (id == 0) {
+        Log::Warning("No sound: " + why);
+        return false;
+    }
+    CloseDevice(id);  // nothing to play yet
     m_open = true;
     return true;
 }
 
 void Audio::Close() {
-    CloseDevice();
+    {
+        std::lock_guard<std::mutex> lock(m_control);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+    m_quit = false;
+    m_wantOpen = false;
+    ClearVoices();
     m_sounds.clear();
     m_open = false;
+    m_device = Device::Closed;
+}
+
+void Audio::Request(bool open) {
+    {
+        std::lock_guard<std::mutex> lock(m_control);
+        m_wantOpen = open;
+        if (open && !m_thread.joinable()) m_thread = std::thread([this] { Worker(); });
+    }
+    m_wake.notify_all();
+}
+
+void Audio::Worker() {
+    std::unique_lock<std::mutex> lock(m_control);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_quit || m_wantOpen != (m_id != 0); });
+        if (m_quit) break;
+        m_busy = true;
+        if (m_wantOpen) {
+            lock.unlock();
+            std::string why;
+            const SDL_AudioDeviceID id = OpenDevice(true, why);
+            lock.lock();
+            if (id != 0) {
+                m_id = id;  // closed again at the next turn if the game no longer wants it
+                m_deviceOpen = true;
+            } else {
+                m_wantOpen = false;
+                m_openError = why;
+                m_trouble = Trouble::OpenFailed;
+            }
+        } else {
+            const SDL_AudioDeviceID id = m_id;
+            m_id = 0;  // nobody asks the device anything from now on
+            lock.unlock();
+            m_closing = true;
+            CloseDevice(id);
+            m_closing = false;
+            lock.lock();
+            m_deviceOpen = false;
+        }
+        m_busy = false;
+        m_wake.notify_all();
+    }
+    if (m_id != 0) {
+        const SDL_AudioDeviceID id = m_id;
+        m_id = 0;
+        lock.unlock();
+        m_closing = true;
+        CloseDevice(id);
+        m_closing = false;
+        m_deviceOpen = false;
+    }
+    SDL_TLSCleanup();  // what SDL kept for this thread (its error text), as SDL's own threads do
+}
+
+void Audio::Settle() {
+    std::unique_lock<std::mutex> lock(m_control);
+    m_wake.wait_for(lock, std::chrono::seconds(10),
+                    [this] { return !m_busy && (m_quit || m_wantOpen == (m_id != 0)); });
+}
+
+void Audio::ClearVoices() {
+    std::lock_guard<std::mutex> lock(m_mixLock);
+    m_voices.fill({});
+    m_playing = 0;
 }
 
 void Audio::SetMuted(bool muted) {
     m_muted = muted;
-    if (muted && m_id != 0) {
-        SDL_LockAudioDevice(m_id);
-        m_voices.fill({});
-        m_playing = 0;
-        SDL_UnlockAudioDevice(m_id);
-    }
+    if (muted) ClearVoices();
 }
 
 const std::vector<int16_t>* Audio::Load(const std::string& name) {
@@ -123,36 +205,62 @@ bool Audio::Play(const std::string& name) {
     if (!m_open || m_muted) return false;
     const std::vector<int16_t>* pcm = Load(name);
     if (!pcm || pcm->empty()) return false;
-    if (m_id == 0 && !OpenDevice()) {
-        m_open = false;  // the device went away: silent from now on (said once)
-        return false;
-    }
     bool taken = false;
-    SDL_LockAudioDevice(m_id);
-    for (Voice& v : m_voices)
-        if (!v.pcm) {
-            v = {pcm, 0};
-            ++m_playing;
-            taken = true;
-            break;
-        }
-    SDL_UnlockAudioDevice(m_id);
-    if (!taken) return false;  // every voice busy: this one is dropped
-    if (m_device != Device::Playing) {
-        SDL_PauseAudioDevice(m_id, 0);
-        m_device = Device::Playing;
+    {
+        std::lock_guard<std::mutex> lock(m_mixLock);
+        for (Voice& v : m_voices)
+            if (!v.pcm) {
+                v = {pcm, 0};
+                ++m_playing;
+                taken = true;
+                break;
+            }
     }
+    if (!taken) return false;                       // every voice busy: this one is dropped
+    if (m_device == Device::Closed) Request(true);  // the voice waits for the device
+    m_device = Device::Playing;
     ++m_played;
     return true;
 }
 
 void Audio::Update(int64_t now) {
+    if (m_device == Device::Closed) return;
+    Trouble trouble = m_trouble.exchange(Trouble::None);
+    if (trouble == Trouble::None) {
+        std::lock_guard<std::mutex> lock(m_control);
+        if (m_id != 0 && SDL_GetAudioDeviceStatus(m_id) == SDL_AUDIO_STOPPED) trouble = Trouble::Lost;
+    }
+    if (trouble != Trouble::None) {
+        // Said once: the game is silent from now on, so nothing asks for the device again.
+        switch (trouble) {
+            case Trouble::Lost:
+                Log::Warning("The sound device went away: the game goes on in silence");
+                break;
+            case Trouble::NoTime:
+                Log::Warning(
+                    "No sound: the audio device takes sound faster than it can play it (a null device?); it "
+                    "is closed and the game goes on in silence");
+                break;
+            case Trouble::OpenFailed: {
+                std::lock_guard<std::mutex> lock(m_control);
+                Log::Warning("No sound: " + m_openError);
+                break;
+            }
+            case Trouble::None:
+                break;
+        }
+        m_open = false;
+        ClearVoices();
+        Request(false);
+        m_device = Device::Closed;
+        return;
+    }
     if (m_device == Device::Playing && m_playing.load() == 0) {
-        SDL_PauseAudioDevice(m_id, 1);
-        m_device = Device::Paused;
+        m_device = Device::Paused;  // the device plays silence until the linger is over
         m_pausedAt = now;
     } else if (m_device == Device::Paused && now - m_pausedAt >= m_linger) {
-        CloseDevice();
+        Request(false);
+        m_device = Device::Closed;
     }
 }
 
@@ -168,25 +276,48 @@ int64_t Audio::WaitMicros(int64_t now) const {
     return -1;
 }
 
-// On the device's thread, with the device locked.
+// On the device's thread.
 void Audio::Mix(void* self, Uint8* stream, int len) {
     auto* a = static_cast<Audio*>(self);
-    auto* out = reinterpret_cast<int16_t*>(stream);
     const size_t n = static_cast<size_t>(len) / sizeof(int16_t);
     std::memset(stream, 0, static_cast<size_t>(len));
-    for (Voice& v : a->m_voices) {
-        if (!v.pcm) continue;
-        const size_t take = std::min(n, v.pcm->size() - v.at);
-        const int16_t* in = v.pcm->data() + v.at;
-        for (size_t i = 0; i < take; ++i)
-            out[i] = static_cast<int16_t>(std::clamp(static_cast<int>(out[i]) + in[i], -32768, 32767));
-        v.at += take;
-        if (v.at >= v.pcm->size()) {
-            v = {};
-            --a->m_playing;
+    bool sounding = false;
+    {
+        std::lock_guard<std::mutex> lock(a->m_mixLock);
+        for (Voice& v : a->m_voices) {
+            if (!v.pcm) continue;
+            const size_t take = std::min(n, v.pcm->size() - v.at);
+            SDL_MixAudioFormat(stream, reinterpret_cast<const Uint8*>(v.pcm->data() + v.at), AUDIO_S16SYS,
+                               static_cast<Uint32>(take * sizeof(int16_t)), SDL_MIX_MAXVOLUME);
+            sounding = true;
+            v.at += take;
+            if (v.at >= v.pcm->size()) {
+                v = {};
+                --a->m_playing;
+            }
         }
     }
-    a->m_mixed += n / kChannels;
+    if (sounding) a->m_mixed += n / kChannels;
+    a->Pace(static_cast<int>(n / kChannels));
+}
+
+// On the device's thread: keeps the sound handed out within a few buffers of real time.
+void Audio::Pace(int frames) {
+    // SDL calls the mixer with the device locked, and closing the device takes that lock: a mixer
+    // that waited now would keep the close waiting for as long as the device thread runs. (A device
+    // that does not block is fed unpaced for the moment the close takes to get in, once.)
+    if (m_closing.load()) return;
+    ++m_callbacks;
+    const int64_t now = SteadyMicros();
+    if (m_paceFrames == 0) m_paceStart = now;
+    m_paceFrames += static_cast<uint64_t>(frames);
+    const int64_t handed = static_cast<int64_t>(m_paceFrames * 1000000 / kSampleRate);
+    const int64_t ahead = m_paceStart + handed - now;
+    if (ahead <= kAheadMicros) return;
+    const int64_t wait = ahead - kKeepAheadMicros;
+    SDL_Delay(static_cast<Uint32>(wait / 1000));
+    m_sleptMicros += wait;
+    if (m_sleptMicros > kNoTimeMicros && m_trouble.load() == Trouble::None) m_trouble = Trouble::NoTime;
 }
 
 }  // namespace numerge::platform::sdl

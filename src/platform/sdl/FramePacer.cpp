@@ -13,11 +13,17 @@ int64_t FramePacer::BeginFrame(int64_t now) {
     return delta;
 }
 
+int64_t FramePacer::BusyInterval() const {
+    if (m_speed < 0) return kBusyInterval;
+    if (m_speed * static_cast<float>(kSlowInterval) <= kStepPixels * 1e6f) return kSlowInterval;
+    return std::clamp(static_cast<int64_t>(kStepPixels * 1e6f / m_speed), kBusyInterval, kSlowInterval);
+}
+
 int64_t FramePacer::Interval() const {
     if (m_input) return kBusyInterval;
     switch (m_mode) {
         case Mode::Busy:
-            return kBusyInterval;
+            return BusyInterval();
         case Mode::Idle:
             return m_idle < 0 ? -1 : std::max(m_idle, kBusyInterval);
         case Mode::Suspended:

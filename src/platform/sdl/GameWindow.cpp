@@ -66,6 +66,7 @@ GameWindow::GameWindow(std::unique_ptr<Display> display, bool sound) : m_screen(
     Engine::SetSoundPlayer([this](const std::string& name) { m_audio.Play(name); });
     Engine::SetDrawHook([this] {
         if (!m_drawing || m_input.Suspended()) return;  // nobody sees a minimised window
+        if (m_undrawnStep) return;                      // a step inside a longer frame
         // The start-up chain opens the first form within a few frames: the window's first picture
         // is that form, not the empty page before it (a whole window of pixels painted and sent
         // for nothing). A chain that takes longer shows the page meanwhile.
@@ -144,6 +145,7 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
 }
 
 void GameWindow::RunFrame(int64_t now) {
+    const bool busy = m_pacer.Started() && m_pacer.CurrentMode() == FramePacer::Mode::Busy;
     const int64_t delta = m_pacer.BeginFrame(now);
     m_drew = false;
     if (m_replay) {
@@ -151,7 +153,16 @@ void GameWindow::RunFrame(int64_t now) {
         for (int i = 0; i < m_replaySpeed && !m_closed; ++i)
             if (!m_replay()) m_closed = true;
     } else {
-        Engine::RunFrame(delta);
+        // A busy frame shown less often than 60 times a second (slow motion) runs the game in steps
+        // of at most 1/60 s and draws after the last: what the game does (which of two things due
+        // close together comes first) never depends on how often the window shows it.
+        constexpr int64_t kLongestStep = FramePacer::kBusyInterval * 5 / 4;  // room for a late frame
+        const int64_t steps = busy ? std::max<int64_t>(1, (delta + kLongestStep - 1) / kLongestStep) : 1;
+        for (int64_t i = 0; i < steps; ++i) {
+            m_undrawnStep = i + 1 < steps;
+            Engine::RunFrame(delta * (i + 1) / steps - delta * i / steps);
+        }
+        m_undrawnStep = false;
     }
     m_audio.Update(now);
     ++m_frames;
@@ -165,7 +176,11 @@ void GameWindow::RunFrame(int64_t now) {
     int64_t idle = Engine::IdleMicros();
     const int64_t sound = m_audio.WaitMicros(now);
     if (sound >= 0 && (idle < 0 || sound < idle)) idle = sound;
-    m_pacer.EndFrame(mode, idle);
+    // The replay's frames come as they were recorded; a game's as fast as its motion needs.
+    const float speed = m_replay || mode != FramePacer::Mode::Busy
+                            ? -1.0f
+                            : TweenEngine::MotionSpeed() * m_screen.CurrentViewport().scale;
+    m_pacer.EndFrame(mode, idle, speed);
 }
 
 void GameWindow::Deliver(const SDL_Event& event) {
@@ -201,7 +216,10 @@ bool GameWindow::Step() {
         got = SDL_WaitEventTimeout(&event, ms) != 0;
     }
     if (got) Deliver(event);
-    while (!m_closed && SDL_PollEvent(&event)) Deliver(event);
+    // A wait that timed out has just looked at the queue and found it empty: no second look (each one
+    // asks the X server) before the frame that was due.
+    if (got || wait == 0)
+        while (!m_closed && SDL_PollEvent(&event)) Deliver(event);
     if (m_closed) return false;
     const int64_t now = NowMicros();
     if (m_pacer.WaitMicros(now) == 0) RunFrame(now);

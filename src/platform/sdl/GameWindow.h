@@ -90,6 +90,7 @@ private:
     bool m_closed = false;
     bool m_drew = false;
     bool m_drawing = true;
+    bool m_undrawnStep = false;  // a step of the game inside a frame that draws after its last step
     bool m_eventsStarted = false;
     bool m_controllersStarted = false;
     bool m_wantSound = false;

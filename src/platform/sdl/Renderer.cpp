@@ -109,17 +109,27 @@ int CornerPixels(float radius, int w, int h) {
     return std::min({static_cast<int>(std::lround(radius)), w / 2, h / 2});
 }
 
-// A string's rendering at the node's size at rest (a scaled node scales the rendering).
+// Whether a node stands upright (not turned): its strings are then drawn at their final size.
+bool Upright(float rotation) {
+    return std::fmod(rotation, 360.0f) == 0;
+}
+
+// A string's rendering at the size it is shown: an upright node's string is rendered at its scaled
+// size and copied pixel for pixel (sharp, and no scaled copy through a temporary surface each time it
+// is drawn); a turned one is rendered at the node's size at rest and scaled and turned as it is
+// copied. Null when the string is too small to show.
 const TextCache::Entry* TextRendering(TextCache& cache, const Viewport& viewport, Vec2 size,
-                                      const TextWidget& text) {
-    const int pixelSize = static_cast<int>(std::lround(text.fontSize * viewport.scale));
-    const int wrap = size.x > 0 ? static_cast<int>(std::lround(size.x * viewport.scale)) : 0;
-    const int boxHeight = size.y > 0 ? static_cast<int>(std::lround(size.y * viewport.scale)) : 0;
+                                      const TextWidget& text, float scale, float rotation) {
+    const float k = Upright(rotation) ? std::fabs(scale) * viewport.scale : viewport.scale;
+    const int pixelSize = static_cast<int>(std::lround(text.fontSize * k));
+    if (pixelSize < 1) return nullptr;
+    const int wrap = size.x > 0 ? std::max(1, static_cast<int>(std::lround(size.x * k))) : 0;
+    const int boxHeight = size.y > 0 ? std::max(1, static_cast<int>(std::lround(size.y * k))) : 0;
     return cache.Get(text.text, pixelSize, text.bold, wrap, text.align, text.color, boxHeight);
 }
 
 // Where a string's rendering lands: its centre in pixels and its drawn size; when it is copied pixel
-// for pixel (neither scaled nor turned), the pixels it covers.
+// for pixel (upright), the pixels it covers.
 struct TextPlace {
     Vec2 centre;
     float w = 0, h = 0;
@@ -130,15 +140,16 @@ struct TextPlace {
 TextPlace PlaceText(const Viewport& viewport, Vec2 pos, float scale, float rotation, Vec2 size,
                     TextAlign align, const TextCache::Entry& e) {
     TextPlace p;
-    const float k = std::fabs(scale);
-    p.w = static_cast<float>(e.width) * k;
-    p.h = static_cast<float>(e.height) * k;
-    const float boxHalf = std::fabs(size.x) * k * viewport.scale * 0.5f;
+    const float box = std::fabs(scale);                 // the node's box, as shown
+    const float copy = Upright(rotation) ? 1.0f : box;  // what the copy still scales the rendering by
+    p.w = static_cast<float>(e.width) * copy;
+    p.h = static_cast<float>(e.height) * copy;
+    const float boxHalf = std::fabs(size.x) * box * viewport.scale * 0.5f;
     float along = 0;
     if (align == TextAlign::Left) along = -boxHalf + p.w * 0.5f;
     if (align == TextAlign::Right) along = boxHalf - p.w * 0.5f;
     p.centre = viewport.ToPixels(pos) + Rotate({along, 0}, rotation);
-    p.unscaled = std::fmod(rotation, 360.0f) == 0 && std::fabs(k - 1) < 1e-4f;
+    p.unscaled = Upright(rotation);
     if (p.unscaled)
         p.straight = {static_cast<int>(std::lround(p.centre.x - p.w * 0.5f)),
                       static_cast<int>(std::lround(p.centre.y - p.h * 0.5f)), e.width, e.height};
@@ -569,7 +580,7 @@ void Renderer::ListBlock(const Node& node, const Xform& x, Color color) {
 void Renderer::ListText(const Node& node, const Xform& x, const TextWidget& text) {
     const Vec2 size = node.Size();
     if (std::fabs(x.scale) < 1e-3f) return;
-    const TextCache::Entry* e = TextRendering(m_text, m_viewport, size, text);
+    const TextCache::Entry* e = TextRendering(m_text, m_viewport, size, text, x.scale, x.rotation);
     if (!e || !e->texture) return;
     const TextPlace p = PlaceText(m_viewport, x.pos, x.scale, x.rotation, size, text.align, *e);
     Item item{&node, x,   reinterpret_cast<uintptr_t>(&node) * 2 + 1, 0, {}, {0, 0, 0, 0}, {0, 0, 0, 0},
@@ -757,9 +768,7 @@ void Renderer::DrawRotatedBlock(const Xform& x, Vec2 half, float radius, Color c
 
 void Renderer::DrawText(const Xform& x, Vec2 size, const TextWidget& text, const TextCache::Entry* e) {
     if (std::fabs(x.scale) < 1e-3f) return;
-    // Strings are rendered at the node's size at rest and scaled while a node is scaled, so a
-    // scaling animation does not render a new texture every frame.
-    if (!e) e = TextRendering(m_text, m_viewport, size, text);
+    if (!e) e = TextRendering(m_text, m_viewport, size, text, x.scale, x.rotation);
     if (!e || !e->texture) return;
     ++m_stats.texts;
     const TextPlace p = PlaceText(m_viewport, x.pos, x.scale, x.rotation, size, text.align, *e);

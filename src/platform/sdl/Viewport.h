@@ -1,7 +1,8 @@
 #pragma once
-// Fitting the design area (1080 x 1920, or 1920 x 1080 in landscape) into a window of any shape: the design keeps its aspect and is
-// scaled by width on screens as narrow as the design or narrower, by height on wider ones (the same
-// choice the canvas fitting of the forms makes), and centred; the rest of the window is letterbox.
+// Fitting the design area (1080 x 1920, or 1920 x 1080 in landscape) into a window of any shape: the design
+// keeps its aspect and is scaled by width on screens as narrow as the design or narrower, by height on wider
+// ones (the same choice the canvas fitting of the forms makes), and centred; the rest of the window is
+// letterbox.
 #include <optional>
 
 #include "platform/engine/Types.h"

@@ -442,11 +442,19 @@ TEST_F(RendererTest, SteadyFramesReuseTheirTexturesAndAllocateNothing) {
     }
     EXPECT_EQ(screen->Text().TexturesMade(), made);
 
-    // A cell that changes its number makes one new string; scaling a cell makes none.
+    // A cell that changes its number makes one new string; a scaled cell's string is rendered once
+    // at the size it is shown, and drawn again from the cache at that size.
     scene.cells[3]->SetText("42");
     scene.cells[4]->SetScale(0.8f);
     screen->Draw(scene.root.get());
-    EXPECT_EQ(screen->Text().TexturesMade(), made + 1);
+    EXPECT_EQ(screen->Text().TexturesMade(), made + 2);
+    scene.cells[3]->SetText("43");
+    scene.cells[3]->SetText("42");
+    scene.cells[4]->SetScale(1.0f);
+    screen->Draw(scene.root.get());
+    scene.cells[4]->SetScale(0.8f);
+    screen->Draw(scene.root.get());
+    EXPECT_EQ(screen->Text().TexturesMade(), made + 2);
 }
 
 TEST_F(RendererTest, AClockTickingForHoursKeepsTheTextCacheWithinItsBudget) {

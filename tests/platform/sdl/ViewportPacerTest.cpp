@@ -88,6 +88,31 @@ TEST(FramePacerTest, InputBringsTheNextFrameForwardAndLongBusyFramesAreClamped) 
     EXPECT_EQ(p.BeginFrame(4'000'000), 0);                      // a clock that went back
 }
 
+// Busy frames come as often as the motion on screen needs: no picture lets anything travel farther
+// than kStepPixels, and none comes less often than 30 times a second.
+TEST(FramePacerTest, BusyFramesFollowTheMotionBetween60And30Hz) {
+    struct Case {
+        float pixelsPerSecond;
+        int64_t interval;
+    };
+    for (const Case& c :
+         {Case{-1, FramePacer::kBusyInterval},  // not known: 60 Hz
+          Case{0, FramePacer::kSlowInterval},   // a text changed, nothing moves
+          Case{100, FramePacer::kSlowInterval}, Case{240, 25'000}, Case{2000, FramePacer::kBusyInterval}}) {
+        SCOPED_TRACE(c.pixelsPerSecond);
+        FramePacer p;
+        p.BeginFrame(0);
+        p.EndFrame(FramePacer::Mode::Busy, -1, c.pixelsPerSecond);
+        EXPECT_EQ(p.WaitMicros(0), c.interval);
+        if (c.interval > FramePacer::kBusyInterval) {  // slower than 60 Hz only while steps stay small
+            EXPECT_LE(c.pixelsPerSecond * static_cast<float>(c.interval) / 1e6f,
+                      FramePacer::kStepPixels + 0.01f);
+        }
+        p.InputArrived();
+        EXPECT_EQ(p.WaitMicros(0), FramePacer::kBusyInterval) << "input is answered at once";
+    }
+}
+
 // The GPU is taken only when its GL driver draws in hardware.
 TEST(RendererChoiceTest, GlDriversThatDrawOnTheCpuAreRecognised) {
     for (const char* cpu :

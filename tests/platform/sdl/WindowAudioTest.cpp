@@ -1,9 +1,13 @@
 // The window loop's parts without a display: sounds through the mixer on the dummy audio driver,
 // the engine hooks of the window (drawing on demand, nothing while minimised, F11 / M, closing), and
 // the desktop command line.
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "SdlFixture.h"
+#include "platform/engine/Tween.h"
 #include "platform/sdl/Audio.h"
 #include "platform/sdl/GameWindow.h"
 #include "platform/services/Log.h"
@@ -93,6 +97,70 @@ TEST_F(AudioTest, WithoutAnAudioDeviceTheGameGoesOnSilently) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
 }
 
+// Sets environment variables for one test and puts them back after it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+        const char* before = std::getenv(name);
+        m_had = before != nullptr;
+        if (m_had) m_before = before;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (m_had)
+            setenv(m_name, m_before.c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had = false;
+    std::string m_before;
+};
+
+// ALSA's null device (the default of many virtual machines and containers) takes sound as fast as it
+// is given: SDL's device thread would call the mixer without pause for as long as the device is open.
+TEST_F(AudioTest, ADeviceThatDoesNotBlockIsFedAtThePaceItPlaysAndThenClosed) {
+    UseBuildAssets();
+    const auto home = std::filesystem::temp_directory_path() / ("numerge-alsa-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home);
+    std::ofstream(home / ".asoundrc") << "pcm.!default { type null }\n";
+    {
+        ScopedEnv driver("SDL_AUDIODRIVER", "alsa");
+        ScopedEnv where("HOME", home.string());
+        LogCapture log;
+        Audio audio;
+        audio.SetLinger(Audio::kLingerMicros * 100);  // only the device's own pace may close it
+        ASSERT_TRUE(audio.Open()) << "ALSA's null device opens like any other";
+        const auto start = std::chrono::steady_clock::now();
+        const auto since = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        ASSERT_TRUE(audio.Play("merge"));
+        int64_t now = 0;
+        while (audio.State() != Audio::Device::Closed && since() < 30) {
+            SDL_Delay(10);
+            now += 10000;
+            audio.Update(now);
+        }
+        audio.Settle();
+        const double seconds = since();
+        EXPECT_EQ(audio.State(), Audio::Device::Closed) << "closed for not keeping time";
+        EXPECT_FALSE(audio.DeviceOpen());
+        EXPECT_GE(audio.MixedFrames(), 44100u * 16 / 100) << "the sound was mixed whole";
+        // A device playing in real time asks for a buffer of 1024 frames every 23 ms.
+        EXPECT_LE(static_cast<double>(audio.Callbacks()), seconds * 44100 / 1024 + 10)
+            << "the mixer ran ahead of the clock";
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "takes sound faster than it can play it"));
+        EXPECT_FALSE(audio.Play("merge")) << "silent from now on";
+        audio.Update(now + 10000);
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1) << "said once";
+    }
+    std::filesystem::remove_all(home);
+}
+
 // A GameWindow on an offscreen display, driven frame by frame through the harness.
 class GameWindowTest : public SdlTest {
 protected:
@@ -163,6 +231,26 @@ TEST_F(GameWindowTest, TheFirstPictureIsTheFirstFormNotTheEmptyPageBeforeIt) {
     Text()->SetText("02:59");
     harness->Frame();
     EXPECT_EQ(window->GetScreen().PicturesDrawn(), 2u);
+}
+
+// Slow motion is shown at 30 frames a second, but the game still runs in steps of 1/60 s: which of
+// two things due close together comes first never depends on how often the window draws.
+TEST_F(GameWindowTest, SlowMotionIsDrawnLessOftenWhileTheGameKeepsItsSixtiethsOfASecond) {
+    harness->Frame();
+    Node* text = Text();
+    DoMove(text, text->WorldPosition() + Vec2{40, 0}, 4.0f)->SetEase(Ease::Linear);  // 5 pixels a second
+    for (int i = 0; i < 5; ++i) window->Step();                                      // the tween under way
+    ASSERT_EQ(window->Pacer().CurrentMode(), FramePacer::Mode::Busy);
+    const uint64_t frames = window->FramesRun(), steps = Engine::FrameCount();
+    const uint64_t pictures = window->GetScreen().PicturesDrawn();
+    const int64_t end = GameWindow::NowMicros() + 500'000;
+    while (GameWindow::NowMicros() < end) window->Step();
+    const uint64_t shown = window->FramesRun() - frames;
+    EXPECT_GE(shown, 5u);
+    EXPECT_LE(shown, 17u) << "at most 30 frames a second for slow motion";
+    EXPECT_GE(Engine::FrameCount() - steps, 2 * shown)
+        << "each shown frame ran two steps of the game or more";
+    EXPECT_EQ(window->GetScreen().PicturesDrawn() - pictures, shown) << "and drew once";
 }
 
 TEST_F(GameWindowTest, TheMKeySwitchesTheSoundAndTellsTheSettingAndClosingEndsTheLoop) {
