@@ -327,6 +327,7 @@ void PlayUIForm::NextStep2() {
     m_steps[1]->SetActive(true);
     guide_score->SetActive(true);
     guide_clock->SetAsFirstSibling();
+    guide_clock->SetActive(false);  // beneath the overlay its ring would only stand in the way
 }
 
 void PlayUIForm::NextStep3() {
@@ -334,12 +335,14 @@ void PlayUIForm::NextStep3() {
     m_steps[2]->SetActive(true);
     guide_gola->SetActive(true);
     guide_score->SetAsFirstSibling();
+    guide_score->SetActive(false);
 }
 
 void PlayUIForm::NextStep4() {
     m_steps[2]->SetActive(false);
     m_steps[3]->SetActive(true);
     guide_gola->SetAsFirstSibling();
+    guide_gola->SetActive(false);
     NumberLine->SetAsLastSibling();
 }
 

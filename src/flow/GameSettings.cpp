@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "flow/AssetUtility.h"
 #include "flow/MyGameEntry.h"
@@ -12,6 +13,7 @@
 #include "platform/services/Assets.h"
 #include "platform/services/Config.h"
 #include "platform/services/Log.h"
+#include "screens/JsonLocallizationHelper.h"
 
 namespace numerge::flow {
 
@@ -108,12 +110,38 @@ bool SwitchLanguage(Language language) {
         if (old) loc->ParseData(*old);
         return false;
     }
+    FillMissingFromEnglish();
     platform::UIManager::RelocalizeOpenForms();
     if (auto* settings = MyGameEntry::Setting) {
         settings->SetString(kLanguageSetting, std::string(platform::LanguageName(language)));
         settings->Save();
     }
     return true;
+}
+
+int FillMissingFromEnglish() {
+    auto* loc = MyGameEntry::Localization;
+    if (!loc || loc->GetLanguage() == Language::English) return 0;
+    const std::optional<std::string> text = platform::Assets::ReadText(
+        AssetUtility::GetDictionaryAsset("English", ProcedurePreload::kDictionaryName, false));
+    if (!text) return 0;
+    const auto blocks = screens::JsonLocallizationHelper::Deserialize(*text);
+    if (!blocks) return 0;
+    std::vector<std::string> taken;
+    for (const auto& block : *blocks) {
+        if (block.language != "English") continue;
+        for (const auto& [key, value] : block.dic)
+            if (!key.empty() && !loc->HasRawString(key) && loc->AddRawString(key, value))
+                taken.push_back(key);
+    }
+    if (taken.empty()) return 0;
+    std::string names;
+    for (size_t i = 0; i < taken.size() && i < 5; ++i) names += (i ? ", " : "") + taken[i];
+    if (taken.size() > 5) names += ", ...";
+    platform::Log::Warning("The " + std::string(platform::LanguageName(loc->GetLanguage())) +
+                           " dictionary lacks " + std::to_string(taken.size()) + " text" +
+                           (taken.size() == 1 ? "" : "s") + " (" + names + "); they are shown in English");
+    return static_cast<int>(taken.size());
 }
 
 std::string NativeLanguageName(Language language) {

@@ -33,6 +33,10 @@ bool AdsShown();
 // False (with a warning, nothing changed) when the dictionary cannot be read.
 bool SwitchLanguage(platform::Language language);
 platform::Language CurrentLanguage();
+// Texts the current language's dictionary lacks (a help page added since it was translated) are
+// taken from the English one, with one warning naming them. Returns how many were taken.
+int FillMissingFromEnglish();
+
 // The language's own name for itself ("Français", "日本語").
 std::string NativeLanguageName(platform::Language language);
 

@@ -1,4 +1,5 @@
 #include "flow/ProcedurePreload.h"
+#include "flow/GameSettings.h"
 
 #include "core/GlobalMgr.h"
 #include "flow/AppStartup.h"
@@ -107,6 +108,7 @@ void ProcedurePreload::OnLoadDictionarySuccess(const FrameworkEventArgs& e) {
     if (e.userData != this) return;
     m_LoadedFlag[e.assetName] = true;
     Log::Info("Load dictionary '" + e.assetName + "' OK.");
+    FillMissingFromEnglish();
 }
 
 void ProcedurePreload::OnLoadDictionaryFailure(const FrameworkEventArgs& e) {

@@ -36,9 +36,10 @@ void StartUIForm::OnEnable() {
 }
 
 void StartUIForm::ShowBest() {
-    Find("txt_best")
-        ->SetText(platform::UIManager::Localize("Start.BestScore") + ": " +
-                  std::to_string(GameRecord().TopScore()));
+    // Before any score a dash, not a best of 0.
+    const int best = GameRecord().TopScore();
+    Find("txt_best")->SetText(platform::UIManager::Localize("Start.BestScore") + ": " +
+                              (best > 0 ? std::to_string(best) : std::string("\u2013")));
 }
 
 void StartUIForm::RepaintTiles() {

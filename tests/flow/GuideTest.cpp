@@ -67,6 +67,18 @@ TEST_F(GuideTest, FivePanelsRaiseEachHighlightInTurnWhileTheClockStandsStill) {
                                         "guide_score", "guide_gola", "guide_clock"}));
     EXPECT_EQ(NumberLineIndex(), 7);
     EXPECT_EQ(Clock(), "03:00");
+    // Each highlight is the panel's own section above the dimming, opaque and with the panel's own
+    // figures and colours (not a tint over the dimmed panel, which read at 1.9:1).
+    for (auto [highlight, figure] : {std::pair{"guide_clock", "txt_timer"},
+                                     {"guide_score", "txt_currentScore"},
+                                     {"guide_gola", "txt_golaScore"}}) {
+        SCOPED_TRACE(highlight);
+        const platform::Node* h = play->Find(highlight);
+        EXPECT_EQ(h->Find("face")->Image()->color.a, 255);
+        EXPECT_EQ(h->Find("txt")->GetText(), play->Find(figure)->GetText());
+        EXPECT_EQ(h->Find("txt")->Text()->color, play->Find(figure)->Text()->color);
+        EXPECT_GT(h->SiblingIndex(), play->Find("img_guideDim")->SiblingIndex());
+    }
 
     // The board lies beneath the overlay: a tap on it reaches no cell.
     core::Board before = *Mgr()->BoradData();
@@ -99,11 +111,18 @@ TEST_F(GuideTest, FivePanelsRaiseEachHighlightInTurnWhileTheClockStandsStill) {
     ASSERT_TRUE(harness->Press("NextStep5"));
     EXPECT_EQ(shownSteps(), "step5");
     EXPECT_EQ(NumberLineIndex(), 7);
+    // The last step, about the props, points at their bar: above the overlay, out of reach.
+    EXPECT_EQ(play->Find("propsPanel")->SiblingIndex(), static_cast<int>(RootChildren()) - 1);
+    const int shuffles = Mgr()->DaoJuCount(static_cast<int>(core::DaoJuEnum::DaLuan));
+    Mgr()->SetDaoJuCount(static_cast<int>(core::DaoJuEnum::DaLuan), 1);
+    EXPECT_EQ(harness->Tap(play->Find("btn_daluan")->WorldPosition()), play->Find("guide_propsBlocker"));
+    Mgr()->SetDaoJuCount(static_cast<int>(core::DaoJuEnum::DaLuan), shuffles);
     EXPECT_EQ(Clock(), "03:00");
     EXPECT_TRUE(Mgr()->IsFirstGame());
 
     ASSERT_TRUE(harness->Press("HideGuideMask"));
     EXPECT_FALSE(Shown("guideMask"));
+    EXPECT_LT(play->Find("propsPanel")->SiblingIndex(), play->Find("guideMask")->SiblingIndex());
     EXPECT_FALSE(Mgr()->IsFirstGame());
     harness->Advance(1.0);
     EXPECT_EQ(Clock(), "02:59");

@@ -293,5 +293,30 @@ TEST_F(HelpTest, TheTutorialIsReplayedAndSkippedWithTheSavedRunByteForByte) {
     EXPECT_EQ(platform::Log::ErrorCount(), 0);
 }
 
+TEST_F(HelpTest, HelpTextMissingFromADictionaryIsShownInEnglishWithOneWarning) {
+    // A French dictionary from before a help page was written.
+    std::string french = ReadFile(assets.Dictionary("French"));
+    for (const char* key : {"Help.Board.Text", "Help.Board.Title"}) {
+        const size_t at = french.find(std::string("\"") + key + "\"");
+        ASSERT_NE(at, std::string::npos) << key;
+        french.erase(at, french.find('\n', at) + 1 - at);
+    }
+    assets.WriteDictionary("French", french);
+    platform::LogCapture log;
+    GameOptions o;
+    o.language = "French";
+    Boot(o);
+    ASSERT_TRUE(ToFirstForm());
+    PassTutorial();
+    PressKey(Key::F1);
+    ASSERT_EQ(Top(), "HelpUI");
+    EXPECT_EQ(harness->Text("txt_title"), "The board and the queue");
+    EXPECT_EQ(harness->Text("btn_close_label"), "Fermer");  // the rest in French
+    const std::vector<std::string> warnings = log.Texts(platform::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("Help.Board.Text"), std::string::npos) << warnings[0];
+    EXPECT_EQ(log.Count(platform::LogLevel::Error), 0);
+}
+
 }  // namespace
 }  // namespace numerge::flow::testing

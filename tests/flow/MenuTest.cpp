@@ -108,6 +108,18 @@ TEST_F(MenuTest, WithAdvertisingOffNoBannerOrInterstitialShows) {
 
 TEST_F(MenuTest, StatisticsAndTheBestScoreAreShown) {
     Start("English");
+    // Before the first game: dashes where a game's figures will stand, not a best of 0.
+    EXPECT_EQ(harness->Text("txt_best"), "Best score: –");
+    ASSERT_TRUE(harness->Press("OpenMenu"));
+    ASSERT_TRUE(harness->Press("ShowStatistics"));
+    for (const char* line : {"Best level: –", "Best score: –", "Longest chain: –", "Time played: 0 h 00 min",
+                             "Best scores:\nNo finished level yet."})
+        EXPECT_NE(harness->Text("txt_body").find(line), std::string::npos) << line;
+    harness->Advance(0.6);
+    harness->PressKey(Key::Escape);
+    harness->Advance(0.6);
+    harness->PressKey(Key::Escape);
+    harness->Advance(0.6);
     ASSERT_TRUE(harness->Press("StartGame"));
     for (const char* step : {"NextStep2", "NextStep3", "NextStep4", "NextStep5", "HideGuideMask"})
         ASSERT_TRUE(harness->Press(step));

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -149,6 +151,50 @@ TEST_F(LabelFitTest, EveryLabelFitsItsBoxInEveryLanguage) {
     }
     EXPECT_GT(shrunk, 0);  // some labels of some languages are long: they are drawn smaller
     EXPECT_GT(wrapped, 0);
+}
+
+// A prop's name stands beside its count badge, on one line, in every language ("シャッフル" no longer
+// wraps to a second line beneath the badge).
+TEST_F(LabelFitTest, PropNamesFitBesideTheirCountBadgesOnOneLine) {
+    MakeScreen(64, 64);
+    TextCache cache(screen->GetDisplay().Renderer());
+    ASSERT_TRUE(cache.LoadFont(TextCache::DefaultFontCandidates()));
+    const json layout = ReadJson(fs::path(NUMERGE_SOURCE_ASSETS_DIR) / "Pellago/UI/PlayUI.json");
+    std::vector<const json*> buttons;
+    std::function<void(const json&)> find = [&](const json& n) {
+        if (n.value("name", "").rfind("btn_", 0) == 0 && n.contains("children"))
+            for (const auto& c : n["children"])
+                if (c.value("name", "").rfind("txt_", 0) == 0 && c.contains("image")) buttons.push_back(&n);
+        if (n.contains("children"))
+            for (const auto& c : n["children"]) find(c);
+    };
+    find(layout);
+    ASSERT_EQ(buttons.size(), 7u);
+    for (const char* language : kLanguages) {
+        const auto dictionary = Dictionary(language);
+        for (const json* b : buttons) {
+            const json* label = nullptr;
+            const json* badge = nullptr;
+            for (const auto& c : (*b)["children"]) {
+                if (c.contains("text") && c["text"].contains("key")) label = &c;
+                if (c.value("name", "").rfind("txt_", 0) == 0) badge = &c;
+            }
+            ASSERT_TRUE(label && badge);
+            SCOPED_TRACE(std::string(language) + " " + label->value("name", ""));
+            auto rect = [](const json& n) {
+                const float x = n["pos"][0], y = n["pos"][1], w = n["size"][0], h = n["size"][1];
+                return std::array<float, 4>{x - w / 2, y - h / 2, x + w / 2, y + h / 2};
+            };
+            const auto l = rect(*label), g = rect(*badge);
+            EXPECT_TRUE(l[2] <= g[0] || g[2] <= l[0] || l[3] <= g[1] || g[3] <= l[1])
+                << "the name meets the badge";
+            const std::string text = dictionary.at((*label)["text"]["key"].get<std::string>());
+            const FittedText fit = cache.Fit(text, (*label)["text"].value("size", 30), true,
+                                             (*label)["size"][0], (*label)["size"][1]);
+            EXPECT_TRUE(fit.fits);
+            EXPECT_EQ(fit.lines.size(), 1u) << text;
+        }
+    }
 }
 
 TEST_F(LabelFitTest, TheLongFrenchWordsShrinkWholeAndCjkWrapsBetweenCharacters) {
