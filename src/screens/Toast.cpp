@@ -8,7 +8,10 @@ namespace numerge::screens {
 
 namespace {
 
+// From the bottom edge to the toast's centre: clear of the ad banner's strip and, in landscape, of
+// the dialogs' buttons (which stand higher up there).
 constexpr float kToastFromBottom = 400;
+constexpr float kToastFromBottomLandscape = 250;
 
 // `key`: the dictionary key of the text, when it is one (empty for a text put together).
 void Show(const std::string& text, const std::string& key) {
@@ -17,9 +20,10 @@ void Show(const std::string& text, const std::string& key) {
     if (!form || !form->Root()) return;
     if (Node* old = form->Root()->FindChild("toast")) Destroy(old);
     Node* toast = form->Root()->CreateChild("toast");
-    // Low on the screen, in every arrangement: 400 design units above the bottom edge (above the
-    // ad banner's strip), from the form root at the screen's centre.
-    toast->SetLocalPosition({0, Arrangements::DesignSize().y / 2 - kToastFromBottom});
+    // Low on the screen in every arrangement, from the form root at the screen's centre.
+    const bool landscape = Arrangements::Current() == Arrangement::Landscape;
+    toast->SetLocalPosition(
+        {0, Arrangements::DesignSize().y / 2 - (landscape ? kToastFromBottomLandscape : kToastFromBottom)});
     toast->SetSize({920, 120});
     toast->AddImage(Color{0x10, 0x16, 0x1D, 0xE6}, 60);
     Node* label = toast->CreateChild("txt_toast");

@@ -40,7 +40,6 @@ protected:
     // A moment later, as a player presses again.
     void Later() { harness->Advance(0.6); }
     platform::Vec2 Centre(const char* node) const { return harness->FindNode(node)->WorldPosition(); }
-
 };
 
 TEST_F(DialogGuardTest, ASpaceMeantForTheBoardNeitherRestartsNorRevivesAndTheFocusStartsOnRevive) {
@@ -189,6 +188,39 @@ TEST_F(DialogGuardTest, AClickOnPlayOrContinueLateInTheDoubleClickTimeSpendsNoth
         EXPECT_LT(Mgr()->Timer(), 1.0f);
         Stop();
     }
+}
+
+// A reward video under way takes no key but Escape, and Escape asks before it throws the reward
+// away; closed early, the video says so and the log says it at info level.
+TEST_F(DialogGuardTest, AVideoUnderWayTakesNoKeyButEscapeWhichAsksBeforeClosingIt) {
+    OneNumberLeftAtLevelThree();
+    LoseWithTheKeys();
+    Later();
+    platform::Config::Set("ads.video_seconds", "30");
+    ASSERT_TRUE(harness->Press("OnReviveClick"));
+    ASSERT_TRUE(harness->AdvanceUntil([] { return Sim().IsShowing(platform::AdKind::RewardVideo); }, 3.0));
+    Later();
+    for (Key key : {Key::Return, Key::Space, Key::Tab, Key::Left, Key::Num1, Key::P}) harness->PressKey(key);
+    EXPECT_TRUE(Sim().IsShowing(platform::AdKind::RewardVideo)) << "no key but Escape reaches it";
+    EXPECT_FALSE(harness->IsVisible("txt_closeAsk"));
+    harness->PressKey(Key::Escape);
+    EXPECT_TRUE(harness->IsVisible("txt_closeAsk"));
+    EXPECT_TRUE(Sim().IsShowing(platform::AdKind::RewardVideo));
+    harness->PressKey(Key::Escape);  // again: back to the video
+    EXPECT_FALSE(harness->IsVisible("txt_closeAsk"));
+    harness->PressKey(Key::Escape);
+    ASSERT_TRUE(harness->Press("KeepWatching"));
+    EXPECT_FALSE(harness->IsVisible("txt_closeAsk"));
+    EXPECT_TRUE(Sim().IsShowing(platform::AdKind::RewardVideo));
+    harness->PressKey(Key::Escape);
+    harness->Advance(0.6);
+    ASSERT_TRUE(harness->Press("CloseVideo"));
+    harness->Advance(0.2);
+    EXPECT_FALSE(Sim().IsShowing());
+    EXPECT_EQ(Top()->Name(), "FailUI");
+    EXPECT_EQ(harness->Text("txt_toast"), "Video closed early: no reward");
+    EXPECT_TRUE(log->Contains(platform::LogLevel::Info, "closed before its end"));
+    EXPECT_TRUE(Mgr()->IsFail());
 }
 
 }  // namespace
