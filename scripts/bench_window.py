@@ -318,8 +318,9 @@ def samegame_remove(grid, group):
 
 
 def numerge_plan(cli, data, moves, seed):
-    """Plays the window's game in numerge-cli (same save, seed and language) taking each tap from the
-    hint, so that every move merges: [(row, col, seconds to wait after it)] and the score expected."""
+    """Plays the window's game in numerge-cli (same save, seed, language and advertising: the window
+    is started with --ads fill, as numerge-cli plays by default) taking each tap from the hint, so that
+    every move merges: [(row, col, seconds to wait after it)] and the score expected."""
     work = tempfile.mkdtemp(prefix="numerge-plan-")
     shutil.copytree(data, work, dirs_exist_ok=True)
     p = subprocess.Popen([cli, "--data-dir", work, "--seed", str(seed), "--language", "English"], stdin=subprocess.PIPE,
@@ -529,7 +530,7 @@ def main():
             label = f"{a.label} ({audio} audio)"
             log(label, tag)
             results.setdefault(label, {})[tag] = run_one(
-                label, [a.game, "--data-dir", "@DATA@", "--seed", str(play_seed), "--language", "English", "--windowed",
+                label, [a.game, "--data-dir", "@DATA@", "--seed", str(play_seed), "--ads", "fill", "--language", "English", "--windowed",
                         "@SIZE@"], "numerge", size, a.moves, {"SDL_AUDIODRIVER": audio}, seed, plan, tools)
         if a.peers:
             for name, (command, kind) in PEERS.items():

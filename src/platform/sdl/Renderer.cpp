@@ -114,15 +114,29 @@ bool Upright(float rotation) {
     return std::fmod(rotation, 360.0f) == 0;
 }
 
+// While a string's scale changes (a zoom, a bounce) its sizes come from a ladder 5 % apart, so an
+// animation renders each string a handful of times and the next one finds them in the cache.
+int MovingPixelSize(int exact) {
+    constexpr double kBase = 12, kStep = 1.05;
+    if (exact <= kBase) return exact;
+    const double n = std::round(std::log(exact / kBase) / std::log(kStep));
+    return static_cast<int>(std::lround(kBase * std::pow(kStep, n)));
+}
+
 // A string's rendering at the size it is shown: an upright node's string is rendered at its scaled
 // size and copied pixel for pixel (sharp, and no scaled copy through a temporary surface each time it
 // is drawn); a turned one is rendered at the node's size at rest and scaled and turned as it is
 // copied. Null when the string is too small to show.
 const TextCache::Entry* TextRendering(TextCache& cache, const Viewport& viewport, Vec2 size,
-                                      const TextWidget& text, float scale, float rotation) {
-    const float k = Upright(rotation) ? std::fabs(scale) * viewport.scale : viewport.scale;
-    const int pixelSize = static_cast<int>(std::lround(text.fontSize * k));
+                                      const TextWidget& text, float scale, float rotation, bool moving) {
+    const bool upright = Upright(rotation);
+    float k = upright ? std::fabs(scale) * viewport.scale : viewport.scale;
+    int pixelSize = static_cast<int>(std::lround(text.fontSize * k));
     if (pixelSize < 1) return nullptr;
+    if (upright && moving && text.fontSize > 0) {
+        pixelSize = MovingPixelSize(pixelSize);
+        k = static_cast<float>(pixelSize) / text.fontSize;  // the box follows the size drawn
+    }
     const int wrap = size.x > 0 ? std::max(1, static_cast<int>(std::lround(size.x * k))) : 0;
     const int boxHeight = size.y > 0 ? std::max(1, static_cast<int>(std::lround(size.y * k))) : 0;
     return cache.Get(text.text, pixelSize, text.bold, wrap, text.align, text.color, boxHeight);
@@ -500,8 +514,11 @@ void Renderer::List(const Node* root) {
         none.scale = parent->WorldScale();
         none.rotation = parent->WorldRotation();
     }
+    m_listedScales.clear();
     ListNode(*root, none);
     m_entriesKept = m_text.Dropped() == dropped;
+    std::sort(m_listedScales.begin(), m_listedScales.end());
+    m_textScales.assign(m_listedScales.begin(), m_listedScales.end());  // both keep their storage
 }
 
 void Renderer::ListNode(const Node& node, const Xform& parent) {
@@ -580,12 +597,17 @@ void Renderer::ListBlock(const Node& node, const Xform& x, Color color) {
 void Renderer::ListText(const Node& node, const Xform& x, const TextWidget& text) {
     const Vec2 size = node.Size();
     if (std::fabs(x.scale) < 1e-3f) return;
-    const TextCache::Entry* e = TextRendering(m_text, m_viewport, size, text, x.scale, x.rotation);
+    m_listedScales.emplace_back(&node, x.scale);
+    const auto last =
+        std::lower_bound(m_textScales.begin(), m_textScales.end(), std::make_pair(&node, -1e30f));
+    const bool moving = last != m_textScales.end() && last->first == &node && last->second != x.scale;
+    const TextCache::Entry* e = TextRendering(m_text, m_viewport, size, text, x.scale, x.rotation, moving);
     if (!e || !e->texture) return;
     const TextPlace p = PlaceText(m_viewport, x.pos, x.scale, x.rotation, size, text.align, *e);
     Item item{&node, x,   reinterpret_cast<uintptr_t>(&node) * 2 + 1, 0, {}, {0, 0, 0, 0}, {0, 0, 0, 0},
               true,  true};
     item.entry = e;
+    item.moving = moving;
     if (p.unscaled) {
         item.bounds = p.straight;
         item.whole = false;
@@ -598,7 +620,7 @@ void Renderer::ListText(const Node& node, const Xform& x, const TextWidget& text
     d.S(text.text);
     d.F(text.fontSize);
     d.C(text.color);
-    d.U(static_cast<uint64_t>(text.align) * 2 + (text.bold ? 1 : 0));
+    d.U(static_cast<uint64_t>(text.align) * 4 + (text.bold ? 2 : 0) + (moving ? 1 : 0));
     item.look = d.h;
     m_items.push_back(item);
 }
@@ -665,7 +687,7 @@ void Renderer::Paint(const SDL_Rect& area) {
 void Renderer::PaintItem(const Item& item) {
     const Node& node = *item.node;
     if (item.text) {
-        DrawText(item.x, node.Size(), *node.Text(), m_entriesKept ? item.entry : nullptr);
+        DrawText(item.x, node.Size(), *node.Text(), m_entriesKept ? item.entry : nullptr, item.moving);
         return;
     }
     const ImageWidget& image = *node.Image();
@@ -766,9 +788,10 @@ void Renderer::DrawRotatedBlock(const Xform& x, Vec2 half, float radius, Color c
                        m_indices.data(), static_cast<int>(m_indices.size()));
 }
 
-void Renderer::DrawText(const Xform& x, Vec2 size, const TextWidget& text, const TextCache::Entry* e) {
+void Renderer::DrawText(const Xform& x, Vec2 size, const TextWidget& text, const TextCache::Entry* e,
+                        bool moving) {
     if (std::fabs(x.scale) < 1e-3f) return;
-    if (!e) e = TextRendering(m_text, m_viewport, size, text, x.scale, x.rotation);
+    if (!e) e = TextRendering(m_text, m_viewport, size, text, x.scale, x.rotation, moving);
     if (!e || !e->texture) return;
     ++m_stats.texts;
     const TextPlace p = PlaceText(m_viewport, x.pos, x.scale, x.rotation, size, text.align, *e);

@@ -93,6 +93,7 @@ private:
         bool text;
         bool whole;  // scaled or turned: repainted only whole (a clipped scaled copy samples otherwise)
         const TextCache::Entry* entry = nullptr;  // a string's rendering, while m_entriesKept
+        bool moving = false;                      // a string whose scale changed since the last picture
     };
     struct Drawn {
         uint64_t key;
@@ -124,7 +125,7 @@ private:
     void DrawAxisAlignedBlock(const SDL_Rect& pixels, float radius, Color color);
     void DrawRotatedBlock(const Xform& x, Vec2 halfSize, float radius, Color color);
     // `e`: the string's rendering when known (else it is looked up).
-    void DrawText(const Xform& x, Vec2 size, const TextWidget& text, const TextCache::Entry* e);
+    void DrawText(const Xform& x, Vec2 size, const TextWidget& text, const TextCache::Entry* e, bool moving);
     SDL_Texture* Disc(int diameter, Color color);
     void Fill(const SDL_Rect& rect, Color color);
     SDL_Surface* DirectTarget() const;
@@ -154,6 +155,9 @@ private:
     Color m_drawnLetterbox{0, 0, 0, 0};
     Color m_drawnBackground{0, 0, 0, 0};
     std::vector<Item> m_items;
+    // The scale each text node was listed at, by node: the last picture's and this one's (sorted
+    // once it is listed), to tell a string whose scale is changing.
+    std::vector<std::pair<const Node*, float>> m_textScales, m_listedScales;
     std::vector<Drawn> m_drawn;    // the last picture, by key
     std::vector<Drawn> m_current;  // this picture, by key
     bool m_currentListed = false;  // m_current holds this picture (it was compared with the last)

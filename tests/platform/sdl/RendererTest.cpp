@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -455,6 +456,43 @@ TEST_F(RendererTest, SteadyFramesReuseTheirTexturesAndAllocateNothing) {
     scene.cells[4]->SetScale(0.8f);
     screen->Draw(scene.root.get());
     EXPECT_EQ(screen->Text().TexturesMade(), made + 2);
+}
+
+// A zoom renders a string at a handful of sizes (5 % apart), not at every size it passes through;
+// once the scale rests the string is drawn at its exact size, as a picture drawn afresh shows it.
+TEST_F(RendererTest, AStringBeingScaledIsRenderedAtFewSizesAndExactlyOnceItRests) {
+    BoardScene scene;
+    Screen& shown = MakeScreen(1080, 1920);
+    std::vector<SDL_Rect> areas;
+    const auto draw = [&] {
+        shown.GetRenderer().DrawChanges(scene.root.get(), shown.CurrentViewport(), areas);
+    };
+    draw();
+    const uint64_t before = shown.Text().TexturesMade();
+    for (int step = 1; step <= 30; ++step) {  // 56 px to 90 px: 35 sizes on the way
+        scene.cells[5]->SetScale(1.0f + 0.02f * static_cast<float>(step));
+        draw();
+    }
+    const uint64_t zoom = shown.Text().TexturesMade() - before;
+    EXPECT_GE(zoom, 5u);
+    EXPECT_LE(zoom, 12u);
+    draw();  // at rest now
+    EXPECT_EQ(shown.Text().TexturesMade() - before, zoom + 1) << "the exact size, once";
+    EXPECT_FALSE(areas.empty()) << "and drawn again";
+    draw();
+    EXPECT_TRUE(areas.empty());
+    EXPECT_EQ(shown.Text().TexturesMade() - before, zoom + 1);
+
+    std::string error;
+    Screen fresh(Display::Offscreen(1080, 1920, error));
+    fresh.Draw(scene.root.get());
+    SDL_Surface* a = shown.GetDisplay().Surface();
+    SDL_Surface* b = fresh.GetDisplay().Surface();
+    int differing = 0;
+    for (int y = 0; y < a->h; ++y)
+        differing += std::memcmp(static_cast<const Uint8*>(a->pixels) + y * a->pitch,
+                                 static_cast<const Uint8*>(b->pixels) + y * b->pitch, a->w * 4) != 0;
+    EXPECT_EQ(differing, 0) << "rows that differ from the picture drawn afresh";
 }
 
 TEST_F(RendererTest, AClockTickingForHoursKeepsTheTextCacheWithinItsBudget) {
