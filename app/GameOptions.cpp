@@ -219,6 +219,8 @@ std::unique_ptr<PreparedGame> PrepareGame(const std::string& program, const Game
             return fail(kExitFailure, instead);
         return fail(kExitFailure, why);
     }
+    // A file system without locks: the game plays on, and says so.
+    if (!game->lock.Warning().empty()) err << program << ": warning: " << game->lock.Warning() << "\n";
     status = 0;
     return game;
 }

@@ -13,10 +13,13 @@ namespace numerge::core {
 
 // The level clock's full length in seconds.
 constexpr float kMaxTimerSeconds = 180.0f;
-// The highest level whose goal score (700 x level - 200) still fits an int.
-constexpr int kMaxLevel = static_cast<int>((static_cast<long long>(INT_MAX) + 200) / 700);
 // The highest queue value; the lowest is the level's negative task value.
 constexpr int kMaxQueueValue = 5;
+// The highest level on which every formula of a level is defined: its goal score is worked out as
+// 700 x level - 200, so 700 x level itself must fit an int (the cell and task values, 3 x level + 4,
+// and the shop's price are far inside it).
+constexpr int kMaxLevel = INT_MAX / 700;
+static_assert(700LL * kMaxLevel <= INT_MAX && 3LL * kMaxLevel + 4 + kMaxQueueValue + 1 <= INT_MAX);
 
 // Brings every member of a record read from a save into range. One line for each member changed,
 // naming it, with the value found and the value kept. `beyondType` names members whose saved text

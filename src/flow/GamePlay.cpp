@@ -13,6 +13,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Tween.h"
+#include "platform/services/DataFolderLock.h"
+#include "platform/services/Log.h"
 
 namespace numerge::flow {
 
@@ -64,6 +66,9 @@ void GamePlay::OnUpdate(platform::ProcedureOwner& procedureOwner, float elapseSe
         m_timerMicros = 0;
         timer = 0;
         ++m_autosaves;
+        // The folder is still this copy's: a lock file deleted meanwhile is made and locked again.
+        if (platform::DataFolderLock* lock = platform::DataFolderLock::Current())
+            if (std::string why; !lock->Keep(why)) platform::Log::Error(why);
         persistence::DataManagerPool::Instance().SaveData();
         m_savedVersion = platform::SceneGraph::Version();
         m_startChecked = true;

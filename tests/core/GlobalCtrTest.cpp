@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 #include <vector>
 
 #include "CoreFixture.h"
 #include "core/BoardRules.h"
+#include "core/StoredRange.h"
 
 namespace numerge::core {
 namespace {
@@ -111,6 +113,28 @@ TEST_F(CoreTest, LevelFormulas) {
         EXPECT_EQ(std::vector<int>(table.begin(), table.begin() + 9),
                   (std::vector<int>{-1, 4, -1, 3, 3, 1, 1, 1, 5}));
     }
+}
+
+// The highest level the range repair keeps is one on which every formula of a level is defined: a
+// save claiming any higher level is brought down to it, and its goal, task, board and queue are
+// what the formulas say, with nothing overflowing (the sanitizer would stop the test).
+TEST_F(CoreTest, EveryLevelFormulaIsDefinedAtTheHighestLevelTheRepairKeeps) {
+    GlobalData d;
+    d.level = INT_MAX;
+    BringIntoRange(d);
+    ASSERT_EQ(d.level, kMaxLevel);
+    mgr->SetLevel(d.level);
+    EXPECT_EQ(ctr().GolaScore(), static_cast<int>(700LL * kMaxLevel - 200));
+    EXPECT_EQ(ctr().taskValue(), 3 * kMaxLevel + 4);
+    const Board board = ctr().GenerateBoradData();
+    for (const auto& row : board)
+        for (int v : row) {
+            EXPECT_GE(v, LowestCellValue(kMaxLevel));
+            EXPECT_LE(v, HighestCellValue(kMaxLevel));
+        }
+    EXPECT_EQ(QueueValueTable(kMaxLevel)[9], -(3 * kMaxLevel + 4));
+    // A cell at the level's highest value with the highest queue value added, merged once more.
+    EXPECT_GT(HighestCellValue(kMaxLevel) + kMaxQueueValue + 1, 0);
 }
 
 TEST_F(CoreTest, ScoreRaisesTopScoreOnly) {

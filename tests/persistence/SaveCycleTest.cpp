@@ -342,7 +342,8 @@ TEST_F(SaveCycleTest, AbsurdValuesAreBroughtIntoRangeAndNamed) {
         {"topScore", 1e30, [&](GlobalData& d) { d.topScore = kMax; }},
         {"maxMergeNum", -2147483649LL, [](GlobalData& d) { d.maxMergeNum = 0; }},
         {"level", 0, [](GlobalData& d) { d.level = 1; }},
-        {"level", kMax, [](GlobalData& d) { d.level = 3067834; }},  // 700 x 3067834 - 200 still fits
+        {"level", kMax,
+         [](GlobalData& d) { d.level = 3067833; }},  // 700 x 3067833 fits an int, x 3067834 not
         {"killRowDaoJu", -1, [](GlobalData& d) { d.killRowDaoJu = 0; }},
         {"lastStepDaoJu", 1e12, [&](GlobalData& d) { d.lastStepDaoJu = kMax; }},
         {"currentGolaScore", -1900, [](GlobalData& d) { d.currentGolaScore = 0; }},

@@ -204,6 +204,25 @@ static void DirectFramebufferOnX11() {
     if (IsDriver("x11")) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
 }
 
+SDL_Surface* WindowIcon(SDL_Surface* icon) {
+    if (!icon || (icon->w <= kMaxWindowIconSide && icon->h <= kMaxWindowIconSide)) return icon;
+    const double scale = static_cast<double>(kMaxWindowIconSide) / std::max(icon->w, icon->h);
+    const int w = std::max(1, static_cast<int>(icon->w * scale + 0.5));
+    const int h = std::max(1, static_cast<int>(icon->h * scale + 0.5));
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    SDL_Surface* source = SDL_ConvertSurfaceFormat(icon, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Rect to{0, 0, w, h};
+    const bool scaled = source && SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE) == 0 &&
+                        SDL_SoftStretchLinear(source, nullptr, out, &to) == 0;
+    if (source) SDL_FreeSurface(source);
+    if (!scaled) {
+        SDL_FreeSurface(out);
+        return nullptr;
+    }
+    return out;
+}
+
 bool IsSoftwareGl(const char* glRenderer) {
     if (!glRenderer) return false;
     for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
@@ -280,7 +299,10 @@ std::unique_ptr<Display> Display::OpenWindow(const WindowOptions& options, std::
     if (!options.iconPath.empty()) {
         std::string why;
         if (SDL_Surface* icon = LoadPng(options.iconPath, why)) {
-            SDL_SetWindowIcon(d->m_window, icon);
+            if (SDL_Surface* shown = WindowIcon(icon)) {
+                SDL_SetWindowIcon(d->m_window, shown);
+                if (shown != icon) SDL_FreeSurface(shown);
+            }
             SDL_FreeSurface(icon);
         } else {
             Log::Warning("The window icon " + options.iconPath + " could not be loaded (" + why +

@@ -34,6 +34,14 @@ SDL_Rect UsableInWindowUnits(SDL_Rect usable, float pixelsPerUnit, bool reported
 // window keeps the shape asked for (a 9:16 window stays 9:16 on a short desktop).
 void FitShape(int& width, int& height, int areaWidth, int areaHeight);
 
+// The largest side of a window icon handed to the window system: an X server refuses a property as
+// large as a 2048 x 2048 icon (BadLength), which ends the program.
+constexpr int kMaxWindowIconSide = 256;
+// The icon as the window system gets it: a picture larger than kMaxWindowIconSide on a side is
+// scaled down (its shape kept) into a new surface; a smaller one is returned as it is. The caller
+// frees what it gets when it is not `icon`; null when scaling fails.
+SDL_Surface* WindowIcon(SDL_Surface* icon);
+
 // True for the GL renderer strings of drivers that draw on the CPU (llvmpipe, softpipe, swrast).
 bool IsSoftwareGl(const char* glRenderer);
 

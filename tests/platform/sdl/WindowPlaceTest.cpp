@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "SdlFixture.h"
 #include "platform/sdl/Display.h"
@@ -123,6 +125,32 @@ TEST(WindowUnitsTest, ADesktopToldInPixelsIsReadInTheUnitsWindowsAreSizedIn) {
         EXPECT_EQ(r.y, c.want.y);
         EXPECT_EQ(r.w, c.want.w);
         EXPECT_EQ(r.h, c.want.h);
+    }
+}
+
+// A window icon larger than the window system takes (an X server ends the program with BadLength
+// for a 2048 x 2048 one) goes to it scaled down to at most 256 on a side, its shape and colour
+// kept; a small one goes as it is.
+TEST(WindowIconTest, ALargeIconIsScaledDownBeforeTheWindowSystemGetsIt) {
+    const struct {
+        int w, h, wantW, wantH;
+    } cases[] = {{2048, 2048, 256, 256}, {4096, 4096, 256, 256}, {300, 3000, 26, 256},
+                 {257, 10, 256, 10},     {256, 256, 256, 256},   {48, 48, 48, 48}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_TRUE(icon);
+        SDL_FillRect(icon, nullptr, SDL_MapRGBA(icon->format, 200, 40, 90, 255));
+        SDL_Surface* shown = WindowIcon(icon);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->w, c.wantW);
+        EXPECT_EQ(shown->h, c.wantH);
+        EXPECT_EQ(shown == icon, c.w <= kMaxWindowIconSide && c.h <= kMaxWindowIconSide);
+        Uint8 r = 0, g = 0, b = 0, a = 0;
+        SDL_GetRGBA(static_cast<const Uint32*>(shown->pixels)[shown->w / 2], shown->format, &r, &g, &b, &a);
+        EXPECT_EQ(std::vector<int>({r, g, b, a}), std::vector<int>({200, 40, 90, 255}));
+        if (shown != icon) SDL_FreeSurface(shown);
+        SDL_FreeSurface(icon);
     }
 }
 
