@@ -271,7 +271,14 @@ void SoakPlayer::Step() {
     Start();
     if (!crash && !before.empty() && Mgr()) {
         const std::string after = core::WriteGlobalDataJson(Mgr()->Data());
-        if (after != before) Violation("the record after a restart differs from the one saved at shutdown");
+        if (after != before) {
+            // Where they part, with a little of each side.
+            size_t at = 0;
+            while (at < before.size() && at < after.size() && before[at] == after[at]) ++at;
+            const size_t from = at > 40 ? at - 40 : 0;
+            Violation("the record after a restart differs from the one saved at shutdown: saved ..." +
+                      before.substr(from, 100) + "... read ..." + after.substr(from, 100) + "...");
+        }
     }
     // A crash may lose up to one autosave period, the top score with it.
     if (crash && Mgr()) {

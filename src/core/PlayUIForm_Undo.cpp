@@ -88,9 +88,12 @@ void PlayUIForm::Restart() {
     // The record holds the new run whole from now on, though the screen takes half a second to show
     // it: a save in between (the autosave, a closed window, a signal) must not pair level 1 with the
     // old run's board, queue or undo step. The new queue is dealt when the record is next loaded.
+    // The old run's undo snapshot goes too: its numbers may lie beyond level 1's range.
     GlobalCtr::I().BoradData() = grid;
     mgr.NumberSolider().reset();
     mgr.SetCanLastStep(false);
+    mgr.LastNumberSolider().reset();
+    mgr.LastBoradData().reset();
     for (const auto& [pos, cell] : nodeMap) {
         CellPtr target = cell;
         platform::DoScale(target->GetNode(), 0.0f, 0.3f)->OnComplete(Alive([target, grid] {

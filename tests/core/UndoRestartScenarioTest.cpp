@@ -146,6 +146,7 @@ TEST_F(UndoRestartScenario, RestartStartsTheRunOver) {
     EXPECT_NE(*mgr->BoradData(), old);
     EXPECT_FALSE(mgr->NumberSolider());
     EXPECT_FALSE(mgr->CanLastStep());
+    EXPECT_FALSE(mgr->LastNumberSolider()) << "the old run's undo snapshot is gone with it";
     int ones = 0;
     for (int k = 0; k < core::kDaoJuCount; ++k) ones += mgr->DaoJuCount(k);
     EXPECT_EQ(ones, 1);
@@ -163,7 +164,7 @@ TEST_F(UndoRestartScenario, RestartStartsTheRunOver) {
     EXPECT_NEAR(filled.at, 0.3, 2 * kTol);
     EXPECT_NEAR(reset.at, 0.3, 2 * kTol);  // shrunk over 0.3 s, then the new number
     EXPECT_NEAR(saved.at, 0.3, 2 * kTol);  // the new queue goes into the record as it is dealt
-    EXPECT_NEAR(idle.at, 0.5, 2 * kTol);  // the board takes taps once the new run is recorded
+    EXPECT_NEAR(idle.at, 0.5, 2 * kTol);   // the board takes taps once the new run is recorded
     ASSERT_TRUE(Settle());
     // A fresh level-1 board with no group, five new numbers; the clock runs again.
     for (const auto& [p, cell] : form->NodeMap()) {
