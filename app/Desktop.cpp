@@ -313,9 +313,8 @@ void ShowStartUpError(const std::string& text) {
         start = end + 1;
     }
     if (message.empty()) return;
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Numerge cannot start", message.c_str(), nullptr) != 0)
-        Log::Warning(std::string("The start-up error could not be shown in a message box (") +
-                     SDL_GetError() + ")");
+    // Where no box can be made (the display is the trouble), the lines on standard error stand alone.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Numerge cannot start", message.c_str(), nullptr);
 }
 
 int RunDesktop(const DesktopOptions& options, DesktopGame& game, std::ostream& out, std::ostream& err) {

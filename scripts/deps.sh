@@ -7,7 +7,7 @@ pkgs=(build-essential cmake ninja-build pkg-config git clang
       libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
       libsdl2-dev libsdl2-ttf-dev libpng-dev fonts-wqy-microhei
       xvfb xauth gnuplot-nox parallel slurmctld slurmd slurm-client munge
-      weston openbox x11-utils "$@")
+      weston openbox x11-utils desktop-file-utils appstream "$@")
 # A package whose triggers have not run yet (another install is still finishing) is installed all
 # the same: what it holds is on the disk.
 installed() {

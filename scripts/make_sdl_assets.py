@@ -84,7 +84,9 @@ def hex_rgb(h):
 # The icon on a 256 x 256 grid: a dark rounded tile holding a 3 x 3 board of the cell colours.
 TILE = (8, 8, 248, 248, 44, "#2E3440")
 COLOURS = ["#F3722C", "#F8961E", "#F9C74F", "#F94144", "#F9C74F", "#90BE6D", "#F9844A", "#43AA8B", "#4D908E"]
-CELL, GAP, START, CELL_RADIUS = 62, 12, 8 + 22, 12
+CELL, GAP, CELL_RADIUS = 62, 12, 12
+# The 3 x 3 board centred on the tile: the same margin on every side.
+START = TILE[0] + (TILE[2] - TILE[0] - (3 * CELL + 2 * GAP)) // 2
 
 
 def icon_shapes():

@@ -32,28 +32,14 @@ protected:
 
     // Xvfb and openbox of their own.
     bool StartDesktop() {
-        for (int n = 560 + ::getpid() % 300;; ++n) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-                fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
-            m_display = ":" + std::to_string(n);
-            m_x = std::make_unique<SessionProcess>(
-                std::vector<std::string>{"Xvfb", m_display, "-screen", "0", "1200x1000x24", "-nolisten",
-                                         "tcp"},
-                std::map<std::string, std::string>{}, m_dir / "x.out", m_dir / "x.err");
-            if (!WaitFor([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); }, 10s))
-                return false;
-            break;
-        }
+        m_display = StartXvfb(m_x, "1200x1000x24", m_dir);
+        if (m_display.empty()) return false;
         m_wm = std::make_unique<SessionProcess>(std::vector<std::string>{"openbox"}, Env(), m_dir / "wm.out",
                                                 m_dir / "wm.err");
         // The window manager is there once it has named itself on the root window.
         return WaitFor(
-            [&] {
-                return !X("xprop -root _NET_SUPPORTING_WM_CHECK").empty() &&
-                       X("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
-            },
-            10s);
+            [&] { return X("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; },
+            30s);
     }
 
     std::map<std::string, std::string> Env() const {

@@ -2,6 +2,7 @@
 // Programs of a desktop session started by the tests: X servers, compositors, window managers and
 // the game itself, each in its own process group, with the environment given, stopped when dropped.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -143,6 +145,33 @@ private:
     pid_t m_pid = -1;
     std::optional<int> m_status;
 };
+
+// An X server of its own on a display number it chose free itself (-displayfd: no two tests, nor
+// another session's server, can take the same one); the display name (":N"), empty when it did not
+// start.
+inline std::string StartXvfb(std::unique_ptr<SessionProcess>& server, const std::string& screen,
+                             const std::filesystem::path& dir) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    server = std::make_unique<SessionProcess>(
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                                 "-nolisten", "tcp"},
+        std::map<std::string, std::string>{}, dir / "x.out", dir / "x.err");
+    ::close(fds[1]);
+    std::string number;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (::poll(&p, 1, 200) <= 0) continue;
+        char c = 0;
+        if (::read(fds[0], &c, 1) != 1) break;
+        if (c == '\n') break;
+        number.push_back(c);
+    }
+    ::close(fds[0]);
+    return number.empty() ? std::string() : ":" + number;
+}
 
 // Waits until `ready` holds, at most `limit`.
 template <typename F>

@@ -40,21 +40,10 @@ protected:
 
     // An X server of its own (for weston's X11 backend, or for the game itself).
     std::string StartX(int width, int height) {
-        for (int n = 140 + ::getpid() % 400;; ++n) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-                fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
-            const std::string display = ":" + std::to_string(n);
-            m_x = std::make_unique<SessionProcess>(
-                std::vector<std::string>{"Xvfb", display, "-screen", "0",
-                                         std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                         "-nolisten", "tcp"},
-                std::map<std::string, std::string>{}, m_dir / "x.out", m_dir / "x.err");
-            if (WaitFor([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); }, 10s))
-                return display;
-            ADD_FAILURE() << "Xvfb did not start: " << SlurpFile(m_dir / "x.err");
-            return {};
-        }
+        const std::string display =
+            StartXvfb(m_x, std::to_string(width) + "x" + std::to_string(height) + "x24", m_dir);
+        if (display.empty()) ADD_FAILURE() << "Xvfb did not start: " << SlurpFile(m_dir / "x.err");
+        return display;
     }
 
     // weston with `backend` ("x11" or "headless"), its output of `size` × `size` units at `scale`.

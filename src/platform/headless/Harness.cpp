@@ -54,7 +54,20 @@ Node* Require(const Harness& h, const std::string& name) {
     return n;
 }
 
+std::string& DefaultAssets() {
+    static std::string* folder = new std::string;
+    return *folder;
+}
+
+std::string DefaultAssetsFolder() {
+    return DefaultAssets().empty() ? Assets::Root() : DefaultAssets();
+}
+
 }  // namespace
+
+void Harness::SetDefaultAssets(const std::string& folder) {
+    DefaultAssets() = folder;
+}
 
 Harness::Harness(HarnessOptions options) : m_options(std::move(options)) {
     // A new process: nothing left over from an earlier game in this test binary.
@@ -69,8 +82,7 @@ Harness::Harness(HarnessOptions options) : m_options(std::move(options)) {
         std::filesystem::create_directories(m_dataDir, ec);
     }
     AppPaths::SetPreferencePath(m_dataDir);
-    Assets::SetRoot(m_options.assetsDir.empty() ? std::string(NUMERGE_SOURCE_ASSETS_DIR)
-                                                : m_options.assetsDir);
+    Assets::SetRoot(m_options.assetsDir.empty() ? DefaultAssetsFolder() : m_options.assetsDir);
 }
 
 Harness::~Harness() {

@@ -14,7 +14,7 @@ namespace numerge::platform {
 
 struct HarnessOptions {
     std::string dataDir;    // preference path; empty: a new temporary folder (removed at the end)
-    std::string assetsDir;  // empty: the source tree's assets
+    std::string assetsDir;  // empty: the default (SetDefaultAssets: the source tree's, for tests)
     bool keepDataDir = false;
     bool consoleLog = false;
 };
@@ -22,6 +22,8 @@ struct HarnessOptions {
 class Harness {
 public:
     explicit Harness(HarnessOptions options = {});
+    // The assets of a harness given none (the test programs make it the source tree's).
+    static void SetDefaultAssets(const std::string& folder);
     ~Harness();
     Harness(const Harness&) = delete;
     Harness& operator=(const Harness&) = delete;

@@ -10,7 +10,7 @@ namespace numerge::platform {
 namespace {
 
 struct PathState {
-    std::string assetsRoot = NUMERGE_SOURCE_ASSETS_DIR;
+    std::string assetsRoot;  // set by every program and harness
     std::string preferencePath;
     bool desktopFolders = false;
 };
