@@ -144,12 +144,12 @@ void GlobalMgr::OnInit() {
     }
 }
 
-void GlobalMgr::OnSave() {
+std::string GlobalMgr::SaveText() {
     if (m_saveBlocked)
         throw std::runtime_error(
             "the damaged save could not be kept aside, so it is not saved over; restart the game to try "
             "again");
-    SaveLocalData(persistence::DesTool::EncryptString(core::WriteGlobalDataJson(m_globalData)));
+    return persistence::DesTool::EncryptString(core::WriteGlobalDataJson(m_globalData));
 }
 
 void GlobalMgr::UpdateDataCallBack(const std::string& stored) {

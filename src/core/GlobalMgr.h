@@ -26,7 +26,7 @@ public:
     // UpdataData(true): restores the record from the save file. Never throws; a damaged save gives a
     // new record and is kept aside.
     void OnInit() override;
-    void OnSave() override;  // the record's saved text, handed to SaveLocalData
+    std::string SaveText() override;  // the record's saved text
     void OnRelease() override {}
     void UpdateDataCallBack(const std::string& str) override;
 

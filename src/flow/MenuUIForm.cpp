@@ -12,6 +12,7 @@
 #include "core/Texts.h"
 #include "flow/GameSettings.h"
 #include "flow/PaletteSetting.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/UIManager.h"
 #include "screens/GuideUIForm.h"
 #include "screens/HelpUIForm.h"

@@ -4,12 +4,31 @@
 
 namespace numerge::persistence {
 
+void DataManagerBase::OnSave() {
+    SaveLocalData(SaveText());
+}
+
 void DataManagerBase::SaveLocalData(const std::string& str) {
-    if (RefreshLocalData) DataManagerHelper::SaveData(DataKey(), str, AutoSyn);
+    if (RefreshLocalData) SaveFile(str);
 }
 
 std::string DataManagerBase::ReadLocalData() {
-    return DataManagerHelper::ReadData(DataKey(), AutoSyn);
+    std::string text = DataManagerHelper::ReadData(DataKey(), AutoSyn);
+    // An empty text is also what a missing or unreadable file gives: nothing is known of the file.
+    if (text.empty())
+        m_fileText.reset();
+    else
+        m_fileText = text;
+    return text;
+}
+
+bool DataManagerBase::IsDirty() {
+    if (!RefreshLocalData) return false;
+    try {
+        return !m_fileText || SaveText() != *m_fileText;
+    } catch (...) {
+        return true;  // the real save will meet (and report) the same
+    }
 }
 
 void DataManagerBase::UpdataData(bool UpdataDataForServer) {
@@ -18,7 +37,10 @@ void DataManagerBase::UpdataData(bool UpdataDataForServer) {
 }
 
 void DataManagerBase::SaveFile(const std::string& str) {
-    DataManagerHelper::SaveData(DataKey(), str, AutoSyn);
+    if (DataManagerHelper::SaveData(DataKey(), str, AutoSyn))
+        m_fileText = str;
+    else
+        m_fileText.reset();
 }
 
 void DataManagerBase::ServerUpdateData(const std::string& str) {

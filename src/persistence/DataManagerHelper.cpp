@@ -14,9 +14,6 @@ namespace numerge::persistence {
 namespace {
 
 uint64_t g_failedSaves = 0;
-// While WouldChange runs: saves only compare, and note here whether one would write.
-bool g_looking = false;
-bool g_wouldWrite = false;
 std::string g_lastSaveFailure;
 
 void NoteFailedSave(const std::string& what, const std::string& why) {
@@ -44,33 +41,8 @@ std::string DataManagerHelper::GetFilePath(const std::string& DataKey, bool Auto
     return (AutoSyn ? paths.PellagoDataPath() : paths.PellagoDataBasePath()) + DataKey + ".txt";
 }
 
-bool DataManagerHelper::WouldChange(const std::function<void()>& save) {
-    struct Looking {
-        Looking() {
-            g_looking = true;
-            g_wouldWrite = false;
-        }
-        ~Looking() { g_looking = false; }
-    } looking;
-    try {
-        save();
-    } catch (...) {
-        return true;  // the real save will meet (and report) the same
-    }
-    return g_wouldWrite;
-}
-
 bool DataManagerHelper::SaveData(const std::string& DataKey, const std::string& str, bool AutoSyn) {
     std::string path;
-    if (g_looking) {
-        try {
-            g_wouldWrite =
-                g_wouldWrite || !FileManager::Instance().HoldsText(GetFilePath(DataKey, AutoSyn), str, false);
-        } catch (const std::exception&) {
-            g_wouldWrite = true;
-        }
-        return true;
-    }
     try {
         path = GetFilePath(DataKey, AutoSyn);
     } catch (const std::exception& e) {

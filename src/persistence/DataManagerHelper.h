@@ -16,9 +16,6 @@ public:
     // Keyed and path operations: they swallow every error. A failed write keeps the previous file
     // (writes are atomic), logs a warning naming the file and gives false; a failed read gives "".
     static bool SaveData(const std::string& DataKey, const std::string& str, bool AutoSyn);
-    // Runs `save` with every SaveData only comparing its text with the file: true when one of them
-    // would change a file (or could not tell). Nothing is written and no failure is counted.
-    static bool WouldChange(const std::function<void()>& save);
     static std::string ReadData(const std::string& DataKey, bool AutoSyn);
     static void DeleteFile(const std::string& DataKey, bool AutoSyn);
     // No folder is named for it, so it clears nothing.

@@ -145,7 +145,7 @@ bool DataManagerPool::SaveWouldChange() const {
     if (g_disabledSaveData || !m_DataManagerDic) return false;
     for (const auto& entry : *m_DataManagerDic) {
         DataManagerBase* manager = entry.second.get();
-        if (manager && DataManagerHelper::WouldChange([manager] { manager->OnSave(); })) return true;
+        if (manager && manager->IsDirty()) return true;
     }
     return false;
 }
@@ -181,14 +181,7 @@ void DataManagerPool::UploadData(const std::vector<std::string>& DataKeys) {
     for (const auto& key : DataKeys) {
         DataManagerBase* manager = FindByKey(key);
         if (!manager) continue;
-        manager->RefreshLocalData = false;
-        try {
-            manager->OnSave();
-        } catch (...) {
-            manager->RefreshLocalData = true;
-            throw;
-        }
-        manager->RefreshLocalData = true;
+        manager->SaveText();
     }
 }
 

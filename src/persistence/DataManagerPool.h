@@ -61,7 +61,8 @@ public:
     // The save cycle: nothing while disabled (a warning each time) or before OnInit; a manager that
     // throws is logged and the others still save.
     void SaveData();
-    // True when SaveData would change a file now (or cannot tell); false while saving is disabled.
+    // True when SaveData would change a file now: a manager is dirty (DataManagerBase::IsDirty);
+    // false while saving is disabled. Nothing is written.
     bool SaveWouldChange() const;
     static void SetDisableSaveData(bool i);
     static bool DisabledSaveData();

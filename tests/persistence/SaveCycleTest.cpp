@@ -132,14 +132,25 @@ TEST_F(SaveCycleTest, WhetherASaveWouldChangeTheFileIsToldWithoutWritingIt) {
     mgr.SetScore(42);
     EXPECT_TRUE(Pool().SaveWouldChange());
     EXPECT_EQ(ReadRaw(SavePath()), saved);
-    // A file that cannot be read is a change to make, not a failed save.
-    fs::remove(SavePath());
-    fs::create_directories(SavePath());
-    LogCapture log;
+    // Asking writes nothing and counts no failure.
     const uint64_t failures = DataManagerHelper::FailedSaveCount();
     EXPECT_TRUE(Pool().SaveWouldChange());
     EXPECT_EQ(DataManagerHelper::FailedSaveCount(), failures);
-    EXPECT_EQ(log.Lines().size(), 0u);
+    // A save that could not be written leaves the change to make.
+    fs::remove(SavePath());
+    fs::create_directories(SavePath());
+    {
+        LogCapture log;
+        Pool().SaveData();
+    }
+    EXPECT_GT(DataManagerHelper::FailedSaveCount(), failures);
+    EXPECT_TRUE(Pool().SaveWouldChange());
+    fs::remove(SavePath());
+    Pool().SaveData();
+    EXPECT_FALSE(Pool().SaveWouldChange());
+    // The text read back from the file is what it holds: nothing to write for it.
+    StartGame();
+    EXPECT_FALSE(Pool().SaveWouldChange());
     // While saving is disabled nothing would be written.
     DataManagerPool::SetDisableSaveData(true);
     EXPECT_FALSE(Pool().SaveWouldChange());
@@ -177,7 +188,7 @@ class ThrowingMgr : public DataManagerBase {
 public:
     std::string DataKey() const override { return "ThrowingMgr"; }
     void OnInit() override {}
-    void OnSave() override { throw std::runtime_error("disk on fire"); }
+    std::string SaveText() override { throw std::runtime_error("disk on fire"); }
     void OnRelease() override {}
 };
 
@@ -185,7 +196,11 @@ class NoteMgr : public DataManagerBase {
 public:
     std::string DataKey() const override { return "NoteMgr"; }
     void OnInit() override { UpdataData(true); }
-    void OnSave() override { SaveLocalData("note " + std::to_string(++saves)); }
+    std::string SaveText() override { return "note " + std::to_string(saves); }
+    void OnSave() override {
+        ++saves;
+        DataManagerBase::OnSave();
+    }
     void OnRelease() override { ++releases; }
     void UpdateDataCallBack(const std::string& str) override { restored = str; }
     int saves = 0;

@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/engine/Engine.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/UIManager.h"
 #include "platform/services/Assets.h"
@@ -36,6 +35,7 @@ struct FormKept {
 struct State {
     Arrangement current = Arrangement::Portrait;
     bool follow = false;
+    Vec2 screen{kDesignWidth, kDesignHeight};  // the last size the engine was told, in pixels
     // Landscape files by form name, read once (an absent file is an empty one).
     std::map<std::string, std::map<std::string, Geometry>> files;
     std::vector<FormKept> kept;
@@ -103,7 +103,7 @@ Arrangement Arrangements::ForScreen(Vec2 pixels) {
 
 void Arrangements::SetFollowScreen(bool follow) {
     S().follow = follow;
-    if (follow) OnScreenSize(Engine::ScreenSize());
+    if (follow) OnScreenSize(S().screen);
 }
 
 bool Arrangements::FollowsScreen() {
@@ -111,6 +111,7 @@ bool Arrangements::FollowsScreen() {
 }
 
 void Arrangements::OnScreenSize(Vec2 pixels) {
+    S().screen = pixels;
     if (S().follow && pixels.x > 0 && pixels.y > 0) Set(ForScreen(pixels));
 }
 
@@ -196,6 +197,7 @@ void Arrangements::Reset() {
     State& s = S();
     s.current = Arrangement::Portrait;
     s.follow = false;
+    s.screen = {kDesignWidth, kDesignHeight};
     s.files.clear();
     s.kept.clear();
 }

@@ -1,14 +1,12 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cctype>
 #include <cmath>
 #include <map>
 #include <memory>
-#include <mutex>
 
 #include "platform/engine/Arrangement.h"
+#include "platform/engine/Clock.h"
 #include "platform/engine/Guard.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Scheduler.h"
@@ -35,14 +33,6 @@ struct Listener {
 };
 
 struct EngineState {
-    int64_t gameTime = 0;
-    int64_t realTime = 0;
-    int64_t gameDelta = 0;
-    int64_t realDelta = 0;
-    double scaledRemainder = 0;  // keeps scaled game time from drifting
-    uint64_t frames = 0;
-    double timeScale = 1;
-    bool suspended = false;
     bool hasFocus = true;
     bool shutDown = false;
     int nextId = 1;
@@ -64,7 +54,6 @@ struct EngineState {
     std::map<std::string, int> sounds;
     std::function<void(const std::string&)> soundPlayer;
     std::function<void()> draw;
-    int64_t wakeAt = -1;  // real time of the next frame the game asked for
     std::function<void(const FrameInputs&)> frameObserver;
     NodeRef lastTap;
     std::vector<std::function<void()>> resets;
@@ -74,11 +63,6 @@ EngineState& S() {
     static EngineState* state = new EngineState;
     return *state;
 }
-
-// Set from any thread by Engine::Wake.
-std::atomic<bool> g_woken{false};
-std::mutex g_wakeHookMutex;
-std::function<void()> g_wakeHook;
 
 template <class V>
 void MarkRemoved(V& list, int id) {
@@ -161,125 +145,19 @@ void DeliverInput() {
     }
 }
 
-struct KeyNameEntry {
-    const char* name;
-    Key key;
-};
-constexpr KeyNameEntry kKeyNames[] = {
-    {"Escape", Key::Escape},
-    {"F11", Key::F11},
-    {"M", Key::M},
-    {"Left", Key::Left},
-    {"Right", Key::Right},
-    {"Up", Key::Up},
-    {"Down", Key::Down},
-    {"Return", Key::Return},
-    {"Space", Key::Space},
-    {"Tab", Key::Tab},
-    {"1", Key::Num1},
-    {"2", Key::Num2},
-    {"3", Key::Num3},
-    {"4", Key::Num4},
-    {"5", Key::Num5},
-    {"6", Key::Num6},
-    {"7", Key::Num7},
-    {"P", Key::P},
-    {"R", Key::R},
-    {"H", Key::H},
-    {"Q", Key::Q},
-    {"W", Key::W},
-    {"A", Key::A},
-    {"S", Key::S},
-    {"D", Key::D},
-    {"F1", Key::F1},
-    {"Menu", Key::Menu},
-    {"N", Key::N},
-    {"Z", Key::Z},
-    {"F10", Key::F10},
-    {"Slash", Key::Slash},
-    {"PageUp", Key::PageUp},
-    {"PageDown", Key::PageDown},
-    {"PropPrev", Key::PropPrev},
-    {"PropNext", Key::PropNext},
-    // A game controller's buttons, named as the keys they are.
-    {"pad-up", Key::Up},
-    {"pad-down", Key::Down},
-    {"pad-left", Key::Left},
-    {"pad-right", Key::Right},
-    {"pad-a", Key::Return},
-    {"pad-b", Key::Escape},
-    {"pad-start", Key::P},
-    {"pad-lb", Key::PropPrev},
-    {"pad-rb", Key::PropNext},
-};
-
-bool SameLetters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 }  // namespace
-
-std::optional<KeyChord> ParseKeyName(std::string_view name) {
-    KeyChord chord;
-    for (bool more = true; more;) {
-        more = false;
-        for (auto [prefix, flag] : {std::pair{std::string_view("Ctrl+"), &chord.mods.ctrl},
-                                    std::pair{std::string_view("Shift+"), &chord.mods.shift}}) {
-            if (name.size() > prefix.size() && SameLetters(name.substr(0, prefix.size()), prefix)) {
-                if (*flag) return std::nullopt;  // "Ctrl+Ctrl+Q"
-                *flag = true;
-                name.remove_prefix(prefix.size());
-                more = true;
-            }
-        }
-    }
-    if (name == "Enter") name = "Return";
-    for (const auto& e : kKeyNames)
-        if (SameLetters(name, e.name)) {
-            chord.key = e.key;
-            return chord;
-        }
-    return std::nullopt;
-}
-
-std::string KeyName(Key key) {
-    for (const auto& e : kKeyNames)
-        if (e.key == key) return e.name;
-    return "Other";
-}
 
 void Engine::RunFrame(int64_t realDeltaMicros) {
     EngineState& s = S();
-    if (realDeltaMicros < 0) realDeltaMicros = 0;
-    ++s.frames;
-    // A store with release order (no full fence each frame); a wake from another thread that lands
-    // before it belongs to this frame either way.
-    g_woken.store(false, std::memory_order_release);
-    s.wakeAt = -1;
-    int64_t gameDelta = 0;
-    if (!s.suspended && s.timeScale > 0) {
-        if (s.timeScale == 1) {
-            gameDelta = realDeltaMicros;
-        } else {
-            double exact = static_cast<double>(realDeltaMicros) * s.timeScale + s.scaledRemainder;
-            gameDelta = static_cast<int64_t>(std::floor(exact));
-            s.scaledRemainder = exact - static_cast<double>(gameDelta);
-        }
-    }
-    s.realDelta = realDeltaMicros;
-    s.gameDelta = gameDelta;
-    s.realTime += realDeltaMicros;
-    s.gameTime += gameDelta;
-    float dt = DeltaTime();
-    float realDt = UnscaledDeltaTime();
+    const int64_t gameDelta = Clock::BeginFrame(realDeltaMicros);
+    realDeltaMicros = std::max<int64_t>(0, realDeltaMicros);
+    const float dt = Clock::DeltaTime();
+    const float realDt = Clock::UnscaledDeltaTime();
 
     if (s.frameObserver)
         Guarded("Frame observer", [&] {
-            s.frameObserver(FrameInputs{s.frames, realDeltaMicros, s.suspended, s.screen, &s.input});
+            s.frameObserver(
+                FrameInputs{Clock::FrameCount(), realDeltaMicros, Clock::IsSuspended(), s.screen, &s.input});
         });
     DeliverInput();
     RunUpdaters(UpdatePhase::Procedure, dt, realDt);
@@ -287,8 +165,8 @@ void Engine::RunFrame(int64_t realDeltaMicros) {
     Guarded("Forms update", [&] { UIManager::Update(dt, realDt); });
     RunUpdaters(UpdatePhase::TimerService, dt, realDt);
     Guarded("Tweens", [&] { TweenEngine::Update(gameDelta); });
-    Guarded("Delayed calls", [&] { Scheduler::RunDueCalls(s.gameTime); });
-    Guarded("Routines", [&] { Scheduler::ResumeRoutines(s.gameTime); });
+    Guarded("Delayed calls", [&] { Scheduler::RunDueCalls(Clock::GameTimeMicros()); });
+    Guarded("Routines", [&] { Scheduler::ResumeRoutines(Clock::GameTimeMicros()); });
     SceneGraph::FlushDestroyed();
     if (s.draw) {
         auto draw = s.draw;
@@ -296,67 +174,21 @@ void Engine::RunFrame(int64_t realDeltaMicros) {
     }
 }
 
-void Engine::WakeWithin(int64_t realMicros) {
-    EngineState& s = S();
-    const int64_t at = s.realTime + std::max<int64_t>(0, realMicros);
-    if (s.wakeAt < 0 || at < s.wakeAt) s.wakeAt = at;
-}
-
-void Engine::Wake() {
-    g_woken = true;
-    std::lock_guard lock(g_wakeHookMutex);
-    if (g_wakeHook) g_wakeHook();
-}
-
-void Engine::SetWakeHook(std::function<void()> hook) {
-    std::lock_guard lock(g_wakeHookMutex);
-    g_wakeHook = std::move(hook);
-}
-
 int64_t Engine::IdleMicros() {
     EngineState& s = S();
-    if (g_woken || !s.input.empty() || TweenEngine::ActiveCount() > 0) return 0;
-    int64_t wait = s.wakeAt < 0 ? -1 : std::max<int64_t>(0, s.wakeAt - s.realTime);
+    if (Clock::Woken() || !s.input.empty() || TweenEngine::ActiveCount() > 0) return 0;
+    const int64_t wakeAt = Clock::WakeAt(), now = Clock::RealTimeMicros();
+    int64_t wait = wakeAt < 0 ? -1 : std::max<int64_t>(0, wakeAt - now);
     // Delayed calls and routines wait in game time, which stands still while suspended or paused.
-    if (!s.suspended && s.timeScale > 0) {
-        const int64_t game = Scheduler::NextDueMicros(s.gameTime);
+    const double scale = Clock::TimeScale();
+    if (!Clock::IsSuspended() && scale > 0) {
+        const int64_t game = Scheduler::NextDueMicros(Clock::GameTimeMicros());
         if (game >= 0) {
-            const auto real = static_cast<int64_t>(std::ceil(static_cast<double>(game) / s.timeScale));
+            const auto real = static_cast<int64_t>(std::ceil(static_cast<double>(game) / scale));
             if (wait < 0 || real < wait) wait = real;
         }
     }
     return wait;
-}
-
-int64_t Engine::GameTimeMicros() {
-    return S().gameTime;
-}
-int64_t Engine::RealTimeMicros() {
-    return S().realTime;
-}
-float Engine::DeltaTime() {
-    return static_cast<float>(static_cast<double>(S().gameDelta) / 1e6);
-}
-float Engine::UnscaledDeltaTime() {
-    return static_cast<float>(static_cast<double>(S().realDelta) / 1e6);
-}
-uint64_t Engine::FrameCount() {
-    return S().frames;
-}
-double Engine::TimeScale() {
-    return S().timeScale;
-}
-
-void Engine::SetTimeScale(double scale) {
-    if (!(scale >= 0)) scale = 0;  // also NaN
-    S().timeScale = scale;
-}
-
-void Engine::SetSuspended(bool suspended) {
-    S().suspended = suspended;
-}
-bool Engine::IsSuspended() {
-    return S().suspended;
 }
 
 int Engine::AddUpdater(UpdatePhase phase, Updater updater) {
@@ -530,13 +362,7 @@ void Engine::Reset() {
     TweenEngine::KillAll();
     Scheduler::Clear();
     SceneGraph::FlushDestroyed();
-    s.gameTime = s.realTime = s.gameDelta = s.realDelta = 0;
-    s.wakeAt = -1;
-    g_woken = false;
-    s.scaledRemainder = 0;
-    s.frames = 0;
-    s.timeScale = 1;
-    s.suspended = false;
+    Clock::Reset();
     s.hasFocus = true;
     s.shutDown = false;
     for (auto& u : s.updaters) u->removed = true;

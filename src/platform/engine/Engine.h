@@ -10,8 +10,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/engine/Clock.h"
+#include "platform/engine/Keys.h"
 #include "platform/engine/Types.h"
 
 namespace numerge::platform {
@@ -19,61 +22,6 @@ namespace numerge::platform {
 class Node;
 
 enum class UpdatePhase { Procedure = 0, StateMachines = 1, TimerService = 2 };
-
-// Keys the game reacts to; everything else arrives as Other.
-enum class Key {
-    Escape,
-    F11,
-    M,
-    Other,
-    Left,
-    Right,
-    Up,
-    Down,
-    Return,
-    Space,
-    Tab,
-    Num1,
-    Num2,
-    Num3,
-    Num4,
-    Num5,
-    Num6,
-    Num7,
-    P,
-    R,
-    H,
-    Q,
-    W,
-    A,
-    S,
-    D,
-    F1,
-    Menu,
-    N,
-    Z,
-    F10,
-    Slash,  // with Shift, the question mark
-    PageUp,
-    PageDown,
-    PropPrev,  // a game controller's shoulders: the previous and the next prop of the bar
-    PropNext,
-};
-
-struct KeyMods {
-    bool ctrl = false;
-    bool shift = false;
-};
-
-struct KeyChord {
-    Key key = Key::Other;
-    KeyMods mods;
-};
-
-// Key names as the desktop's keyboard layer writes them ("Left", "Return", "Space", "1", "P"), with
-// "Ctrl+" and "Shift+" prefixes ("Ctrl+Q", "Shift+Tab"); letters in either case. Null when unknown.
-std::optional<KeyChord> ParseKeyName(std::string_view name);
-std::string KeyName(Key key);
 
 // One input as the frame loop delivers it.
 struct InputEvent {
@@ -102,17 +50,16 @@ public:
     // (0 while the application is suspended, e.g. minimised).
     static void RunFrame(int64_t realDeltaMicros);
 
-    // Clocks (since start, and of the current frame).
-    static int64_t GameTimeMicros();
-    static int64_t RealTimeMicros();
-    static float DeltaTime();          // game seconds of the current frame
-    static float UnscaledDeltaTime();  // real seconds of the current frame
-    static uint64_t FrameCount();
-    static double TimeScale();
-    static void SetTimeScale(double scale);  // 0 pauses game time; real time cannot be scaled
-    // Suspended: game time stands still (a minimised window, an app in the background).
-    static void SetSuspended(bool suspended);
-    static bool IsSuspended();
+    // Clocks (since start, and of the current frame): see Clock.h.
+    static int64_t GameTimeMicros() { return Clock::GameTimeMicros(); }
+    static int64_t RealTimeMicros() { return Clock::RealTimeMicros(); }
+    static float DeltaTime() { return Clock::DeltaTime(); }
+    static float UnscaledDeltaTime() { return Clock::UnscaledDeltaTime(); }
+    static uint64_t FrameCount() { return Clock::FrameCount(); }
+    static double TimeScale() { return Clock::TimeScale(); }
+    static void SetTimeScale(double scale) { Clock::SetTimeScale(scale); }
+    static void SetSuspended(bool suspended) { Clock::SetSuspended(suspended); }
+    static bool IsSuspended() { return Clock::IsSuspended(); }
 
     // Per-frame work of the framework layer, run in phase order then registration order.
     static int AddUpdater(UpdatePhase phase, Updater updater);
@@ -165,15 +112,10 @@ public:
     // Draw hook, called last in each frame by the backend's renderer (may be empty).
     static void SetDrawHook(std::function<void()> draw);
 
-    // Sleeping between frames. A window loop runs frames only when something can change: input, a
-    // tween, a delayed call or routine falling due, or a deadline the game asks for with WakeWithin
-    // (the level clock's next second, an ad's next event). During a frame: the game needs another
-    // frame within that much real time.
-    static void WakeWithin(int64_t realMicros);
-    // Any thread: the game needs a frame as soon as possible (work was posted to the main thread).
-    static void Wake();
-    // Told on Wake (from the calling thread): the backend breaks its wait.
-    static void SetWakeHook(std::function<void()> hook);
+    // Sleeping between frames (see Clock.h): the game's wake requests.
+    static void WakeWithin(int64_t realMicros) { Clock::WakeWithin(realMicros); }
+    static void Wake() { Clock::Wake(); }
+    static void SetWakeHook(std::function<void()> hook) { Clock::SetWakeHook(std::move(hook)); }
     // After a frame: real microseconds until the next frame is needed when no input comes; 0 for
     // the next frame at once, -1 when nothing is due at all.
     static int64_t IdleMicros();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/Engine.h"
+#include "platform/engine/Clock.h"
 #include "platform/engine/Guard.h"
 
 namespace numerge::platform {
@@ -80,7 +80,7 @@ void Scheduler::Invoke(const Owner& owner, const std::string& name, float delayS
                        std::function<void()> call) {
     SchedState& s = State();
     s.calls.push_back(Call{s.nextId++, owner.LifeToken(), owner.OwnerKey(), name,
-                           Engine::GameTimeMicros() + ToMicros(delaySeconds), Engine::FrameCount(),
+                           Clock::GameTimeMicros() + ToMicros(delaySeconds), Clock::FrameCount(),
                            std::move(call)});
 }
 
@@ -109,20 +109,14 @@ size_t Scheduler::PendingInvokeCount(const Owner& owner) {
 
 uint64_t Scheduler::StartRoutine(const Owner& owner, Routine routine) {
     SchedState& s = State();
-    RoutineState r{s.nextId++,
-                   owner.LifeToken(),
-                   owner.OwnerKey(),
-                   std::move(routine),
-                   0,
-                   false,
-                   0,
-                   Engine::FrameCount(),
-                   false};
+    RoutineState r{
+        s.nextId++, owner.LifeToken(), owner.OwnerKey(), std::move(routine), 0, false, 0, Clock::FrameCount(),
+        false};
     // A leading wait counts from now, like a delayed call made at the same moment.
     const auto& steps = r.routine.Steps();
     if (!steps.empty() && steps[0].kind == Routine::Step::WaitSeconds) {
         r.waitArmed = true;
-        r.waitUntil = Engine::GameTimeMicros() + steps[0].micros;
+        r.waitUntil = Clock::GameTimeMicros() + steps[0].micros;
     }
     uint64_t id = r.id;
     s.routines.push_back(std::move(r));
@@ -179,7 +173,7 @@ namespace {
 // Most frames have nothing waiting: the passes below are called only when something does.
 [[gnu::noinline]] void RunDueCallsNow(int64_t gameNowMicros) {
     SchedState& s = State();
-    uint64_t frame = Engine::FrameCount();
+    uint64_t frame = Clock::FrameCount();
     std::vector<std::pair<int64_t, uint64_t>> nested;
     std::vector<std::pair<int64_t, uint64_t>>& order = s.runningCalls ? nested : s.dueCalls;
     order.clear();
@@ -207,7 +201,7 @@ namespace {
 
 [[gnu::noinline]] void ResumeRoutinesNow(int64_t gameNowMicros) {
     SchedState& s = State();
-    uint64_t frame = Engine::FrameCount();
+    uint64_t frame = Clock::FrameCount();
     std::vector<uint64_t> nested;
     std::vector<uint64_t>& ids = s.resumingRoutines ? nested : s.dueRoutines;
     ids.clear();

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/Engine.h"
+#include "platform/engine/Keys.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Scheduler.h"
 

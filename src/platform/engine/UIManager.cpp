@@ -5,7 +5,7 @@
 #include <map>
 
 #include "platform/engine/Arrangement.h"
-#include "platform/engine/Engine.h"
+#include "platform/engine/Clock.h"
 #include "platform/engine/Guard.h"
 #include "platform/engine/LayoutLoader.h"
 #include "platform/engine/UIManager.h"
@@ -139,7 +139,7 @@ int64_t MicrosOf(double seconds) {
 // Within the double-tap time of the last input that opened or closed a form.
 bool SoonAfterAFormChange(const UIState& s) {
     if (!s.lastInput.any || !s.lastInput.changedForms) return false;
-    const int64_t since = Engine::RealTimeMicros() - s.lastInput.realMicros;
+    const int64_t since = Clock::RealTimeMicros() - s.lastInput.realMicros;
     return since >= 0 && since <= MicrosOf(s.doubleTapSeconds);
 }
 
@@ -280,7 +280,7 @@ struct UIManagerAccess {
         Hide(f);
         Scheduler::StopRoutines(*f);
         if (g) Refresh(*g);
-        f->m_closedAtRealMicros = Engine::RealTimeMicros();
+        f->m_closedAtRealMicros = Clock::RealTimeMicros();
         f->m_armedAtRealMicros = 0;
         SetHeldTree(f->m_root, false);
         s.pool.push_back(f);
@@ -460,7 +460,7 @@ Node* UIManager::DispatchTap(Vec2 designPoint) {
     UIState& s = S();
     if (s.inputDepth == 1) {
         if (!s.inputSwallowed)
-            s.lastInput = {true, true, designPoint, Engine::RealTimeMicros(),
+            s.lastInput = {true, true, designPoint, Clock::RealTimeMicros(),
                            s.formChanges != s.changesAtInputStart};
         s.inputSwallowed = false;  // the outermost end records nothing more
         s.lastInputRecorded = true;
@@ -483,7 +483,7 @@ void UIManager::EndPlayerInput() {
     if (s.inputDepth == 0 || --s.inputDepth > 0) return;
     // A key (or anything else the player did but a tap, which recorded itself with its point).
     if (!s.lastInputRecorded && !s.inputSwallowed)
-        s.lastInput = {true, false, {}, Engine::RealTimeMicros(), s.formChanges != s.changesAtInputStart};
+        s.lastInput = {true, false, {}, Clock::RealTimeMicros(), s.formChanges != s.changesAtInputStart};
     s.inputSwallowed = false;
     s.lastInputRecorded = false;
 }
@@ -502,13 +502,13 @@ void UIManager::SetDoubleTapSeconds(double seconds) {
 
 void UIManager::HoldInput(UIFormLogic* form) {
     if (!form || !form->m_root) return;
-    form->m_armedAtRealMicros = Engine::RealTimeMicros() + MicrosOf(kArmSeconds);
+    form->m_armedAtRealMicros = Clock::RealTimeMicros() + MicrosOf(kArmSeconds);
     SetHeldTree(form->m_root, true);
-    Engine::WakeWithin(MicrosOf(kArmSeconds));
+    Clock::WakeWithin(MicrosOf(kArmSeconds));
 }
 
 bool UIFormLogic::TakesInput() const {
-    return m_armedAtRealMicros == 0 || Engine::RealTimeMicros() >= m_armedAtRealMicros;
+    return m_armedAtRealMicros == 0 || Clock::RealTimeMicros() >= m_armedAtRealMicros;
 }
 
 bool UIManager::TakesKeys() {
@@ -620,11 +620,11 @@ void UIManager::RefreshFocusRing() {
     // No ring while keys go nowhere: it comes up once the form takes them.
     const bool waiting = f && (!f->TakesInput() || SoonAfterAFormChange(s));
     if (waiting) {
-        const int64_t now = Engine::RealTimeMicros();
+        const int64_t now = Clock::RealTimeMicros();
         int64_t until = f->m_armedAtRealMicros;
         if (SoonAfterAFormChange(s))
             until = std::max(until, s.lastInput.realMicros + MicrosOf(s.doubleTapSeconds));
-        Engine::WakeWithin(std::max<int64_t>(until - now, 0) + 1000);
+        Clock::WakeWithin(std::max<int64_t>(until - now, 0) + 1000);
     }
     Node* target = f && !waiting && f->UsesFocusRing() ? EnsureFocus(f) : nullptr;
     Node* ring = s.ring.Get();
@@ -765,7 +765,7 @@ void UIManager::Update(float elapseSeconds, float realElapseSeconds) {
     forms.clear();
     if (outer) s.inUpdate = false;
     // Forms whose wait for input is over show their buttons armed again.
-    const int64_t armNow = Engine::RealTimeMicros();
+    const int64_t armNow = Clock::RealTimeMicros();
     for (auto& g : s.groups)
         for (UIFormLogic* f : g.forms) {
             if (f->m_armedAtRealMicros == 0) continue;
@@ -773,11 +773,11 @@ void UIManager::Update(float elapseSeconds, float realElapseSeconds) {
                 f->m_armedAtRealMicros = 0;
                 SetHeldTree(f->m_root, false);
             } else {
-                Engine::WakeWithin(f->m_armedAtRealMicros - armNow);
+                Clock::WakeWithin(f->m_armedAtRealMicros - armNow);
             }
         }
     RefreshFocusRing();
-    int64_t now = Engine::RealTimeMicros();
+    int64_t now = Clock::RealTimeMicros();
     std::vector<UIFormLogic*> expired;
     for (UIFormLogic* f : s.pool)
         if (now - UIManagerAccess::ClosedAt(f) > kPoolIdleMicros) expired.push_back(f);

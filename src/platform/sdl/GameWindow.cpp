@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/engine/Engine.h"
@@ -48,6 +49,10 @@ GameWindow::GameWindow(std::unique_ptr<Display> display, bool sound) : m_screen(
     m_wantSound = sound;
     // The pointer's moves matter to nothing in the game: they do not wake the loop.
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+    // The double-click time the desktop gives SDL (SDL_MOUSE_DOUBLE_CLICK_TIME, in milliseconds)
+    // bounds the double-tap guard; without one the guard keeps its 0.5 s.
+    if (const char* ms = SDL_GetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME); ms && *ms)
+        UIManager::SetDoubleTapSeconds(std::atof(ms) / 1000.0);
     m_wakeEvent = SDL_RegisterEvents(2);
     if (m_wakeEvent != static_cast<Uint32>(-1)) m_raiseEvent = m_wakeEvent + 1;
     // Controllers plugged in before the start and later are told as they are found.
