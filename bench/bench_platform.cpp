@@ -1,8 +1,14 @@
-// One frame of the platform layer with a board's worth of animated cells, and the cost of building
-// the merge-shaped sequence the play screen makes on every merge.
+// One frame of the platform layer with a board's worth of animated cells, the cost of building the
+// merge-shaped sequence the play screen makes on every merge, and reading the game's JSON files (every
+// layout and dictionary).
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -52,5 +58,60 @@ void BM_MergeSequenceBuildAndPlay(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MergeSequenceBuildAndPlay);
+
+// Every layout and dictionary the game ships, as text.
+const std::vector<std::string>& GameJsonFiles() {
+    static const std::vector<std::string> files = [] {
+        std::vector<std::string> out;
+        const std::filesystem::path root = std::filesystem::path(NUMERGE_SOURCE_ASSETS_DIR) / "Pellago";
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+            if (e.path().extension() != ".json") continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            out.push_back(text.str());
+        }
+        return out;
+    }();
+    return files;
+}
+
+// Counts the events, as the game's own handlers take them.
+struct CountingSax : nlohmann::json_sax<nlohmann::json> {
+    size_t events = 0;
+    bool null() override { return ++events; }
+    bool boolean(bool) override { return ++events; }
+    bool number_integer(number_integer_t) override { return ++events; }
+    bool number_unsigned(number_unsigned_t) override { return ++events; }
+    bool number_float(number_float_t, const string_t&) override { return ++events; }
+    bool string(string_t&) override { return ++events; }
+    bool binary(binary_t&) override { return ++events; }
+    bool start_object(std::size_t) override { return ++events; }
+    bool key(string_t&) override { return ++events; }
+    bool end_object() override { return ++events; }
+    bool start_array(std::size_t) override { return ++events; }
+    bool end_array() override { return ++events; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+};
+
+// Reading every layout and dictionary the game ships with the JSON parser, as the game reads them
+// (a quick reader of plain JSON in front of it saved about 0.05 ms of a 2.4 ms start and was dropped).
+void BM_ReadGameJson(benchmark::State& state) {
+    const auto& files = GameJsonFiles();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        for (const std::string& text : files) {
+            CountingSax sax;
+            nlohmann::json::sax_parse(text, &sax);
+            benchmark::DoNotOptimize(sax.events);
+            bytes += text.size();
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.counters["files"] = static_cast<double>(files.size());
+}
+BENCHMARK(BM_ReadGameJson);
 
 }  // namespace

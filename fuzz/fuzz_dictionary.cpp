@@ -4,8 +4,7 @@
 // must end up holding exactly what a plain reading of the text gives: every entry of the current
 // language in file order up to the first empty or repeated key (a failure then), nothing for a text
 // that is not a dictionary. An exception escaping is a finding too. The JSON dictionary reads alike
-// through the quick reader of plain JSON and through the general JSON parser (which a byte-order mark
-// in front sends it to).
+// with a byte-order mark in front.
 #include <cstddef>
 #include <cstdint>
 #include <map>

@@ -1,6 +1,5 @@
-// Any text given to the layout loader either becomes a node tree or a FormError; nothing else. The
-// quick reader of plain JSON and the general JSON parser (which a byte-order mark in front sends the
-// text to) must agree: both refuse it, or both give the same tree.
+// Any text given to the layout loader either becomes a node tree or a FormError; nothing else. A
+// byte-order mark in front changes nothing: both refuse it, or both give the same tree.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>

@@ -6,51 +6,18 @@ namespace numerge::persistence {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kReplacement = platform::kReplacementCharacter;
 
 // Decodes UTF-8 into code points; ill-formed sequences yield U+FFFD and resynchronise.
 std::u32string Utf8ToCodePoints(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n) {
-        const auto b0 = static_cast<uint8_t>(text[i]);
-        if (b0 < 0x80) {
-            out.push_back(b0);
-            ++i;
-            continue;
-        }
-        int extra = 0;
-        char32_t cp = 0;
-        char32_t minimum = 0;
-        if ((b0 & 0xE0) == 0xC0) {
-            extra = 1, cp = b0 & 0x1F, minimum = 0x80;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            extra = 2, cp = b0 & 0x0F, minimum = 0x800;
-        } else if ((b0 & 0xF8) == 0xF0) {
-            extra = 3, cp = b0 & 0x07, minimum = 0x10000;
-        } else {
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        bool ok = true;
-        for (int k = 0; k < extra; ++k, ++j) {
-            if (j >= n || (static_cast<uint8_t>(text[j]) & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (static_cast<uint8_t>(text[j]) & 0x3F);
-        }
-        if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(kReplacement);
-            i = j;  // resume at the first byte that did not fit the sequence
-            continue;
-        }
-        out.push_back(cp);
-        i = j;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end) {
+        const platform::Utf8Char c = platform::DecodeUtf8(p, end);
+        out.push_back(c.code);
+        p += c.length;
     }
     return out;
 }
@@ -200,13 +167,9 @@ bool IsUtf8(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p != end) {
-        if (static_cast<unsigned char>(*p) < 0x80) {
-            ++p;
-            continue;
-        }
-        const size_t n = platform::Utf8Sequence(p, end);
-        if (n == 0) return false;
-        p += n;
+        const platform::Utf8Char c = platform::DecodeUtf8(p, end);
+        if (!c.wellFormed) return false;
+        p += c.length;
     }
     return true;
 }

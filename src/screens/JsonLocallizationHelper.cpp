@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/services/Log.h"
-#include "platform/services/PlainJson.h"
 
 namespace numerge::screens {
 
@@ -137,20 +136,7 @@ private:
 std::optional<std::vector<LocalizationSerializableObject>> JsonLocallizationHelper::Deserialize(
     const std::string& text, std::string* error) {
     DictionarySax sax;
-    bool ok = true;
-    switch (platform::ReadPlainJson(text, sax)) {
-        case platform::PlainJsonRead::Done:
-            break;
-        case platform::PlainJsonRead::Stopped:
-            ok = false;
-            break;
-        case platform::PlainJsonRead::NotPlain:
-            // The JSON parser reads it from the start, or words the error.
-            sax = DictionarySax();
-            ok = Json::sax_parse(text, &sax);
-            break;
-    }
-    if (!ok) {
+    if (!Json::sax_parse(text, &sax)) {
         if (error) *error = sax.error.empty() ? "not valid JSON" : sax.error;
         return std::nullopt;
     }

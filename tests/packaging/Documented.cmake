@@ -1,7 +1,8 @@
 # What the programs offer is documented where a packager ships it, and nothing else: every option of
 # `--help` (and every numerge-cli command and every key the game names) is in the man page, the game's
-# page names no option it lacks, and the versions of the programs, the metainfo and debian/changelog agree. Run as: cmake -DGAME=... -DCLI=...
-# -DGAME_MAN=... -DCLI_MAN=... -DMETAINFO=... -DCHANGELOG=... -DVERSION=... -P Documented.cmake
+# page names no option it lacks, and the versions of the programs, the metainfo and debian/changelog
+# agree. Run as: cmake -DGAME=... -DCLI=... -DGAME_MAN=... -DCLI_MAN=... -DMETAINFO=...
+# -DCHANGELOG=... -DVERSION=... -P Documented.cmake
 function(check_man program man extra)
     execute_process(COMMAND ${program} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
     if(NOT status EQUAL 0)

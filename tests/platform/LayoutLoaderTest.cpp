@@ -15,8 +15,7 @@
 namespace numerge::platform {
 namespace {
 
-// A text with a byte-order mark in front goes through the general JSON parser; the same text
-// without one is read by the quick reader of plain layouts where it can be.
+// Editors may put a byte-order mark in front of a layout: it reads the same with one.
 const std::string kBom = "\xEF\xBB\xBF";
 
 void Describe(const Node& n, std::ostringstream& out) {
@@ -44,7 +43,7 @@ std::string Describe(const std::string& form, const std::string& text) {
     return out.str();
 }
 
-TEST(LayoutLoaderTest, EveryShippedLayoutReadsTheSameThroughTheGeneralJsonParser) {
+TEST(LayoutLoaderTest, EveryShippedLayoutReadsTheSameWithAByteOrderMark) {
     int layouts = 0;
     for (const auto& entry : std::filesystem::directory_iterator(NUMERGE_SOURCE_ASSETS_DIR "/Pellago/UI")) {
         if (entry.path().extension() != ".json") continue;
@@ -52,9 +51,9 @@ TEST(LayoutLoaderTest, EveryShippedLayoutReadsTheSameThroughTheGeneralJsonParser
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string form = entry.path().stem().string();
-        const std::string quick = Describe(form, text);
-        EXPECT_EQ(quick, Describe(form, kBom + text));
-        EXPECT_NE(quick.find('\n'), std::string::npos);  // a form with nodes in it
+        const std::string read = Describe(form, text);
+        EXPECT_EQ(read, Describe(form, kBom + text));
+        EXPECT_NE(read.find('\n'), std::string::npos);  // a form with nodes in it
         ++layouts;
     }
     EXPECT_GE(layouts, 10);  // the layouts were found
@@ -92,9 +91,9 @@ TEST(LayoutLoaderTest, JsonWrittenAnyWayReadsAsTheJsonParserReadsIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string quick = Describe("F", c.text);
-        EXPECT_EQ(quick, Describe("F", kBom + c.text));
-        EXPECT_NE(quick.find(c.expect), std::string::npos) << quick;
+        const std::string read = Describe("F", c.text);
+        EXPECT_EQ(read, Describe("F", kBom + c.text));
+        EXPECT_NE(read.find(c.expect), std::string::npos) << read;
     }
 }
 

@@ -201,24 +201,23 @@ TEST_F(DictionaryTest, NoHardLineBreakInsideASentenceAndOneCharacterEllipses) {
     EXPECT_TRUE(endsSentence("It runs only while the board is at rest."));
 }
 
-// With a byte-order mark in front a dictionary goes through the general JSON parser; without one the
-// quick reader of plain JSON takes what it can. Both must read every dictionary alike and refuse the
-// same texts with the same words.
-TEST_F(DictionaryTest, DictionariesReadTheSameThroughTheGeneralJsonParser) {
+// Editors may put a byte-order mark in front of a dictionary: every dictionary reads alike with one,
+// and a bad text is refused with the same words.
+TEST_F(DictionaryTest, DictionariesReadTheSameWithAByteOrderMark) {
     const std::string bom = "\xEF\xBB\xBF";
     auto same = [&](const std::string& text) {
-        std::string quickError, parserError;
-        auto quick = JsonLocallizationHelper::Deserialize(text, &quickError);
-        auto parser = JsonLocallizationHelper::Deserialize(bom + text, &parserError);
-        EXPECT_EQ(quick.has_value(), parser.has_value());
-        if (quick && parser) {
-            EXPECT_EQ(quick->size(), parser->size());
-            for (size_t i = 0; i < std::min(quick->size(), parser->size()); ++i) {
-                EXPECT_EQ((*quick)[i].language, (*parser)[i].language);
-                EXPECT_EQ((*quick)[i].dic, (*parser)[i].dic);
+        std::string plainError, markedError;
+        auto plain = JsonLocallizationHelper::Deserialize(text, &plainError);
+        auto marked = JsonLocallizationHelper::Deserialize(bom + text, &markedError);
+        EXPECT_EQ(plain.has_value(), marked.has_value());
+        if (plain && marked) {
+            EXPECT_EQ(plain->size(), marked->size());
+            for (size_t i = 0; i < std::min(plain->size(), marked->size()); ++i) {
+                EXPECT_EQ((*plain)[i].language, (*marked)[i].language);
+                EXPECT_EQ((*plain)[i].dic, (*marked)[i].dic);
             }
         }
-        return std::pair(quick, quickError == parserError ? quickError : quickError + " / " + parserError);
+        return std::pair(plain, plainError == markedError ? plainError : plainError + " / " + markedError);
     };
     const fs::path dictionaries = fs::path(NUMERGE_SOURCE_ASSETS_DIR) / "Pellago/Localization";
     for (const auto& entry : fs::directory_iterator(dictionaries)) {

@@ -11,14 +11,13 @@
 #include "platform/engine/LayoutLoader.h"
 #include "platform/engine/UIForm.h"
 #include "platform/services/Assets.h"
-#include "platform/services/PlainJson.h"
 
 namespace numerge::platform {
 
 namespace {
 
-// A read-only JSON document in a few flat arrays, built from the events of the quick reader of plain
-// JSON or of the JSON parser (which decides and words every error), so a layout costs no tree of maps.
+// A read-only JSON document in a few flat arrays, built from the events of the JSON parser (which
+// decides and words every error), so a layout costs no tree of maps.
 // Members are kept as a map would keep them: sorted by key, the last of a repeated key winning.
 class JsonDoc {
 public:
@@ -113,13 +112,6 @@ public:
     // Throws the JSON parser's own exception on text that is not JSON.
     static JsonDoc Parse(const std::string& text) {
         JsonDoc doc;
-        {
-            Builder builder(doc);
-            if (ReadPlainJson(text, builder) == PlainJsonRead::Done) return doc;
-        }
-        // What the quick reader does not take goes to the JSON parser, which accepts it or words the
-        // error.
-        doc = JsonDoc();
         Builder builder(doc);
         nlohmann::json::sax_parse(text, &builder);
         return doc;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/services/Utf8.h"
+
 namespace numerge::platform {
 
 namespace {
@@ -14,15 +16,10 @@ struct Glyph {
 
 std::vector<Glyph> Decode(std::string_view s) {
     std::vector<Glyph> out;
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-        if (i + n > s.size()) n = 1;
-        char32_t c = n == 1 ? b : b & (0x7F >> n);
-        for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out.push_back({c, s.substr(i, n)});
-        i += n;
+    for (size_t i = 0; i < s.size();) {
+        const Utf8Char c = DecodeUtf8(s.data() + i, s.data() + s.size());
+        out.push_back({c.code, s.substr(i, c.length)});
+        i += c.length;
     }
     return out;
 }

@@ -1,24 +1,45 @@
 #pragma once
-// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+// The one UTF-8 decoder of the game. Well-formed UTF-8 has no stray or missing continuation bytes, no
+// overlong forms, no surrogates and nothing above U+10FFFF.
 #include <cstddef>
 
 namespace numerge::platform {
 
-// The length of the well-formed UTF-8 sequence at p (its lead byte at or above 0x80), 0 if none.
-inline size_t Utf8Sequence(const char* p, const char* end) {
-    const auto at = [&](size_t i) { return static_cast<unsigned char>(p[i]); };
-    const auto tail = [&](size_t i, unsigned lo = 0x80, unsigned hi = 0xBF) {
-        return p + i < end && at(i) >= lo && at(i) <= hi;
-    };
-    const unsigned lead = at(0);
-    if (lead >= 0xC2 && lead <= 0xDF) return tail(1) ? 2 : 0;
-    if (lead == 0xE0) return tail(1, 0xA0) && tail(2) ? 3 : 0;
-    if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) return tail(1) && tail(2) ? 3 : 0;
-    if (lead == 0xED) return tail(1, 0x80, 0x9F) && tail(2) ? 3 : 0;
-    if (lead == 0xF0) return tail(1, 0x90) && tail(2) && tail(3) ? 4 : 0;
-    if (lead >= 0xF1 && lead <= 0xF3) return tail(1) && tail(2) && tail(3) ? 4 : 0;
-    if (lead == 0xF4) return tail(1, 0x80, 0x8F) && tail(2) && tail(3) ? 4 : 0;
-    return 0;
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// One character of UTF-8 text.
+struct Utf8Char {
+    char32_t code;  // U+FFFD for an ill-formed sequence
+    size_t length;  // the bytes it takes, at least one (an ill-formed sequence: up to the first
+                    // byte that does not belong to it, where decoding goes on)
+    bool wellFormed;
+};
+
+// The character at p (p < end).
+inline Utf8Char DecodeUtf8(const char* p, const char* end) {
+    const auto lead = static_cast<unsigned char>(*p);
+    if (lead < 0x80) return {lead, 1, true};
+    int extra = 0;
+    char32_t code = 0, minimum = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        extra = 1, code = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2, code = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3, code = lead & 0x07, minimum = 0x10000;
+    } else {
+        return {kReplacementCharacter, 1, false};
+    }
+    const char* q = p + 1;
+    for (int k = 0; k < extra; ++k, ++q) {
+        if (q == end || (static_cast<unsigned char>(*q) & 0xC0) != 0x80)
+            return {kReplacementCharacter, static_cast<size_t>(q - p), false};
+        code = (code << 6) | (static_cast<unsigned char>(*q) & 0x3F);
+    }
+    const auto length = static_cast<size_t>(q - p);
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return {kReplacementCharacter, length, false};
+    return {code, length, true};
 }
 
 }  // namespace numerge::platform
