@@ -7,12 +7,20 @@
 
 #include <cerrno>
 #include <charconv>
+#include <ctime>
 #include <filesystem>
 
 namespace numerge::app {
 
 CommandLine& CommandLine::Value(std::string name, std::string placeholder, std::string help, Setter set) {
     m_options.push_back({std::move(name), {}, std::move(placeholder), std::move(help), std::move(set), {}});
+    return *this;
+}
+
+CommandLine& CommandLine::OptionalValue(std::string name, std::string placeholder, std::string help,
+                                        Setter set) {
+    Value(std::move(name), "[" + placeholder + "]", std::move(help), std::move(set));
+    m_options.back().optionalValue = true;
     return *this;
 }
 
@@ -51,6 +59,9 @@ bool CommandLine::Parse(const std::vector<std::string>& args, std::string& error
             option->flag();
             continue;
         }
+        if (!inlineValue && option->optionalValue &&
+            (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1][0] == '-'))
+            inlineValue = std::string();
         if (!inlineValue) {
             if (i + 1 >= args.size()) {
                 error = "option '" + name + "' needs a value";
@@ -101,6 +112,15 @@ std::string ReadFile(const std::string& option, const std::string& value, std::s
     if (value.empty()) return option + " needs a file name";
     into = value;
     return {};
+}
+
+std::string TodayDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
 }
 
 ReplayFolder::~ReplayFolder() {

@@ -18,6 +18,9 @@ public:
 
     // An option that takes a value, shown in the help as `name placeholder`.
     CommandLine& Value(std::string name, std::string placeholder, std::string help, Setter set);
+    // An option whose value may be left out (`--opt`, `--opt VALUE` or `--opt=VALUE`): the next
+    // argument is its value unless it starts with '-'; left out, the setter gets an empty value.
+    CommandLine& OptionalValue(std::string name, std::string placeholder, std::string help, Setter set);
     // An option without a value; `alias` is a second spelling such as "-h".
     CommandLine& Flag(std::string name, std::string help, std::function<void()> set, std::string alias = {});
 
@@ -36,6 +39,7 @@ private:
         std::string help;
         Setter set;
         std::function<void()> flag;
+        bool optionalValue = false;
     };
     const Option* Find(const std::string& name) const;
 
@@ -46,6 +50,9 @@ private:
 std::string ReadSeed(const std::string& option, const std::string& value, std::optional<uint32_t>& into);
 std::string ReadFolder(const std::string& option, const std::string& value, std::string& into);
 std::string ReadFile(const std::string& option, const std::string& value, std::string& into);
+
+// Today's date on this machine's calendar, YYYY-MM-DD.
+std::string TodayDate();
 
 // The data folder a replay plays in when none is given, so that it never touches the player's own
 // save: made in the temporary folder as "numerge-replay-<process id>-XXXXXX", removed with

@@ -23,6 +23,7 @@
 #include "platform/engine/UIManager.h"
 #include "platform/sdl/GameWindow.h"
 #include "platform/services/Assets.h"
+#include "platform/services/Clipboard.h"
 #include "platform/services/Config.h"
 #include "platform/services/DataFolderLock.h"
 #include "platform/services/Log.h"
@@ -202,6 +203,8 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, PreparedGame& pr
         return 1;
     }
     GameWindow window(std::move(display), true);
+    // What the game puts on the clipboard (the day's summary) goes to the desktop's clipboard.
+    Clipboard::SetSink([](const std::string& text) { SDL_SetClipboardText(text.c_str()); });
     // A second launch on this folder asks for the window through a socket beside the lock.
     SecondLaunchListener launches;
     if (std::string why; !launches.Start(
@@ -211,7 +214,20 @@ int RunWindow(const DesktopOptions& options, DesktopGame& game, PreparedGame& pr
         game.Shutdown();
         return rc;
     }
-    if (game.Replaying()) window.SetReplay([&game] { return game.ReplayStep(); });
+    if (game.Replaying()) {
+        window.SetReplay([&game, &window, title = std::string()]() mutable {
+            const bool more = game.ReplayStep();
+            if (std::string now = game.ReplayTitle(); now != title) window.SetTitle(title = now);
+            return more;
+        });
+        window.SetReplayControl([&game, &window](GameWindow::ReplayControl control, double at) {
+            static constexpr ReplayAsk kAsks[] = {ReplayAsk::Pause, ReplayAsk::Back, ReplayAsk::Forward,
+                                                  ReplayAsk::Start, ReplayAsk::End,  ReplayAsk::Timeline};
+            game.ReplayControl(kAsks[static_cast<int>(control)], at);
+            window.ListenToEngine();  // a seek backwards starts the game anew
+        });
+        game.ShowReplayControls();
+    }
     Display& shown = window.GetScreen().GetDisplay();
     if (options.width <= 0 && !options.fullscreen) {
         if (auto last = game.LoadWindow()) {

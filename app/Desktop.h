@@ -34,6 +34,9 @@ struct DesktopOptions : GameProgramOptions {
 std::optional<DesktopOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
 std::string UsageText();
 
+// What the viewer of a replay asks for (the keys and the timeline of the window).
+enum class ReplayAsk { Pause, Back, Forward, Start, End, Timeline };
+
 // The game as the desktop runs it.
 class DesktopGame {
 public:
@@ -49,6 +52,13 @@ public:
     // A replay being played (--replay): runs its next frame; false when it has none left.
     virtual bool ReplayStep() { return false; }
     virtual bool Replaying() const { return false; }
+    // Pause, a step to the input before or after, the start or the end, or a share of the run
+    // (`at`, 0 to 1, for Timeline).
+    virtual void ReplayControl(ReplayAsk ask, double at) { (void)ask, (void)at; }
+    // The replay plays in a window whose viewer can steer it: its timeline is shown.
+    virtual void ShowReplayControls() {}
+    // Where the replay stands, for the window's title.
+    virtual std::string ReplayTitle() const { return {}; }
     // 2 once the replay was refused while it played (it went another way than the recorded run).
     virtual int ReplayStatus() const { return 0; }
     // The player's sound setting, kept between runs.

@@ -98,7 +98,16 @@ void AddGameOptions(CommandLine& line, GameProgramOptions& o, const std::string&
                "the save it starts from and every frame with its inputs (each line flushed)",
                [&o](const std::string& v) { return ReadFile("--record", v, o.record); })
         .Value("--replay", "FILE", replayHelp,
-               [&o](const std::string& v) { return ReadFile("--replay", v, o.replay); });
+               [&o](const std::string& v) { return ReadFile("--replay", v, o.replay); })
+        .OptionalValue("--daily", "DATE",
+                       "play the puzzle of the day (DATE: YYYY-MM-DD, default today): the date's\n"
+                       "start for everyone, one level, no props, no ads, in a folder of its own;\n"
+                       "recorded to DATA/Daily/DATE-N.replay (or --record FILE), the day's best\n"
+                       "kept in DATA/Daily/results.txt; Share copies (numerge-cli prints) a summary",
+                       [&o](const std::string& v) {
+                           o.daily = v;
+                           return std::string();
+                       });
 }
 
 void AddHelpOptions(CommandLine& line, bool& help, bool& version) {
@@ -155,11 +164,22 @@ std::unique_ptr<PreparedGame> PrepareGame(const std::string& program, const Game
                         "--replay takes the seed, the language and the ad answer from the replay");
     }
 
+    if (options.daily) {
+        if (!options.replay.empty())
+            return fail(kExitBadOption, "--daily and --replay cannot be used together");
+        if (options.seed || options.adsGiven)
+            return fail(kExitBadOption, "--daily deals the date's own start: no --seed or --ads with it");
+    }
+
     auto game = std::make_unique<PreparedGame>();
     if (!options.replay.empty()) {
         try {
             game->replay = automation::LoadReplay(options.replay);
         } catch (const platform::ReplayError& e) {
+            if (rules.replayRefused) {
+                status = rules.replayRefused(e.what());
+                return nullptr;
+            }
             return fail(kExitBadOption, e.what());
         }
     }
@@ -194,6 +214,15 @@ std::unique_ptr<PreparedGame> PrepareGame(const std::string& program, const Game
     ReplayFolder::RemoveStale();
     if (!options.replay.empty() && options.dataDir.empty() && !game->replayFolder.Make())
         return fail(kExitFailure, "cannot make a temporary data folder for the replay");
+    // So does the day's puzzle; the player's folder keeps its replays and results.
+    if (options.daily) {
+        game->dailyHome =
+            options.dataDir.empty() ? platform::AppPaths::DefaultDataFolder() : StripSlash(options.dataDir);
+        if (game->dailyHome.empty())
+            return fail(kExitFailure, "there is no per-user data folder; give one with --data-dir DIR");
+        if (!game->replayFolder.Make())
+            return fail(kExitFailure, "cannot make a folder for the puzzle of the day");
+    }
     // The data folder must be usable before anything is read from it or written to it. Without
     // --data-dir: the per-user folder.
     game->dataDir = !game->replayFolder.Path().empty() ? game->replayFolder.Path()

@@ -37,6 +37,7 @@ struct GameProgramOptions {
     std::string script;            // --script FILE
     std::string record;            // --record FILE
     std::string replay;            // --replay FILE
+    std::optional<std::string> daily;  // --daily [DATE]: the day's puzzle ("": today's)
     std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE
     bool help = false;
     bool version = false;
@@ -45,7 +46,7 @@ struct GameProgramOptions {
 };
 
 // Adds the game options to a program's table, in the order --help lists them: --data-dir, --assets,
-// --language, --ads, --seed, --set, --script, --record, --replay. `replayHelp` tells how the program
+// --language, --ads, --seed, --set, --script, --record, --replay, --daily. `replayHelp` tells how the program
 // plays a replay back.
 void AddGameOptions(CommandLine& line, GameProgramOptions& o, const std::string& replayHelp);
 // --help and --version, last in every table.
@@ -83,7 +84,9 @@ struct PreparedGame {
     int scriptFd = 0;  // the --script file, opened (closed with this); standard input without it
     std::unique_ptr<platform::ReplayPlayer> replay;  // read and checked when --replay was given
     platform::DataFolderLock lock;
-    ReplayFolder replayFolder;  // a replay's temporary data folder, removed at the end
+    ReplayFolder
+        replayFolder;       // a replay's (or the day's puzzle's) temporary data folder, removed at the end
+    std::string dailyHome;  // the day's puzzle: the player's folder, which keeps its replays and results
 };
 
 struct PrepareRules {
@@ -95,12 +98,15 @@ struct PrepareRules {
     // The data folder is played by another copy: true when that was answered otherwise (its window
     // brought to the front), with the message to give instead.
     std::function<bool(const std::string& dataDir, std::string& message)> folderPlayed;
+    // A replay that cannot be read: the exit status after telling so (default: a bad option).
+    std::function<int(const std::string& why)> replayRefused;
 };
 
 // The one preparation step, in this order: the --set values (a key the game does not read gets a
 // warning), the game options' checks, --record with --replay, the replay read and checked, the
 // assets, the script, the data folder
-// (a replay's own temporary one unless --data-dir is given; without --data-dir the per-user one),
+// (a replay's own temporary one unless --data-dir is given, the day's puzzle's own temporary one;
+// without --data-dir the per-user one),
 // made, its save checked against the cipher key set, and locked. On failure the message is on `err` and
 // `status` holds the exit status.
 std::unique_ptr<PreparedGame> PrepareGame(const std::string& program, const GameProgramOptions& options,

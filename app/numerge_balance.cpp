@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -363,7 +364,8 @@ bool ReadGamesFile(const std::string& path, bool partial, GamesFile& file, std::
         return false;
     };
     size_t pos = 0, lineNo = 0;
-    std::optional<size_t> openTask;  // a task whose lines have begun and not ended
+    constexpr size_t kNone = SIZE_MAX;
+    size_t openTask = kNone;  // a task whose lines have begun and not ended
     int openLevel = 0;
     size_t openLine = 0;
     std::vector<std::pair<size_t, GameResult>> openGames;
@@ -410,13 +412,13 @@ bool ReadGamesFile(const std::string& path, bool partial, GamesFile& file, std::
                                     std::to_string(*task % static_cast<size_t>(file.shards) + 1) + " of " +
                                     std::to_string(file.shards) + ", not to this one");
         if (file.done.count(*task)) return fail(lineNo, "the game is in the file twice");
-        if (openTask && *task != *openTask)
+        if (openTask != kNone && *task != openTask)
             return fail(lineNo, "the run begun on line " + std::to_string(openLine) + " has no end");
-        const int expectLevel = file.sweep.runs ? (openTask ? openLevel + 1 : 1) : r.level;
+        const int expectLevel = file.sweep.runs ? (openTask != kNone ? openLevel + 1 : 1) : r.level;
         if (r.level != expectLevel)
             return fail(lineNo, "level " + std::to_string(r.level) + " of a run where level " +
                                     std::to_string(expectLevel) + " comes next");
-        if (!openTask) openLine = lineNo;
+        if (openTask == kNone) openLine = lineNo;
         openTask = *task;
         openLevel = r.level;
         openGames.emplace_back(*task, r);
@@ -424,12 +426,12 @@ bool ReadGamesFile(const std::string& path, bool partial, GamesFile& file, std::
             file.done.insert(*task);
             for (auto& g : openGames) file.games.push_back(std::move(g));
             openGames.clear();
-            openTask.reset();
+            openTask = kNone;
             file.completeBytes = pos;
         }
     }
     if (lineNo < 3) return fail(lineNo + 1, "the file ends before its column names");
-    if (openTask && !partial)
+    if (openTask != kNone && !partial)
         return fail(openLine, "the run begun here has no end (was its run stopped? --resume continues it)");
     return true;
 }

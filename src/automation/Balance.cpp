@@ -137,7 +137,6 @@ BoardPos ChooseTap(BalanceBot bot, RunState& s, const BalanceSettings& settings,
     if (bot == BalanceBot::Greedy) return core::GreedyTap(s.p).value_or(anyCell());
     core::SolverOptions o;
     o.nodeBudget = settings.solverNodes;
-    o.draws = settings.solverSamples;
     o.seed = seed + static_cast<uint32_t>(move);
     return core::Solve(s.p, o).tap.value_or(anyCell());
 }

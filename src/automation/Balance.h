@@ -43,8 +43,7 @@ struct BalanceSettings {
     double paceSpread = 0;      // standard deviation of ln(seconds per move); 0: every move alike
     GoalPolicy policy = GoalPolicy::Play;
     int refills = 1;          // refill props a game (or a whole run) starts with
-    long solverNodes = 2000;  // taps the solver may play out per move (the same on every machine)
-    int solverSamples = 2;
+    long solverNodes = 2000;  // taps the solver may play out per move (the hint's own search otherwise)
     int lastLevel = 10;  // a whole run ends after winning this level
 };
 

@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <stdexcept>
 
 #include "automation/ScriptRunner.h"
+#include "core/DailyPuzzle.h"
 #include "core/GlobalMgr.h"
 #include "flow/AppStartup.h"
 #include "flow/GameSettings.h"
@@ -72,7 +74,9 @@ platform::ReplayHeader RecordingHeader(const flow::GameOptions& options, const s
     header.ads = options.ads;
     header.adsShown = flow::AdsShown();
     for (const auto& [key, value] : platform::Config::All())
-        if (key != "ads.mode" && key != flow::kAdsShownConfig && key != "des.key" && key != "xxtea.key")
+        // The day's results file is where this player keeps them, not part of the play.
+        if (key != "ads.mode" && key != flow::kAdsShownConfig && key != "des.key" && key != "xxtea.key" &&
+            key != core::kDailyResultsConfig)
             header.settings.emplace_back(key, value);
     if (const auto bytes = persistence::FileManager::Instance().ReadFileBytes(SaveFilePath(dataDir)))
         header.save = SaveUnderOwnKey(std::string(bytes->begin(), bytes->end()));
@@ -108,6 +112,27 @@ void PrepareReplay(const platform::ReplayHeader& header, flow::GameOptions& opti
     // Either way, whatever the program that plays it shows by default (the window shows none).
     write(dataDir + "/Settings.json",
           nlohmann::json{{flow::kAdsShownSetting, header.adsShown ? "true" : "false"}}.dump());
+}
+
+std::string PrepareDaily(flow::GameOptions& options, const std::string& playerDataDir,
+                         const std::string& date, const std::string& record) {
+    std::string why;
+    if (!core::IsDailyDate(date, why)) throw std::invalid_argument("--daily: " + why);
+    const std::filesystem::path folder = std::filesystem::path(playerDataDir) / "Daily";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec))
+        throw std::invalid_argument("cannot make the folder of the puzzle of the day '" + folder.string() +
+                                    "'");
+    options.seed = core::DailySeed(date);
+    options.ads = "nofill";
+    platform::Config::Set(core::kDailyConfig, date);
+    platform::Config::Set(core::kDailyResultsConfig, (folder / "results.txt").string());
+    if (!record.empty()) return record;
+    for (int n = 1;; ++n) {
+        const std::filesystem::path path = folder / (date + "-" + std::to_string(n) + ".replay");
+        if (!std::filesystem::exists(path, ec)) return path.string();
+    }
 }
 
 }  // namespace numerge::automation

@@ -43,4 +43,12 @@ void CheckReplayFolder(const std::string& dataDir);
 void PrepareReplay(const platform::ReplayHeader& header, flow::GameOptions& options,
                    const std::string& dataDir);
 
+// Sets the options up for the puzzle of `date` (checked: throws std::invalid_argument naming a bad
+// one): the date's seed, no ads, the configuration value that marks the day's puzzle, and the results
+// file in `playerDataDir`/Daily. The game itself then plays in a fresh folder of its own. Answers the
+// file the attempt is recorded to: `record` when given, else the first free
+// `playerDataDir`/Daily/DATE-N.replay (an earlier one is never written over).
+std::string PrepareDaily(flow::GameOptions& options, const std::string& playerDataDir,
+                         const std::string& date, const std::string& record);
+
 }  // namespace numerge::automation

@@ -297,6 +297,8 @@ ScriptRunner::Outcome ScriptRunner::Press(const std::vector<std::string>& words)
         if (Node* button = FindButton(form->Root(), words[1])) {
             platform::Engine::PostTap(button->WorldPosition());
             m_frame();
+            // A button that closes the game (the day's puzzle's Close) ends it as Ctrl+Q does.
+            if (platform::Engine::QuitRequested()) return Outcome::Quit;
             return Outcome::Continue;
         }
     }

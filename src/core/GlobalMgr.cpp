@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/DailyPuzzle.h"
 #include "core/GlobalDataJson.h"
 #include "core/StoredRange.h"
 #include "persistence/DamagedFile.h"
@@ -136,6 +137,8 @@ void GlobalMgr::OnInit() {
         m_restoringFromFile = fileThere;
         UpdataData(true);
         m_restoringFromFile = false;
+        // The puzzle of the day starts from a new record without the first game's guide.
+        if (!fileThere && DailyDate()) m_globalData.isFirstGame = false;
     } catch (const std::exception& e) {
         m_restoringFromFile = false;
         m_globalData = GlobalData{};

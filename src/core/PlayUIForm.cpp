@@ -2,6 +2,8 @@
 // five-panel first-game guide.
 #include "core/PlayUIForm.h"
 
+#include "core/DailyPuzzle.h"
+
 #include <memory>
 #include <string>
 
@@ -161,6 +163,7 @@ void PlayUIForm::OnOpen(void* userData) {
     RepaintTiles();
     RefreshGoalCue(false);
     if (mgr.IsFirstGame()) isStartTimer = false;
+    if (platform::Node* restart = TryFind("btn_restart")) restart->SetActive(!DailyDate());
     m_cursor = BoardPos{3, 3};
     m_cursorShown = false;
     m_barFocus = -1;

@@ -8,6 +8,8 @@
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
+
+#include "core/DailyPuzzle.h"
 #include "core/Statistics.h"
 #include "core/Texts.h"
 #include "platform/engine/Engine.h"
@@ -100,6 +102,13 @@ void PlayUIForm::ChangeTask() {
 }
 
 void PlayUIForm::CheckCompleteGola() {
+    // The puzzle of the day is one level: its end, whichever way, is the day's result.
+    if (DailyDate() && (m_isTimeOver || m_nubmerNodesList.empty())) {
+        isStartTimer = false;
+        if (!platform::UIManager::GetUIForm("DailyUI"))
+            platform::UIManager::OpenUIForm("DailyUI", "UIPop", true);
+        return;
+    }
     if (m_isTimeOver) {
         isStartTimer = false;
         if (Mgr().Score() >= GlobalCtr::I().GolaScore()) {

@@ -4,6 +4,8 @@
 #include "core/GlobalCtr.h"
 #include "core/GlobalMgr.h"
 #include "core/PlayUIForm.h"
+
+#include "core/DailyPuzzle.h"
 #include "core/Statistics.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/engine/Tween.h"
@@ -61,10 +63,12 @@ void PlayUIForm::DaoJu_LastStep() {
 }
 
 void PlayUIForm::ClickRestart() {
+    if (DailyDate()) return;  // the day's puzzle has one start, and a restart would hand out a prop
     platform::UIManager::OpenUIForm("RestartSureUI", "UIWindow", false);
 }
 
 void PlayUIForm::ReStartCallBack() {
+    if (DailyDate()) return;
     Restart();
 }
 

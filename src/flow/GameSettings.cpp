@@ -1,5 +1,7 @@
 #include "flow/GameSettings.h"
 
+#include "core/DailyPuzzle.h"
+
 #include <algorithm>
 #include <iterator>
 #include <vector>
@@ -48,8 +50,9 @@ bool StoredFlag(const char* name, bool defaultValue) {
 
 void ApplyStoredSettings(bool languageGiven, bool adsShownByDefault) {
     platform::Engine::SetSoundMuted(StoredFlag(kMutedSetting, false));
-    platform::Config::Set(kAdsShownConfig,
-                          StoredFlag(kAdsShownSetting, adsShownByDefault) ? "true" : "false");
+    // The puzzle of the day shows no ads.
+    const bool adsShown = !core::DailyDate() && StoredFlag(kAdsShownSetting, adsShownByDefault);
+    platform::Config::Set(kAdsShownConfig, adsShown ? "true" : "false");
     auto* settings = MyGameEntry::Setting;
     if (languageGiven || !settings || !settings->HasSetting(kLanguageSetting)) return;
     const std::string name = settings->GetString(kLanguageSetting);

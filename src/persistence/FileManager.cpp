@@ -1,7 +1,6 @@
 #include "persistence/FileManager.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,34 +79,8 @@ void FileManager::WriteFileAtomic(const std::string& path, const void* data, siz
     platform::WriteFileAtomic(path, data, size);
 }
 
-namespace {
-
-// A temporary file is named <file>.tmp-<process id>-<serial>; it is stale unless the process that
-// writes it is still running (another copy of the game, on the same folder).
-bool WriterIsRunning(const std::string& suffix) {
-    const size_t dash = suffix.find('-');
-    const std::string digits = suffix.substr(0, dash);
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const pid_t pid = static_cast<pid_t>(std::stol(digits));
-    if (pid <= 0 || pid == ::getpid()) return false;
-    return ::kill(pid, 0) == 0 || errno == EPERM;
-}
-
-}  // namespace
-
 void FileManager::RemoveStaleTemporaries(const std::string& path) {
-    const fs::path target(path);
-    const std::string prefix = target.filename().string() + ".tmp-";
-    std::error_code ec;
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::error_code ignored;
-        if (name.rfind(prefix, 0) == 0 && it->is_regular_file(ignored) &&
-            !WriterIsRunning(name.substr(prefix.size())))
-            fs::remove(it->path(), ignored);
-    }
+    platform::RemoveStaleTemporaries(path);
 }
 
 void FileManager::SaveFile(const std::string& path, const std::string& content, bool needUtf8) {

@@ -4,6 +4,7 @@
 
 #include "core/Notice.h"
 #include "platform/engine/UIManager.h"
+#include "screens/DailyUIForm.h"
 #include "screens/FailUIForm.h"
 #include "screens/GuideUIForm.h"
 #include "screens/HelpUIForm.h"
@@ -35,6 +36,7 @@ void RegisterScreenForms() {
     Register<RestartSureUIForm>("RestartSureUI");
     Register<LoadingUIForm>("LoadingUI");
     Register<PauseUIForm>("PauseUI");
+    Register<DailyUIForm>("DailyUI");
     Register<HelpUIForm>("HelpUI");
     // The puzzle's notes ("No scoring move", a used-up prop) are toasts.
     core::SetNoticeShower(ShowToastText);

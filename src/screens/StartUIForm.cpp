@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "core/DailyPuzzle.h"
 #include "core/Enums.h"
 #include "core/GlobalCtr.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/UIManager.h"
 #include "screens/AdBridge.h"
 #include "screens/GameRecord.h"
@@ -20,6 +22,7 @@ void StartUIForm::OnInit(void* userData) {
         numberList.emplace_back(Find("number_" + std::to_string(i)));
     Bind("btn_start", "StartGame", [this] { StartGame(); });
     Bind("btn_menu", "OpenMenu", [this] { OpenMenu(); });
+    Bind("btn_daily", "StartDaily", [this] { StartDaily(); });
 }
 
 void StartUIForm::OnEnable() {
@@ -28,6 +31,7 @@ void StartUIForm::OnEnable() {
     txt_maxMergeNum->SetText(std::to_string(mgr.MaxMergeNum()));
     txt_score->SetText(mgr.IsFail() ? "0" : std::to_string(mgr.Score()));
     ShowBest();
+    Find("btn_daily")->SetActive(!core::DailyDate());  // already playing it
     const core::Board& board = ctr.BoradData();
     for (int r = 0; r < core::kBoardRows; ++r)
         for (int c = 0; c < core::kBoardCols; ++c)
@@ -53,6 +57,13 @@ void StartUIForm::OnOpen(void* userData) {
         AdBridge::I().Call("banner_load_show");
         ctr.AdTimer = 60;
     }
+}
+
+void StartUIForm::StartDaily() {
+    // The day's puzzle plays from a start of its own in a game of its own: this one closes (and
+    // saves) and the program starts the puzzle.
+    core::RequestDaily();
+    platform::Engine::RequestQuit();
 }
 
 void StartUIForm::OpenMenu() {

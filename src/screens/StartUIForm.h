@@ -21,6 +21,7 @@ public:
     void StartGame();
     // The menu over this screen (its button, F1 or the menu key).
     void OpenMenu();
+    void StartDaily();
 
     // The miniature, row-major: entry r * 7 + c shows row r, column c.
     const std::vector<core::NumberNode>& NumberList() const { return numberList; }

@@ -144,20 +144,28 @@ TEST_F(WaylandSessionTest, TheGameDrawsItsFirstFormAtTheOutputsPixelDensityAndQu
     const fs::path kept = fs::path(NUMERGE_BUILD_DIR) / "session-pictures";
     fs::create_directories(kept);
     constexpr int kOutput = 560;  // units: smaller than the game's usual 960-high window
-    for (int scale : {1, 2}) {
-        SCOPED_TRACE("scale " + std::to_string(scale));
+    // The software path at both scales, and GL (as on a desktop with a GPU; here on the CPU, asked
+    // for by name) at scale 2.
+    const struct {
+        int scale;
+        const char* renderer;
+    } runs[] = {{1, "software"}, {2, "software"}, {2, "opengl"}};
+    for (const auto& [scale, renderer] : runs) {
+        SCOPED_TRACE("scale " + std::to_string(scale) + ", " + renderer);
+        const bool gl = std::string(renderer) == "opengl";
         const std::string display = StartX(kOutput * scale + 40, kOutput * scale + 40);
         ASSERT_FALSE(display.empty());
         ASSERT_TRUE(StartWeston("x11", kOutput, scale, display));
         const std::string data = (m_dir / ("data" + std::to_string(scale))).string();
         // The GL driver that shows the picture is loaded and unloaded by EGL, and what it keeps
         // until exit can be told by no library name: the leak check stays off for this process.
-        m_game = std::make_unique<SessionProcess>(
-            GameArgs(data),
-            Env({{"SDL_VIDEODRIVER", "wayland"}, {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}}),
-            m_dir / "game.out", m_dir / "game.err");
+        m_game = std::make_unique<SessionProcess>(GameArgs(data),
+                                                  Env({{"SDL_VIDEODRIVER", "wayland"},
+                                                       {"SDL_RENDER_DRIVER", gl ? "opengl" : ""},
+                                                       {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}}),
+                                                  m_dir / "game.out", m_dir / "game.err");
         std::smatch size;
-        const std::regex opened(R"(Window (\d+)x(\d+) on wayland, renderer software)");
+        const std::regex opened("Window (\\d+)x(\\d+) on wayland, renderer " + std::string(renderer));
         std::string log;
         ASSERT_TRUE(WaitFor(
             [&] {
@@ -204,7 +212,8 @@ TEST_F(WaylandSessionTest, TheGameDrawsItsFirstFormAtTheOutputsPixelDensityAndQu
             },
             15s, 300ms);
         ASSERT_TRUE(output) << SlurpFile(m_dir / "shot.err");
-        fs::copy_file(m_lastShot, kept / ("wayland-scale" + std::to_string(scale) + ".png"),
+        fs::copy_file(m_lastShot,
+                      kept / ("wayland-scale" + std::to_string(scale) + (gl ? "-gl" : "") + ".png"),
                       fs::copy_options::overwrite_existing);
         EXPECT_EQ(at.w, w * scale) << "the window's picture is not drawn at the output's pixel density";
         EXPECT_EQ(at.h, h * scale);

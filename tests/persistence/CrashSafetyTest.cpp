@@ -8,8 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 
@@ -17,9 +21,11 @@
 #include "common/ChildProcess.h"
 #include "core/GlobalDataJson.h"
 #include "core/GlobalMgr.h"
+#include "core/Statistics.h"
 #include "persistence/DataManagerHelper.h"
 #include "persistence/DataManagerPool.h"
 #include "persistence/DesTool.h"
+#include "platform/framework/SettingComponent.h"
 #include "platform/services/Log.h"
 
 namespace numerge::persistence {
@@ -120,6 +126,81 @@ TEST_F(CrashSafetyTest, ProcessKilledWhileSavingLeavesOneOfTheRecordsItWrote) {
     EXPECT_EQ(StartGame().Data(), RecordNo(newest));
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
     EXPECT_EQ(Entries(DataFolder()), std::vector<std::string>{"GlobalMgr.txt"});
+}
+
+// The settings and the statistics are written as the save is: a process killed at any moment of
+// writing them leaves, for each, one of the versions it wrote (never a torn or an empty file, never
+// an older one than the last complete write), and the next start clears the half-written leftovers.
+// NUMERGE_KILL_TRIALS sets the number of kills (40 by default).
+TEST_F(CrashSafetyTest, ProcessKilledWhileWritingSettingsAndStatisticsLeavesVersionsItWrote) {
+    const char* asked = std::getenv("NUMERGE_KILL_TRIALS");
+    const int trials = asked ? std::max(1, std::atoi(asked)) : 40;
+    const std::string settingsPath = Pref() + "/Settings.json", statisticsPath = Pref() + "/Statistics.json";
+    // Each pass of the child writes version k of both: the settings hold it as "Trial" (with a value
+    // whose length changes), the statistics as their games played.
+    auto writeFrom = [&](long long base) {
+        platform::SettingComponent settings;
+        core::Statistics& statistics = core::Statistics::I();
+        for (long long k = base + 1;; ++k) {
+            settings.SetString("Trial", std::to_string(k));
+            settings.SetString("Padding", std::string(static_cast<size_t>(k % 97), 'x'));
+            settings.Save();
+            statistics.GameStarted();
+            statistics.SaveIfChanged();
+        }
+    };
+    auto versionOf = [](const std::string& text, const char* key) -> long long {
+        const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+        if (!doc.is_object() || !doc.contains(key)) return -1;  // torn, empty or not ours
+        const auto& v = doc[key];
+        return v.is_string()           ? std::stoll(v.get<std::string>())
+               : v.is_number_integer() ? v.get<long long>()
+                                       : -1;
+    };
+    std::mt19937 rng(20270103);
+    std::uniform_int_distribution<int> pause(100, 20000);  // microseconds before the kill
+    long long settingsSeen = 0, statisticsSeen = 0;
+    int torn = 0, lost = 0, advanced = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        const long long base = statisticsSeen;
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            platform::ProcessReset::RunAll();
+            platform::AppPaths::SetPreferencePath(Pref());
+            writeFrom(base);
+        }
+        ::usleep(static_cast<useconds_t>(pause(rng)));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        const long long settings =
+            std::filesystem::exists(settingsPath) ? versionOf(ReadRaw(settingsPath), "Trial") : 0;
+        const long long statistics =
+            std::filesystem::exists(statisticsPath) ? versionOf(ReadRaw(statisticsPath), "gamesPlayed") : 0;
+        if (settings < 0 || statistics < 0) ++torn;
+        if ((settings >= 0 && settings < settingsSeen) || (statistics >= 0 && statistics < statisticsSeen))
+            ++lost;
+        if (statistics > statisticsSeen) ++advanced;
+        settingsSeen = std::max(settingsSeen, settings);
+        statisticsSeen = std::max(statisticsSeen, statistics);
+        // The next pass counts on from what the file holds, as the next start of the game would.
+        if (statistics >= 0) statisticsSeen = statistics;
+    }
+    std::printf("%d kills: %d torn, %d lost, %d with a newer version written\n", trials, torn, lost,
+                advanced);
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(lost, 0);
+    EXPECT_GT(advanced, 0) << "the child never completed a write";
+
+    // A start after the last kill reads both and leaves no temporary file beside them.
+    platform::ProcessReset::RunAll();
+    platform::AppPaths::SetPreferencePath(Pref());
+    platform::SettingComponent settings;
+    EXPECT_TRUE(settings.HasSetting("Trial"));
+    EXPECT_EQ(core::Statistics::I().Record().gamesPlayed, statisticsSeen);
+    for (const auto& e : std::filesystem::directory_iterator(Pref()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
 TEST_F(CrashSafetyTest, ReadOnlyFolderRefusesTheSaveWhichReportsFailureAndKeepsTheOldSave) {

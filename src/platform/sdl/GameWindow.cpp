@@ -81,6 +81,12 @@ GameWindow::GameWindow(std::unique_ptr<Display> display, bool sound) : m_screen(
         }
         if (m_screen.DrawIfChanged()) m_drew = true;
     });
+    ListenToEngine();
+}
+
+void GameWindow::ListenToEngine() {
+    Engine::RemoveListener(m_keyListener);
+    Engine::RemoveListener(m_muteListener);
     m_keyListener = Engine::AddKeyListener([this](Key key) { OnKey(key); });
     // The sound switch lives in the engine (M, the game's menu); the audio follows it.
     m_muteListener = Engine::AddMuteListener([this](bool muted) {
@@ -133,9 +139,67 @@ void GameWindow::SetMuted(bool muted) {
     m_onMute = std::move(onMute);
 }
 
+void GameWindow::SetReplayControl(std::function<void(ReplayControl, double)> control) {
+    m_replayControl = std::move(control);
+}
+
+void GameWindow::SetTitle(const std::string& title) {
+    if (SDL_Window* w = m_screen.GetDisplay().Window()) SDL_SetWindowTitle(w, title.c_str());
+}
+
 void GameWindow::HandleEvent(const SDL_Event& event) {
     if (m_replay && event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.sym == SDLK_f)
         m_replaySpeed = m_replaySpeed == 1 ? kFastReplay : 1;
+    if (m_replay && m_replayControl) {
+        // A seek plays many frames: none of them is drawn, only where it lands.
+        auto ask = [this](ReplayControl control, double at) {
+            const bool drawing = m_drawing;
+            m_drawing = false;
+            m_replayControl(control, at);
+            m_drawing = drawing;
+            if (!drawing) return;
+            m_screen.RequestRedraw();
+            if (m_screen.DrawIfChanged()) m_drew = true;
+        };
+        // The viewer's keys and its timeline along the bottom of the window.
+        if (event.type == SDL_KEYDOWN) {
+            switch (event.key.keysym.sym) {
+                case SDLK_SPACE:
+                    if (!event.key.repeat) ask(ReplayControl::Pause, 0);
+                    break;
+                case SDLK_LEFT:
+                    ask(ReplayControl::Back, 0);
+                    break;
+                case SDLK_RIGHT:
+                    ask(ReplayControl::Forward, 0);
+                    break;
+                case SDLK_HOME:
+                    ask(ReplayControl::Start, 0);
+                    break;
+                case SDLK_END:
+                    ask(ReplayControl::End, 0);
+                    break;
+                default:
+                    break;
+            }
+        }
+        // Mouse points are the window's; the viewport counts pixels.
+        float sx = 1, sy = 1;
+        m_screen.GetDisplay().PointScale(sx, sy);
+        const double w = m_screen.CurrentViewport().pixelWidth, h = m_screen.CurrentViewport().pixelHeight;
+        auto along = [&](int x, int y, bool anywhere) {
+            if (w <= 0 || h <= 0 || (!anywhere && y * sy < h * 0.94)) return false;
+            ask(ReplayControl::Timeline, std::clamp(x * sx / w, 0.0, 1.0));
+            return true;
+        };
+        if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT)
+            m_dragging = along(event.button.x, event.button.y, false);
+        else if (event.type == SDL_MOUSEMOTION && m_dragging)
+            along(event.motion.x, event.motion.y, true);
+        else if (event.type == SDL_MOUSEBUTTONUP)
+            m_dragging = false;
+        m_pacer.InputArrived();
+    }
     float sx = 1, sy = 1;
     m_screen.GetDisplay().PointScale(sx, sy);
     // The frame is told some events after the window appeared: until then the window is fitted

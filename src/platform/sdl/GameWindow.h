@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/engine/Engine.h"
 #include "platform/sdl/Audio.h"
@@ -48,6 +49,17 @@ public:
     // game's own, at normal speed or, after the F key, eight at a time; the window closes when
     // `step` has no frame left. The player's own taps and keys do not reach the game meanwhile.
     void SetReplay(std::function<bool()> step);
+    // What the viewer of a replay asks with the keys and the mouse: Space pauses and goes on, Left
+    // and Right go to the input before or after, Home and End to the start and the end, a click or a
+    // drag along the bottom strip of the window (the timeline, its lowest 6 %) to that share of the
+    // run. `at` is the share for Timeline.
+    enum class ReplayControl { Pause, Back, Forward, Start, End, Timeline };
+    void SetReplayControl(std::function<void(ReplayControl control, double at)> control);
+    // Listens again to the engine's keys and sound switch: after the game was started anew in this
+    // window (a replay's viewer seeking backwards), whose reset dropped every listener.
+    void ListenToEngine();
+    // The window's title, e.g. the replay's place and state.
+    void SetTitle(const std::string& title);
     int ReplaySpeed() const { return m_replaySpeed; }
     static constexpr int kFastReplay = 8;
     // How long StartUp waits for the first form before it shows the empty page.
@@ -82,6 +94,8 @@ private:
     std::function<void(bool)> m_onMute;
     bool m_frameFitted = false;
     std::function<bool()> m_replay;
+    std::function<void(ReplayControl, double)> m_replayControl;
+    bool m_dragging = false;  // the mouse is held down on the timeline
     int m_replaySpeed = 1;
     int m_keyListener = -1;
     int m_muteListener = -1;

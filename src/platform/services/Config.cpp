@@ -128,6 +128,7 @@ bool Config::IsKnownKey(const std::string& key) {
         "time.timeout_ms",
         "time.ca_file",
         "palette",
+        "daily",
     };
     for (const char* k : kKnown)
         if (key == k) return true;

@@ -1,12 +1,14 @@
 #include "platform/services/SafeFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <system_error>
 
@@ -147,6 +149,37 @@ void WriteFileAtomic(const std::string& path, const void* data, size_t size) {
     }
 }
 
+namespace {
+
+// A temporary file is named <file>.tmp-<process id>-<serial>; it is stale unless the process that
+// writes it is still running (another copy of the game, on the same folder).
+bool WriterIsRunning(const std::string& suffix) {
+    const size_t dash = suffix.find('-');
+    const std::string digits = suffix.substr(0, dash);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (pid <= 0 || pid == ::getpid()) return false;
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+void RemoveStaleTemporaries(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + ".tmp-";
+    std::error_code ec;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code ignored;
+        if (name.rfind(prefix, 0) == 0 && it->is_regular_file(ignored) &&
+            !WriterIsRunning(name.substr(prefix.size())))
+            fs::remove(it->path(), ignored);
+    }
+}
+
 void ReportWriteFailure(const std::string& message) {
     Log::Warning(message);
     std::function<void(const std::string&)> listener;
@@ -190,6 +223,7 @@ std::string KeepFileAside(const std::string& path) {
 }
 
 std::optional<std::string> StoredFile::Load(const std::string& path) {
+    RemoveStaleTemporaries(path);
     GameFileRead read = ReadGameFile(path, m_maxBytes);
     if (read.status == GameFileRead::Status::Read) return std::move(read.bytes);
     if (read.status == GameFileRead::Status::Refused) {

@@ -36,6 +36,10 @@ inline void WriteFileAtomic(const std::string& path, const std::string& bytes) {
     WriteFileAtomic(path, bytes.data(), bytes.size());
 }
 
+// Deletes temporary files of WriteFileAtomic for `path` left behind by an interrupted process (never
+// one whose writing process still runs).
+void RemoveStaleTemporaries(const std::string& path);
+
 // Failed writes of the game's files in this process. Whoever meets one reports it here (once per
 // file and failure, not at every retry): it is counted, and the listener (numerge-cli's error
 // stream) hears of it.
@@ -60,7 +64,8 @@ public:
     // `what` names the file for the player ("the settings"); larger files are refused.
     StoredFile(std::string what, size_t maxBytes) : m_what(std::move(what)), m_maxBytes(maxBytes) {}
 
-    // The file's bytes; nothing when there is none or it cannot be read.
+    // The file's bytes; nothing when there is none or it cannot be read. Temporary files of writes
+    // that a killed process left beside it go first.
     std::optional<std::string> Load(const std::string& path);
     // The loaded content could not be used: the file goes aside and `fallback` ("the defaults are
     // used") ends the warning.

@@ -276,5 +276,45 @@ TEST_F(GameWindowTest, TheMKeySwitchesTheSoundAndTellsTheSettingAndClosingEndsTh
     EXPECT_TRUE(window->Closed());
 }
 
+TEST_F(GameWindowTest, AReplaysViewerAsksWithKeysAndAlongTheTimelineAtTheBottom) {
+    using Control = GameWindow::ReplayControl;
+    std::vector<std::pair<Control, double>> asked;
+    window->SetReplayControl([&](Control c, double at) { asked.emplace_back(c, at); });
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_HOME;
+    window->HandleEvent(key);  // no replay playing: the keys are the game's
+    EXPECT_TRUE(asked.empty());
+
+    window->SetReplay([] { return true; });
+    for (SDL_Keycode k : {SDLK_SPACE, SDLK_LEFT, SDLK_RIGHT, SDLK_HOME, SDLK_END}) {
+        key.key.keysym.sym = k;
+        window->HandleEvent(key);
+    }
+    SDL_Event mouse{};
+    mouse.type = SDL_MOUSEBUTTONDOWN;
+    mouse.button.button = SDL_BUTTON_LEFT;
+    mouse.button.x = 270;  // the middle of the 540 x 960 window, on the game: not the timeline
+    mouse.button.y = 480;
+    window->HandleEvent(mouse);
+    mouse.button.y = 950;  // along the bottom: half way through the run
+    window->HandleEvent(mouse);
+    SDL_Event drag{};
+    drag.type = SDL_MOUSEMOTION;
+    drag.motion.x = 405;
+    drag.motion.y = 600;  // held down, the drag follows wherever the mouse goes
+    window->HandleEvent(drag);
+    SDL_Event up{};
+    up.type = SDL_MOUSEBUTTONUP;
+    up.button.button = SDL_BUTTON_LEFT;
+    window->HandleEvent(up);
+    drag.motion.x = 100;
+    window->HandleEvent(drag);  // let go: no more
+    const std::vector<std::pair<Control, double>> expected{
+        {Control::Pause, 0}, {Control::Back, 0},       {Control::Forward, 0},    {Control::Start, 0},
+        {Control::End, 0},   {Control::Timeline, 0.5}, {Control::Timeline, 0.75}};
+    EXPECT_EQ(asked, expected);
+}
+
 }  // namespace
 }  // namespace numerge::platform::sdl::testing
