@@ -152,8 +152,11 @@ void SoakPlayer::Start() {
         Violation("no form opened within " + std::to_string(kFirstFormFrames / 60) + " s of starting");
 }
 
-void SoakPlayer::Stop(bool clean) {
+void SoakPlayer::Stop(bool clean, std::string* saved) {
     if (clean && m_host) m_host->Shutdown();
+    // What the shutdown saved, which may differ from the record a moment before: a closing video
+    // grants a verified revive as the game stops.
+    if (clean && saved && Mgr()) *saved = core::WriteGlobalDataJson(Mgr()->Data());
     if (clean) {
         m_host.reset();
         m_harness.reset();
@@ -265,8 +268,7 @@ void SoakPlayer::Step() {
     // A new process on the same save folder.
     const bool crash = action == Crash;
     std::string before;
-    if (!crash && Mgr()) before = core::WriteGlobalDataJson(Mgr()->Data());
-    Stop(!crash);
+    Stop(!crash, &before);
     ++(crash ? m_report.crashes : m_report.restarts);
     Start();
     if (!crash && !before.empty() && Mgr()) {

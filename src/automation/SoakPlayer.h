@@ -63,7 +63,8 @@ public:
 
 private:
     void Start();
-    void Stop(bool clean);
+    // A clean stop saves as the game does at shutdown; `saved` then gets the record as saved.
+    void Stop(bool clean, std::string* saved = nullptr);
     void Frame();
     void Advance(double seconds);
     void Step();

@@ -69,5 +69,33 @@ TEST_F(ReplayWindowTest, AWindowRunPlaysBackToTheSameSaveBytesAndPicture) {
     EXPECT_EQ(Read(P("again.png")), Read(P("window.png")));
 }
 
+// A run recorded under a des.key of one's own, from a save made under it, replays anywhere: the
+// replay carries that save as the game reads it (under the game's own key), never the key.
+TEST_F(ReplayWindowTest, ARunUnderAKeyOfOnesOwnReplaysWithoutTheKey) {
+    std::ofstream(P("tutorial.txt")) << "press FirstClick\nadvance 1.2\npress SecondClick\nadvance 1.2\n"
+                                        "press ThirdClick\nadvance 1.2\npress StartGame\npress StartGame\n"
+                                        "advance 1\npress NextStep2\npress NextStep3\npress NextStep4\n"
+                                        "press NextStep5\npress HideGuideMask\n";
+    std::ofstream(P("play.txt"))
+        << "press StartGame\nadvance 1\ntap 3 3\nadvance 2\ntap 4 2\nadvance 2\nstate\n";
+    const std::string game = std::string(NUMERGE_GAME_PATH) + " --assets " NUMERGE_BUILD_ASSETS_DIR +
+                             " --data-dir " + P("own") +
+                             " --windowed 270x480 --set des.key=12345678 --screenshot " + P("shot.png");
+    ASSERT_EQ(Run(game + " --seed 5 --script " + P("tutorial.txt")), 0) << Read(P("log.txt"));
+    ASSERT_EQ(Run(game + " --script " + P("play.txt") + " --record " + P("own.replay")), 0)
+        << Read(P("log.txt"));
+    const std::string replay = Read(P("own.replay"));
+    EXPECT_EQ(replay.find("des.key"), std::string::npos);
+    EXPECT_EQ(replay.find("12345678"), std::string::npos);
+    ASSERT_EQ(Run("printf 'quit\\n' | " + std::string(NUMERGE_CLI_PATH) + " --data-dir " + P("cli") +
+                  " --replay " + P("own.replay")),
+              0)
+        << Read(P("log.txt"));
+    // Played to its end with every digest matched: the same game, from the same save.
+    EXPECT_EQ(Read(P("log.txt")).find("diverges"), std::string::npos) << Read(P("log.txt"));
+    EXPECT_TRUE(fs::exists(P("cli") + "/LocalFile/dataFile/GlobalMgr.txt"));
+    EXPECT_FALSE(fs::exists(P("cli") + "/LocalFile/dataFile/GlobalMgr.txt.damaged-1"));
+}
+
 }  // namespace
 }  // namespace numerge::app::testing
