@@ -55,7 +55,7 @@ struct Sweep {
     double spread = 0;
     GoalPolicy policy = GoalPolicy::Play;
     int refills = 1;
-    long solverNodes = 2000;
+    long solverNodes = numerge::core::kHintNodeBudget;
     uint32_t seed = 1;
 };
 
@@ -149,7 +149,7 @@ void SweepOptions(CommandLine& line, Options& o) {
                })
         .Value("--refills", "N", "refill props each game (runs: each run) starts with (default 1)",
                [&s](const std::string& v) { return ReadNumber("--refills", v, 0, 1000, s.refills); })
-        .Value("--solver-taps", "N", "taps the solver bot plays out per move (default 2000)",
+        .Value("--solver-taps", "N", "taps the solver bot plays out per move (default: the hint's, 25000)",
                [&s](const std::string& v) {
                    return ReadNumber<long>("--solver-taps", v, 50, 100000000, s.solverNodes);
                })

@@ -127,16 +127,16 @@ double NextThink(RunState& s, const BalanceSettings& settings) {
     return std::clamp(settings.thinkSeconds * std::exp(settings.paceSpread * z), 0.25, 30.0);
 }
 
-BoardPos ChooseTap(BalanceBot bot, RunState& s, const BalanceSettings& settings, uint32_t seed, int move) {
+BoardPos ChooseTap(BalanceBot bot, RunState& s, const BalanceSettings& settings) {
     auto anyCell = [&s] {
         const int row = core::RandomHelper::Draw(s.choice, 0, 6);
         return BoardPos{row, core::RandomHelper::Draw(s.choice, 0, 6)};
     };
     if (bot == BalanceBot::Random) return anyCell();
     if (bot == BalanceBot::Greedy) return core::GreedyTap(s.p).value_or(anyCell());
+    // The hint's own search: the bot taps what the hint button would show.
     core::SolverOptions o;
     o.nodeBudget = settings.solverNodes;
-    o.seed = seed + static_cast<uint32_t>(move);
     return core::Solve(s.p, o).tap.value_or(anyCell());
 }
 
@@ -162,7 +162,7 @@ GameResult PlayLevel(BalanceBot bot, RunState& s, int game, uint32_t seed, const
             r.won = s.score >= goal;
             break;
         }
-        const BoardPos tap = ChooseTap(bot, s, settings, seed, r.moves);
+        const BoardPos tap = ChooseTap(bot, s, settings);
         if (s.score >= goal && settings.policy == GoalPolicy::Safe) {
             SeededRefill probe = s.draw;
             if (core::PlayTap(s.p, tap, probe).merges.empty()) continue;  // waits for a better moment
