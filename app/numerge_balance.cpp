@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -35,6 +34,7 @@
 #include "CommandLine.h"
 #include "GameOptions.h"
 #include "automation/Balance.h"
+#include "platform/services/NumberText.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ struct Sweep {
     double spread = 0;
     GoalPolicy policy = GoalPolicy::Play;
     int refills = 1;
-    long solverNodes = 2000;
+    long solverNodes = numerge::core::kHintNodeBudget;
     uint32_t seed = 1;
 };
 
@@ -73,9 +73,7 @@ struct Options {
 template <class T>
 std::string ReadNumber(const std::string& option, const std::string& v, T low, T high, T& into) {
     T value{};
-    const char* end = v.data() + v.size();
-    auto [ptr, ec] = std::from_chars(v.data(), end, value);
-    if (v.empty() || ec != std::errc() || ptr != end || !(value >= low) || !(value <= high)) {
+    if (!numerge::platform::ParseNumber(v, value) || !(value >= low) || !(value <= high)) {
         std::ostringstream msg;
         msg << option << " needs a number from " << low << " to " << high << ", not '" << v << "'";
         return msg.str();
@@ -151,7 +149,7 @@ void SweepOptions(CommandLine& line, Options& o) {
                })
         .Value("--refills", "N", "refill props each game (runs: each run) starts with (default 1)",
                [&s](const std::string& v) { return ReadNumber("--refills", v, 0, 1000, s.refills); })
-        .Value("--solver-taps", "N", "taps the solver bot plays out per move (default 2000)",
+        .Value("--solver-taps", "N", "taps the solver bot plays out per move (default: the hint's, 25000)",
                [&s](const std::string& v) {
                    return ReadNumber<long>("--solver-taps", v, 50, 100000000, s.solverNodes);
                })

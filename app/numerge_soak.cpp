@@ -1,7 +1,6 @@
 // numerge-soak: the seeded random player, for long runs beside the test suite.
 //   numerge-soak [--seed N] [--minutes M | --steps N] [--data-dir DIR] [--help] [--version]
 // Prints a progress line every minute and a summary at the end; exits 1 when a rule was broken.
-#include <charconv>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "automation/SoakPlayer.h"
 #include "platform/services/Assets.h"
 #include "platform/services/Log.h"
+#include "platform/services/NumberText.h"
 
 namespace {
 
@@ -20,9 +20,7 @@ using numerge::app::CommandLine;
 template <class T>
 bool ReadNumber(const std::string& text, T low, T& into) {
     T value{};
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || !(value >= low)) return false;
+    if (!numerge::platform::ParseNumber(text, value) || !(value >= low)) return false;
     into = value;
     return true;
 }

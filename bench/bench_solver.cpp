@@ -54,6 +54,43 @@ void BM_HintCpuOverPositions(benchmark::State& state) {
 }
 BENCHMARK(BM_HintCpuOverPositions)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Averaging over refill draws against scoring each line on one sample of its own refills, at the
+// same work bound: from each of 500 seeded positions the search plays eight taps in a row, every new
+// cell and queue entry drawn from the position's own "true" source, which neither search sees.
+// Counters: the mean score of the eight taps, the runs lost, and the deepest lookahead reached.
+void BM_HintDrawsOverPlay(benchmark::State& state) {
+    constexpr int kPositions = 500, kTaps = 8;
+    const int draws = static_cast<int>(state.range(0));
+    double total = 0, depth = 0;
+    int lost = 0, hints = 0;
+    for (auto _ : state) {
+        total = depth = 0;
+        lost = hints = 0;
+        for (int i = 0; i < kPositions; ++i) {
+            const uint32_t seed = 50000u + static_cast<uint32_t>(i);
+            SolverPosition p = SeededPosition(seed, 1 + i % 6, 2 + i % 11);
+            SeededRefill truth(seed * 7919u + 1u);
+            SolverOptions o;
+            o.draws = draws;
+            for (int t = 0; t < kTaps && !p.queue.empty(); ++t) {
+                const Hint hint = Solve(p, o);
+                depth += hint.depth;
+                ++hints;
+                const BoardPos tap = hint.tap.value_or(GreedyTap(p).value_or(BoardPos{0, 0}));
+                const TapOutcome out = PlayTap(p, tap, truth);
+                total += out.score;
+                p = out.after;
+                if (p.queue.empty()) ++lost;
+            }
+        }
+    }
+    state.counters["draws"] = draws;
+    state.counters["score_per_position"] = total / kPositions;
+    state.counters["runs_lost"] = lost;
+    state.counters["mean_depth"] = depth / hints;
+}
+BENCHMARK(BM_HintDrawsOverPlay)->DenseRange(1, 6)->Unit(benchmark::kSecond)->Iterations(1);
+
 // Over the positions: the chain score of the solver's tap and of the greedy tap, each met with the
 // refills the position's own seed draws, and then played on greedily for the rest of the known
 // queue (so a tap that sets up a later merge is credited with it).

@@ -13,6 +13,7 @@
 
 #include "core/RandomHelper.h"
 #include "core/Solver.h"
+#include "platform/services/NumberText.h"
 
 namespace numerge::automation {
 
@@ -91,9 +92,7 @@ uint32_t GameSeed(uint32_t baseSeed, int level, int game) {
 
 bool ParsePace(const std::string& text, double& seconds) {
     double value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || !(value >= 0.05) || !(value <= 180)) return false;
+    if (!platform::ParseFloating(text, value) || !(value >= 0.05) || !(value <= 180)) return false;
     seconds = value;
     return true;
 }
@@ -128,16 +127,16 @@ double NextThink(RunState& s, const BalanceSettings& settings) {
     return std::clamp(settings.thinkSeconds * std::exp(settings.paceSpread * z), 0.25, 30.0);
 }
 
-BoardPos ChooseTap(BalanceBot bot, RunState& s, const BalanceSettings& settings, uint32_t seed, int move) {
+BoardPos ChooseTap(BalanceBot bot, RunState& s, const BalanceSettings& settings) {
     auto anyCell = [&s] {
         const int row = core::RandomHelper::Draw(s.choice, 0, 6);
         return BoardPos{row, core::RandomHelper::Draw(s.choice, 0, 6)};
     };
     if (bot == BalanceBot::Random) return anyCell();
     if (bot == BalanceBot::Greedy) return core::GreedyTap(s.p).value_or(anyCell());
+    // The hint's own search: the bot taps what the hint button would show.
     core::SolverOptions o;
     o.nodeBudget = settings.solverNodes;
-    o.seed = seed + static_cast<uint32_t>(move);
     return core::Solve(s.p, o).tap.value_or(anyCell());
 }
 
@@ -163,7 +162,7 @@ GameResult PlayLevel(BalanceBot bot, RunState& s, int game, uint32_t seed, const
             r.won = s.score >= goal;
             break;
         }
-        const BoardPos tap = ChooseTap(bot, s, settings, seed, r.moves);
+        const BoardPos tap = ChooseTap(bot, s, settings);
         if (s.score >= goal && settings.policy == GoalPolicy::Safe) {
             SeededRefill probe = s.draw;
             if (core::PlayTap(s.p, tap, probe).merges.empty()) continue;  // waits for a better moment
@@ -276,8 +275,8 @@ bool FromCsv(const std::string& line, GameResult& r) {
     double pace = 0;
     if (!ParsePace(fields[1], pace) || PaceText(pace) != fields[1]) return false;
     r.pace = fields[1];
-    auto whole = [](const std::string& f, long low, long high, auto& into) {
-        long v = 0;
+    auto whole = [](const std::string& f, long long low, long long high, auto& into) {
+        long long v = 0;
         const char* end = f.data() + f.size();
         auto [ptr, ec] = std::from_chars(f.data(), end, v);
         if (f.empty() || ec != std::errc() || ptr != end || v < low || v > high) return false;
@@ -285,10 +284,10 @@ bool FromCsv(const std::string& line, GameResult& r) {
         return true;
     };
     int won = 0, ran = 0;
-    long seed = 0;
+    long long seed = 0;
     const long big = 2147483647L;
     if (!whole(fields[2], 1, 100000, r.level) || !whole(fields[3], 0, big, r.game) ||
-        !whole(fields[4], 0, 4294967295L, seed) || !whole(fields[5], 0, 1, won) ||
+        !whole(fields[4], 0, 4294967295LL, seed) || !whole(fields[5], 0, 1, won) ||
         !whole(fields[6], 0, 1, ran) || !whole(fields[7], -big, big, r.score) ||
         !whole(fields[8], -big, big, r.carried) || !whole(fields[9], 0, big, r.moves) ||
         !whole(fields[10], 0, big, r.merges) || !whole(fields[12], 0, big, r.propsUsed) ||
@@ -297,9 +296,7 @@ bool FromCsv(const std::string& line, GameResult& r) {
     r.seed = static_cast<uint32_t>(seed);
     r.won = won != 0;
     r.queueRanOut = ran != 0;
-    const char* end = fields[11].data() + fields[11].size();
-    auto [ptr, ec] = std::from_chars(fields[11].data(), end, r.minutes);
-    return !fields[11].empty() && ec == std::errc() && ptr == end && r.minutes >= 0 && r.minutes <= 3.0;
+    return platform::ParseFloating(fields[11], r.minutes) && r.minutes >= 0 && r.minutes <= 3.0;
 }
 
 void WilsonInterval(int wins, int games, double& low, double& high) {

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Solver.h"
+
 namespace numerge::automation {
 
 enum class BalanceBot { Random, Greedy, Solver };
@@ -42,8 +44,10 @@ struct BalanceSettings {
     double thinkSeconds = 2.0;  // the pace: median level-clock time a move takes the player
     double paceSpread = 0;      // standard deviation of ln(seconds per move); 0: every move alike
     GoalPolicy policy = GoalPolicy::Play;
-    int refills = 1;          // refill props a game (or a whole run) starts with
-    long solverNodes = 2000;  // taps the solver may play out per move (the hint's own search otherwise)
+    int refills = 1;  // refill props a game (or a whole run) starts with
+    // Taps the solver bot may play out per move: the hint's own search, with the hint's own bound
+    // unless asked otherwise.
+    long solverNodes = core::kHintNodeBudget;
     int lastLevel = 10;  // a whole run ends after winning this level
 };
 

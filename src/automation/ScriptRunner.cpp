@@ -24,6 +24,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/UIManager.h"
 #include "platform/services/Log.h"
+#include "platform/services/NumberText.h"
 
 namespace numerge::automation {
 
@@ -53,9 +54,7 @@ bool ParseInt(const std::string& text, int& out) {
 }
 
 bool ParseDouble(const std::string& text, double& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
+    return platform::ParseFloating(text, out);
 }
 
 core::PlayUIForm* OpenPlayScreen() {
@@ -193,9 +192,12 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::Commands() {
          "screen's texts, the busy flag, the error count and the ad \"overlays\" on screen",
          "", &ScriptRunner::State},
         {"hint", "", 0, "",
-         "print the suggested tap as {\"hint\":[ROW,COL],\"score\":N} (N: what that tap's\n"
-         "own merge scores before any refill); {\"hint\":null,\"score\":0} when no tap scores\n"
-         "now or later, while a move runs or with an empty queue",
+         "print the suggested tap as {\"hint\":[ROW,COL],\"score\":N,\"why\":TEXT} (N: what\n"
+         "the move scores before any new cell arrives; TEXT: \"merge of 3\", \"chain of 2\" or\n"
+         "\"sets up a merge\"), with \"armed\":\"Clear\" or \"+5\" while that prop is armed;\n"
+         "{\"hint\":null,\"score\":0} when no tap scores now or later, while a move runs, with\n"
+         "an empty queue, or while the board cannot take a tap (the first game's guide, the\n"
+         "pause, the restart question, the fail dialog)",
          "", &ScriptRunner::HintCommand},
         {"quit", "", 0, "", "stop (the game saves as when it is closed)", "", &ScriptRunner::Quit},
     };
@@ -425,6 +427,11 @@ std::string ScriptRunner::HintJson(const core::Hint& hint) {
     Json out = Json::object();
     out["hint"] = hint.tap ? Json::array({hint.tap->x, hint.tap->y}) : Json(nullptr);
     out["score"] = hint.tap ? hint.score : 0;
+    // Added members: the prop the next tap plays with, when one is armed (with no tap: it waits),
+    // and why the tap is good.
+    if (hint.armed != core::TapMode::Normal)
+        out["armed"] = hint.armed == core::TapMode::Clear ? "Clear" : "+5";
+    if (hint.tap) out["why"] = core::ReasonText(hint);
     return out.dump();
 }
 

@@ -349,11 +349,12 @@ bool SoakPlayer::PressButton() {
     if (from.empty()) return false;
     platform::Node* b =
         from[static_cast<size_t>(core::RandomHelper::Draw(m_rng, 0, static_cast<int>(from.size()) - 1))];
-    // On the start screen, the menu and the pause a player mostly goes on to the board (or back
-    // towards it), now and then trying the settings: the soak's time belongs to the game.
+    // On the start screen, the menu, its pages and the pause a player mostly goes on to the board
+    // (or back towards it), now and then trying the settings: the soak's time belongs to the game.
     static const std::map<std::string, std::string> kOnwards = {{"StartUI", "StartGame"},
                                                                 {"MenuUI", "CloseMenu"},
                                                                 {"InfoUI", "CloseInfo"},
+                                                                {"HelpUI", "CloseHelp"},
                                                                 {"PauseUI", "OnResumeClick"}};
     if (auto onwards = kOnwards.find(top->Name());
         onwards != kOnwards.end() && core::RandomHelper::Draw(m_rng, 0, 3) != 0)

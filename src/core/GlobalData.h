@@ -8,6 +8,8 @@ namespace numerge::core {
 constexpr int kBoardRows = 7;
 constexpr int kBoardCols = 7;
 constexpr int kQueueLength = 5;
+// Hints that come with every level; bought hints are kept apart and used after them.
+constexpr int kHintsPerLevel = 3;
 
 // A board grid indexed [row][column].
 using Board = std::array<std::array<int, kBoardCols>, kBoardRows>;
@@ -35,6 +37,8 @@ struct GlobalData {
     bool isFirstGame = true;
     float timer = 0;
     int currentGolaScore = 0;
+    int hintsUsed = 0;  // of the level's own hints (0 to kHintsPerLevel)
+    int hintDaoJu = 0;  // hints bought in the shop, used once the level's own are gone
 
     bool operator==(const GlobalData&) const = default;
 };

@@ -175,6 +175,8 @@ std::string WriteGlobalDataJson(const GlobalData& d) {
     w.Key("isFirstGame").Bool(d.isFirstGame);
     w.Key("timer").Float(d.timer);
     w.Key("currentGolaScore").Int(d.currentGolaScore);
+    w.Key("hintsUsed").Int(d.hintsUsed);
+    w.Key("hintDaoJu").Int(d.hintDaoJu);
     w.EndObject();
     return w.Text();
 }
@@ -187,7 +189,8 @@ bool IsMember(const std::string& name) {
         "score",         "maxMergeNum",       "topScore",     "boradData",    "lastBoradData",
         "numberSolider", "lastNumberSolider", "isFail",       "level",        "fillNumSoliderDaoJu",
         "daluanDaoJu",   "killSomeNumDaoJu",  "addFiveDaoJu", "killRowDaoJu", "killColDaoJu",
-        "lastStepDaoJu", "canLastStep",       "isFirstGame",  "timer",        "currentGolaScore"};
+        "lastStepDaoJu", "canLastStep",       "isFirstGame",  "timer",        "currentGolaScore",
+        "hintsUsed",     "hintDaoJu"};
     for (const char* m : kMembers)
         if (name == m) return true;
     return false;
@@ -242,6 +245,9 @@ std::optional<GlobalData> ReadGlobalDataJson(const std::string& text,
     ReadBool(root, "isFirstGame", d.isFirstGame);
     ReadFloat(root, "timer", d.timer);
     ReadInt(root, "currentGolaScore", d.currentGolaScore);
+    // Saves of before the hint allowance hold neither: a level's hints all left, none bought.
+    ReadInt(root, "hintsUsed", d.hintsUsed);
+    ReadInt(root, "hintDaoJu", d.hintDaoJu);
     return d;
 }
 

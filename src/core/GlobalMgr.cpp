@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -88,6 +89,21 @@ int* DaoJuField(GlobalData& d, int kind) {
 }
 
 }  // namespace
+
+int GlobalMgr::HintsLeft() const {
+    return SaturatedAdd(std::max(0, kHintsPerLevel - m_globalData.hintsUsed),
+                        std::max(0, m_globalData.hintDaoJu));
+}
+
+bool GlobalMgr::SpendHint() {
+    if (m_globalData.hintsUsed < kHintsPerLevel) {
+        ++m_globalData.hintsUsed;
+        return true;
+    }
+    if (m_globalData.hintDaoJu < 1) return false;
+    --m_globalData.hintDaoJu;
+    return true;
+}
 
 int GlobalMgr::DaoJuCount(int kind) const {
     return *DaoJuField(const_cast<GlobalData&>(m_globalData), kind);

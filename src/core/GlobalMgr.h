@@ -73,6 +73,14 @@ public:
     void SetTimer(float v) { m_globalData.timer = v; }
     int CurrentGolaScore() const { return m_globalData.currentGolaScore; }
     void SetCurrentGolaScore(int v) { m_globalData.currentGolaScore = v; }
+    // Hints: the level's own (kHintsPerLevel, given again with each level) and bought ones after them.
+    int HintDaoJu() const { return m_globalData.hintDaoJu; }
+    void SetHintDaoJu(int v) { m_globalData.hintDaoJu = v; }
+    int HintsLeft() const;
+    // Takes one hint, the level's own first; false (and nothing taken) when none is left.
+    bool SpendHint();
+    // A new level or run: its own hints all left.
+    void GiveLevelHints() { m_globalData.hintsUsed = 0; }
 
     // The count of a prop kind (0..6, DaoJuEnum order) and its setter.
     int DaoJuCount(int kind) const;

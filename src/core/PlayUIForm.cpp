@@ -88,6 +88,8 @@ void PlayUIForm::FindWidgets() {
     }
     img_lockLastStep = Find("img_lockLastStep");
     img_hint = Find("img_hint");
+    txt_hint = TryFind("txt_hint");
+    txt_hint_reason = TryFind("img_hint/txt_hint_reason");
     btn_lastStep_label = TryFind("btn_lastStep_label");
     guideMask = Find("guideMask");
     for (int s = 0; s < 5; ++s) m_steps[static_cast<size_t>(s)] = Find("step" + std::to_string(s + 1));
@@ -230,32 +232,81 @@ void PlayUIForm::OnApplicationFocus(bool hasFocus) {
     if (!hasFocus && platform::UIManager::KeyForm() == this) OpenPause();
 }
 
+TapMode PlayUIForm::ArmedMode() const {
+    // The first tap with both armed clears.
+    if (isUseKillSomeNum) return TapMode::Clear;
+    if (isUseAddFive) return TapMode::AddFive;
+    return TapMode::Normal;
+}
+
+bool PlayUIForm::BoardTakesATap() const {
+    return !isHandleNode && !m_nubmerNodesList.empty() && !GuideShown() && IsOpen() && CanPlayerPlay();
+}
+
 Hint PlayUIForm::FindHint(const SolverOptions& options) const {
-    if (isHandleNode || m_nubmerNodesList.empty()) return Hint{};
-    SolverPosition position;
-    position.level = Mgr().Level();
-    for (int r = 0; r < boradRow; ++r)
-        for (int c = 0; c < boradCol; ++c) {
-            auto it = nodeMap.find(BoardPos{r, c});
-            if (it == nodeMap.end() || !it->second) return Hint{};  // not at rest
-            position.board[r][c] = it->second->Value();
-        }
-    for (const TilePtr& tile : m_nubmerNodesList) position.queue.push_back(tile->Value());
-    return Solve(position, options);
+    Hint none;
+    none.armed = ArmedMode();
+    if (!BoardTakesATap()) return none;
+    const Position position = BoardPosition();
+    for (const auto& row : position.board)
+        for (int v : row)
+            if (v == kNoCell) return none;  // not at rest
+    SolverOptions asked = options;
+    asked.armed = ArmedMode();
+    return Solve(position, asked);
 }
 
 Hint PlayUIForm::ShowHint() {
-    Hint hint = FindHint();
     HideHint();
+    if (!BoardTakesATap()) return FindHint();  // nothing to say where a tap does nothing
+    if (Mgr().HintsLeft() < 1) {
+        ShowNotice("Toast.NoHintsLeft");
+        return Hint{};
+    }
+    Hint hint = FindHint();
     if (!hint.tap) {
-        // Asked on a board at rest with nothing that scores: say so rather than do nothing.
-        if (!isHandleNode && !m_nubmerNodesList.empty()) ShowNotice("Toast.NoScoringMove");
+        // Asked on a board at rest with nothing that scores: say so rather than do nothing; with a
+        // prop armed, that the prop waits for a cell.
+        if (hint.armed == TapMode::Normal)
+            ShowNotice("Toast.NoScoringMove");
+        else
+            ShowNotice(
+                "Toast.PropWaiting",
+                {platform::UIManager::Localize(hint.armed == TapMode::Clear ? "Shop.Prop2" : "Shop.Prop3")});
         return hint;
     }
+    Mgr().SpendHint();
+    ShowHintCount();
     img_hint->SetWorldPosition(m_nodePosArray[hint.tap->x][hint.tap->y]);
+    if (platform::Node* why = txt_hint_reason.Get()) why->SetText(ReasonWord(hint));
     img_hint->SetActive(true);
     platform::Scheduler::Invoke(*this, "HideHint", kHintSeconds, [this] { HideHint(); });
     return hint;
+}
+
+std::string PlayUIForm::ReasonWord(const Hint& hint) {
+    const char* key = nullptr;
+    switch (hint.reason) {
+        case HintReason::Merge:
+            key = "PlayUI.HintMerge";
+            break;
+        case HintReason::Chain:
+            key = "PlayUI.HintChain";
+            break;
+        case HintReason::SetsUp:
+            key = "PlayUI.HintSetsUp";
+            break;
+        case HintReason::None:
+            return "";
+    }
+    std::string text = platform::UIManager::Localize(key);
+    const size_t at = text.find("{0}");
+    if (at != std::string::npos) text.replace(at, 3, std::to_string(hint.reasonCount));
+    return text;
+}
+
+void PlayUIForm::ShowHintCount() {
+    if (platform::Node* count = txt_hint.Get()) count->SetText(std::to_string(Mgr().HintsLeft()));
 }
 
 void PlayUIForm::HideHint() {

@@ -137,11 +137,21 @@ public:
     void DaoJu_KillRow();
     void DaoJu_KillCol();
 
-    // Hints: the solver's suggestion for the board at rest over the known queue (no tap while a move
-    // runs or the queue is empty). ShowHint, the hint button, also highlights the suggested cell for
-    // kHintSeconds. Neither changes the game record or draws from the game's random source.
+    // Hints: the solver's suggestion for the board at rest over the known queue, for what the next
+    // tap will do (an armed Clear or +5 included); no tap while the board cannot take one (a move
+    // runs, the queue is empty, the guide, a dialog or the pause lies over it, the window is in the
+    // background). ShowHint, the hint button, also rings the suggested cell for kHintSeconds with a
+    // word saying why, and takes one of the hints left (kHintsPerLevel a level, then bought ones);
+    // with none left it shows nothing. Neither changes the board or draws from the game's random
+    // source.
     Hint FindHint(const SolverOptions& options = {}) const;
     Hint ShowHint();
+    // The ring's word for a hint, in the player's language.
+    static std::string ReasonWord(const Hint& hint);
+    // The mode the next tap plays in.
+    TapMode ArmedMode() const;
+    // Nothing keeps a tap from reaching the board and playing.
+    bool BoardTakesATap() const;
     void HideHint();
     bool IsHintShown() const;
     static constexpr float kHintSeconds = 2.0f;
@@ -204,6 +214,7 @@ private:
     void PaintDaoJuButton(int kind);
     // True when one is left; otherwise a note says where to get more.
     bool HasDaoJu(DaoJuEnum kind) const;
+    void ShowHintCount();  // the hints left, on the hint button
     void SpendDaoJu(DaoJuEnum kind);
     void RegisterListeners();
     void RemoveListeners();
@@ -239,6 +250,8 @@ private:
     platform::NodeRef txt_increamScore;
     platform::NodeRef img_lockLastStep;
     platform::NodeRef img_hint;
+    platform::NodeRef txt_hint;
+    platform::NodeRef txt_hint_reason;
     platform::NodeRef btn_lastStep_label;
     platform::NodeRef img_goalReached;
     platform::NodeRef txt_goalReached;

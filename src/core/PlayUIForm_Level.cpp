@@ -144,6 +144,7 @@ void PlayUIForm::NextLevel() {
     m_isTimeOver = false;
     ChangeTask();
     FillNumberSolider();
+    mgr.GiveLevelHints();
     InitDaojuNumberStr();
     // Cells below the new level's range are re-rolled into it.
     const int lowest = LowestCellValue(mgr.Level());

@@ -51,6 +51,7 @@ bool PlayUIForm::HasDaoJu(DaoJuEnum kind) const {
 
 void PlayUIForm::InitDaojuNumberStr() {
     for (int kind = 0; kind < kDaoJuCount; ++kind) SetDaoJuText(kind);
+    ShowHintCount();
 }
 
 void PlayUIForm::ResetDaoJuNumber() {

@@ -76,6 +76,7 @@ void PlayUIForm::Restart() {
     if (isHandleNode) return;
     HideHint();
     if (platform::UIManager::HasUIForm(m_failUIId)) platform::UIManager::CloseUIForm(m_failUIId);
+    Mgr().GiveLevelHints();
     ResetDaoJuNumber();
     Statistics::I().GameStarted();
     GlobalMgr& mgr = Mgr();

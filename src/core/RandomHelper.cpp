@@ -4,6 +4,7 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <stdexcept>
@@ -39,6 +40,15 @@ void RegisterReset() {
 // Fills the buffer from the operating system's cryptographic source: getrandom(2), else
 // /dev/urandom (a kernel without the call). False when neither gives every byte.
 bool SystemRandomBytes(unsigned char* bytes, size_t count) {
+#ifdef __EMSCRIPTEN__
+    // In the browser: the page's cryptographic source, 256 bytes at most a call.
+    for (size_t done = 0; done < count;) {
+        const size_t part = std::min<size_t>(count - done, 256);
+        if (getentropy(bytes + done, part) != 0) return false;
+        done += part;
+    }
+    return true;
+#endif
     size_t got = 0;
     while (got < count) {
         const ssize_t n = getrandom(bytes + got, count - got, 0);

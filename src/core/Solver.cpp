@@ -223,6 +223,9 @@ Hint Solve(const SolverPosition& position, const SolverOptions& options) {
         hint.depth = depth;
     }
     hint.nodes = search.Nodes();
+    for (const Root& root : best)
+        hint.lines[root.tap.x][root.tap.y] =
+            static_cast<double>(root.line.score) / static_cast<double>(bestScale);
 
     // The best line; among equal ones the tap whose move scores most before new cells arrive, then
     // row-major first.

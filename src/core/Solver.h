@@ -9,6 +9,7 @@
 // without knowing which draw came. The search deepens one tap at a time over the known queue until
 // its work bound (taps played out) is spent; the deepest depth it finished decides. It reads no
 // clock and compares whole numbers, so the same position gives the same hint on every machine.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,7 +43,7 @@ struct SolverOptions {
     // How many refill draws each tap that draws is played against, the value of its outcome being
     // their mean (an estimate over the level's distribution); each reply below is chosen without
     // knowing which draw came (1: every line is scored against one sample of its own refills).
-    int draws = 3;
+    int draws = 4;
     uint32_t seed = 1;
     // Deepest lookahead; the search never looks past the known queue.
     int maxDepth = 5;
@@ -67,6 +68,9 @@ struct Hint {
     double expected = 0;  // mean score of the best line over its refill draws
     int depth = 0;        // the deepest lookahead completed
     long nodes = 0;       // taps played out
+    // Every tap's line at that depth, [row][column]: its mean score over the draws (a tap that loses
+    // the run counts what it scored). The points a tap gives up are expected - lines[row][column].
+    std::array<std::array<double, kBoardCols>, kBoardRows> lines{};
 };
 
 // Searches the taps of a board at rest over the known queue. An empty queue gives no tap; with a

@@ -110,6 +110,8 @@ std::vector<std::string> BringIntoRange(GlobalData& d, const std::map<std::strin
     r.Int("lastStepDaoJu", d.lastStepDaoJu, 0, INT_MAX);
     r.Timer(d.timer);
     r.Int("currentGolaScore", d.currentGolaScore, 0, INT_MAX);
+    r.Int("hintsUsed", d.hintsUsed, 0, kHintsPerLevel);
+    r.Int("hintDaoJu", d.hintDaoJu, 0, INT_MAX);
     return std::move(r.lines);
 }
 

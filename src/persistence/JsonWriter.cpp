@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/services/NumberText.h"
+
 namespace numerge::persistence {
 
 void JsonWriter::BeforeValue() {
@@ -117,10 +119,8 @@ JsonWriter& JsonWriter::String(std::string_view value) {
 }
 
 std::string JsonWriter::GeneralForm(float value, int precision) {
-    char buf[64];
-    const auto res =
-        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
-    std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));  // [-]d.ddde[+-]XX
+    const std::string text = platform::ScientificText(value, precision - 1);
+    std::string_view sci(text);  // [-]d.ddde[+-]XX
     std::string sign;
     if (!sci.empty() && sci.front() == '-') {
         sign = "-";
@@ -167,8 +167,7 @@ std::string JsonWriter::FormatFloat(float value) {
     if (std::isinf(value)) return value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
     std::string text = GeneralForm(value, 7);
     float back = 0;
-    const auto res = std::from_chars(text.data(), text.data() + text.size(), back);
-    if (res.ec != std::errc() || back != value) text = GeneralForm(value, 9);
+    if (!platform::ParseFloating(text, back) || back != value) text = GeneralForm(value, 9);
     if (text.find_first_of(".Ee") == std::string::npos) text += ".0";
     return text;
 }

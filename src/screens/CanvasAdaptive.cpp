@@ -1,17 +1,14 @@
 #include "screens/CanvasAdaptive.h"
 
-#include <charconv>
-
 #include "platform/engine/Engine.h"
 #include "platform/services/Log.h"
+#include "platform/services/NumberText.h"
 
 namespace numerge::screens {
 
 namespace {
 std::string Number(float v) {
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
+    return platform::ShortestText(v);
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "screens/PauseUIForm.h"
 
+#include "core/DailyPuzzle.h"
 #include "util/Messenger.h"
 
 namespace numerge::screens {
@@ -9,6 +10,12 @@ void PauseUIForm::OnInit(void* userData) {
     Bind("btn_resume", "OnResumeClick", [this] { OnResumeClick(); });
     Bind("btn_restart", "OnRestartClick", [this] { OnRestartClick(); });
     Bind("btn_menu", "OnMenuClick", [this] { OnMenuClick(); });
+}
+
+void PauseUIForm::OnOpen(void* userData) {
+    (void)userData;
+    // The day's puzzle has one start: no restart.
+    Find("btn_restart")->SetActive(!core::DailyDate());
 }
 
 void PauseUIForm::OnResumeClick() {

@@ -11,6 +11,7 @@ namespace numerge::screens {
 class PauseUIForm : public platform::UIFormLogic {
 public:
     void OnInit(void* userData) override;
+    void OnOpen(void* userData) override;
     std::string MainButton() const override { return "btn_resume"; }
     bool HoldsEarlyInput() const override { return true; }
     bool OnBackKey() override;

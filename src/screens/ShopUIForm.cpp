@@ -46,6 +46,9 @@ void ShopUIForm::OnInit(void* userData) {
         Bind("btn_buy" + n, "Buy(" + n + ")", [this, i] { Buy(i); });
         Bind("btn_ad" + n, "BuyByAd(" + n + ")", [this, i] { BuyByAd(i); });
     }
+    txt_hintOwned = Find("txt_hintOwned");
+    txt_HintPrice = Find("txt_HintPrice");
+    Bind("btn_buy7", "BuyHint", [this] { BuyHint(); });
     Bind("btn_close", "ClosePanel", [this] { ClosePanel(); });
 }
 
@@ -56,6 +59,7 @@ void ShopUIForm::OnOpen(void* userData) {
     m_price = PriceForLevel(mgr.Level());
     ShowCounts();
     for (auto* t : m_priceTexts) t->SetText(AmountText(m_price, kPriceDigits));
+    txt_HintPrice->SetText(AmountText(m_price, kPriceDigits));
     m_listeners.Add("BuyAdSuccess", util::Action<>::Bind(this, &ShopUIForm::OnBuyAdSuccess));
 }
 
@@ -72,6 +76,18 @@ void ShopUIForm::Buy(int id) {
         return;
     }
     mgr.SetDaoJuCount(id, AddSaturated(mgr.DaoJuCount(id), 1));
+    mgr.SetScore(mgr.Score() - m_price);
+    ShowScore();
+    ShowCounts();
+}
+
+void ShopUIForm::BuyHint() {
+    auto& mgr = GameRecord();
+    if (mgr.Score() < m_price) {
+        ShowToast("Toast.NotEnoughScore");
+        return;
+    }
+    mgr.SetHintDaoJu(AddSaturated(mgr.HintDaoJu(), 1));
     mgr.SetScore(mgr.Score() - m_price);
     ShowScore();
     ShowCounts();
@@ -114,6 +130,7 @@ void ShopUIForm::ShowCounts() {
     auto& mgr = GameRecord();
     for (int i = 0; i < core::kDaoJuCount; ++i)
         m_countTexts[static_cast<size_t>(i)]->SetText(std::to_string(mgr.DaoJuCount(i)));
+    txt_hintOwned->SetText(std::to_string(mgr.HintDaoJu()));
 }
 
 }  // namespace numerge::screens

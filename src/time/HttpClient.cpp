@@ -1,6 +1,8 @@
 #include "time/HttpClient.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -14,10 +16,12 @@ namespace numerge::time {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+#endif
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -26,12 +30,14 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
            });
 }
 
+#ifndef __EMSCRIPTEN__
 std::string Trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) return {};
     const auto last = s.find_last_not_of(" \t\r\n");
     return std::string(s.substr(first, last - first + 1));
 }
+#endif
 
 bool IsHostNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
@@ -71,6 +77,7 @@ bool SplitHost(const std::string& text, std::string& host, int& port) {
     return true;
 }
 
+#ifndef __EMSCRIPTEN__
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* response = static_cast<HttpResponse*>(user);
     const size_t bytes = size * count;
@@ -94,6 +101,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
+#endif
+
 }  // namespace
 
 std::optional<std::string> HttpResponse::Header(std::string_view name) const {
@@ -104,6 +113,7 @@ std::optional<std::string> HttpResponse::Header(std::string_view name) const {
 
 // ---------------------------------------------------------------- one transfer
 
+#ifndef __EMSCRIPTEN__
 struct HttpRequest::Impl {
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
@@ -209,8 +219,32 @@ void HttpRequest::Wait() {
     }
 }
 
+#else
+// The web game talks to no time server: the browser would need the servers' cross-origin consent,
+// and the time helpers work without one. Every request ends at once, with nothing received.
+struct HttpRequest::Impl {
+    HttpResponse response;
+};
+
+HttpRequest::HttpRequest(HttpMethod, const std::string& url) : m(std::make_unique<Impl>()) {
+    m->response.error = HttpClient::IsAllowedUrl(url) ? "not received" : "address refused";
+}
+
+HttpRequest::~HttpRequest() = default;
+
+bool HttpRequest::Poll() {
+    return true;
+}
+
+void HttpRequest::Wait() {}
+#endif
+
 bool HttpRequest::Finished() const {
+#ifndef __EMSCRIPTEN__
     return m->finished;
+#else
+    return true;
+#endif
 }
 
 const HttpResponse& HttpRequest::Response() const {
@@ -220,6 +254,17 @@ const HttpResponse& HttpRequest::Response() const {
 // ---------------------------------------------------------------- client
 
 bool HttpClient::IsAllowedUrl(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+    // Nothing is sent from the web game; an address is still judged as the desktop judges it:
+    // https with a host and no credentials.
+    constexpr std::string_view kScheme = "https://";
+    if (url.size() <= kScheme.size() ||
+        !EqualsNoCase(std::string_view(url).substr(0, kScheme.size()), kScheme))
+        return false;
+    const std::string_view rest = std::string_view(url).substr(kScheme.size());
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    return !authority.empty() && authority.find('@') == std::string_view::npos;
+#else
     GlobalInit();
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
     if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
@@ -231,6 +276,7 @@ bool HttpClient::IsAllowedUrl(const std::string& url) {
     const bool hasUser = curl_url_get(handle.get(), CURLUPART_USER, &user, 0) == CURLUE_OK;
     curl_free(user);
     return https && !hasUser;
+#endif
 }
 
 std::optional<std::string> HttpClient::ServiceUrl(const std::string& hostKey, int defaultPort,

@@ -2,13 +2,13 @@
 #include "time/TimeModule.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Guard.h"
+#include "platform/services/NumberText.h"
 #include "time/DeviceClock.h"
 #include "time/TimeModuleDetail.h"
 
@@ -218,8 +218,8 @@ int TimeModule::AddDeadLineStr(const std::string& deadLineStr, CompleteHandler c
         const char* begin = deadLineStr.data() + first;
         const char* end = deadLineStr.data() + last + 1;
         if (*begin == '+') ++begin;
-        const auto [ptr, ec] = std::from_chars(begin, end, seconds);
-        ok = ec == std::errc{} && ptr == end && std::isfinite(seconds);
+        ok = platform::ParseFloating(std::string_view(begin, static_cast<size_t>(end - begin)), seconds) &&
+             std::isfinite(seconds);
     }
     if (!ok) throw std::invalid_argument("AddDeadLineStr: '" + deadLineStr + "' is not a number of seconds");
     return AddDeadLine(seconds * 1000.0, std::move(c), std::move(e));

@@ -2,13 +2,13 @@
 // numbers because the decimal type fills its tables of constants when the program starts, in every
 // program that contains it: a program that never calls these does not pay for that.
 #include <boost/multiprecision/cpp_dec_float.hpp>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
+#include "platform/services/NumberText.h"
 #include "util/BigNumExtension.h"
 
 namespace numerge::util {
@@ -20,9 +20,7 @@ using Decimal = boost::multiprecision::cpp_dec_float_50;
 Decimal ToDecimal(double v) {
     if (!std::isfinite(v)) throw std::invalid_argument("decimal arithmetic on a non-finite value");
     // At most 15 significant digits, as the decimal type takes a double.
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
-    return Decimal(std::string(buf, res.ptr));
+    return Decimal(platform::ScientificText(v, 14));
 }
 
 double ToDouble(const Decimal& d, const char* operation) {
@@ -32,10 +30,9 @@ double ToDouble(const Decimal& d, const char* operation) {
     }
     const std::string text = d.str(0, std::ios_base::scientific);
     double value = 0.0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    (void)ptr;
-    if (ec == std::errc::result_out_of_range) return d > 0 ? 0.0 : -0.0;  // below the smallest double
-    if (ec != std::errc()) throw std::logic_error("decimal result unreadable: " + text);
+    const platform::NumberRead read = platform::ReadFloating(text, value);
+    if (read == platform::NumberRead::OutOfRange) return d > 0 ? 0.0 : -0.0;  // below the smallest double
+    if (read != platform::NumberRead::Ok) throw std::logic_error("decimal result unreadable: " + text);
     return value;
 }
 

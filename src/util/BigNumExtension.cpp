@@ -1,7 +1,6 @@
 #include "util/BigNumExtension.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -11,6 +10,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/services/Log.h"
+#include "platform/services/NumberText.h"
 
 namespace numerge::util {
 
@@ -74,14 +74,13 @@ BigInt ParseInteger(std::string_view str) {
 // Reads a float from text we built ourselves (digits, ".", exponent); locale-independent.
 float ReadFloat(const std::string& text) {
     float value = 0.0f;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    (void)ptr;
-    if (ec == std::errc::result_out_of_range) {
+    const platform::NumberRead read = platform::ReadFloating(text, value);
+    if (read == platform::NumberRead::OutOfRange) {
         // Only magnitudes can be out of range here: a negative exponent underflows to 0.
         bool tiny = text.find("e-") != std::string::npos;
         value = tiny ? 0.0f : std::numeric_limits<float>::infinity();
         if (!text.empty() && text.front() == '-') value = -value;
-    } else if (ec != std::errc()) {
+    } else if (read != platform::NumberRead::Ok) {
         throw std::invalid_argument("not a number: " + text);
     }
     return value;
@@ -178,10 +177,7 @@ std::string BigNumExtension::CoefficientText(double coe, int significantDigits) 
         throw std::invalid_argument("CoefficientText: significant digits must be 1 to 17");
     }
     if (coe == 0) return std::string(zero);
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(coe), std::chars_format::scientific,
-                             significantDigits - 1);
-    const std::string sci(buf, res.ptr);  // d.ddddde+XX
+    const std::string sci = platform::ScientificText(std::fabs(coe), significantDigits - 1);  // d.ddddde+XX
     const size_t ePos = sci.find('e');
     std::string digits = sci.substr(0, 1) + (ePos > 2 ? sci.substr(2, ePos - 2) : "");
     const int exponent = std::stoi(sci.substr(ePos + 1));

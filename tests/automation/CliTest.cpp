@@ -383,8 +383,9 @@ TEST_F(CliTest, HintSuggestsAScoringTapAndAnswersNullWhileAMoveRuns) {
         return r.OutLines();
     };
     const Json first = Json::parse(run("hint\n").at(0));
-    ASSERT_EQ(first.size(), 2u) << first.dump();
+    ASSERT_EQ(first.size(), 3u) << first.dump();  // "hint", "score" and "why"
     ASSERT_TRUE(first["hint"].is_array()) << first.dump();
+    EXPECT_FALSE(first["why"].get<std::string>().empty()) << first.dump();
     const int row = first["hint"][0], col = first["hint"][1], score = first["score"];
     EXPECT_GT(score, 0);
 
@@ -400,6 +401,11 @@ TEST_F(CliTest, HintSuggestsAScoringTapAndAnswersNullWhileAMoveRuns) {
     EXPECT_GE(after["record"]["score"].get<int>(), before["record"]["score"].get<int>() + score);
     EXPECT_FALSE(after["isHandleNode"].get<bool>());
     EXPECT_TRUE(Json::parse(lines[5]).contains("hint"));
+
+    // Under the pause a tap does nothing: no hint either.
+    const std::vector<std::string> paused = run("press OpenPause\nadvance 0.5\nhint\n");
+    ASSERT_EQ(paused.size(), 1u);
+    EXPECT_EQ(Json::parse(paused[0]), Json::parse(R"({"hint":null,"score":0})"));
 }
 
 }  // namespace

@@ -123,6 +123,14 @@ TEST_F(DailyTest, TheDaysEndShowsTheScoreKeepsTheBestAndSharesTheSummary) {
     play.Send("key R");  // a restart would deal another start and hand out a prop: nothing happens
     play.Send("advance 1");
     ASSERT_FALSE(HasForm(json::parse(play.State()), "RestartSureUI"));
+    play.Send("key P");  // nor does the pause offer one
+    play.Send("advance 1");
+    const json paused = json::parse(play.State());
+    ASSERT_TRUE(HasForm(paused, "PauseUI")) << paused.dump().substr(0, 300);
+    EXPECT_FALSE(ShowsButton(paused, "OnRestartClick"));
+    EXPECT_TRUE(ShowsButton(paused, "OnResumeClick"));
+    play.Send("press OnResumeClick");
+    play.Send("advance 1");
     PlayTheHints(play, 6);
     play.Send("advance 200");
     end = json::parse(play.State());

@@ -21,7 +21,8 @@ constexpr const char* kNewRecordJson =
     R"({"score":0,"maxMergeNum":0,"topScore":0,"boradData":null,"lastBoradData":null,)"
     R"("numberSolider":null,"lastNumberSolider":null,"isFail":false,"level":1,"fillNumSoliderDaoJu":0,)"
     R"("daluanDaoJu":0,"killSomeNumDaoJu":0,"addFiveDaoJu":0,"killRowDaoJu":0,"killColDaoJu":0,)"
-    R"("lastStepDaoJu":0,"canLastStep":false,"isFirstGame":true,"timer":0.0,"currentGolaScore":0})";
+    R"("lastStepDaoJu":0,"canLastStep":false,"isFirstGame":true,"timer":0.0,"currentGolaScore":0,)"
+    R"("hintsUsed":0,"hintDaoJu":0})";
 
 // A record with every member away from its default: board cell [r][c] = 10 * r + c (row 3 negative),
 // undo board its mirror, two queues, all props distinct, a fractional clock.
@@ -54,6 +55,8 @@ GlobalData FullRecord() {
     d.isFirstGame = false;
     d.timer = 29.999998f;
     d.currentGolaScore = -2147483647 - 1;
+    d.hintsUsed = 2;
+    d.hintDaoJu = 11;
     return d;
 }
 
@@ -67,7 +70,7 @@ constexpr const char* kFullRecordJson =
     R"("numberSolider":[4,-1,3,0,0],"lastNumberSolider":[-19,5,1,1,3],"isFail":true,"level":7,)"
     R"("fillNumSoliderDaoJu":1,"daluanDaoJu":2,"killSomeNumDaoJu":3,"addFiveDaoJu":4,"killRowDaoJu":5,)"
     R"("killColDaoJu":6,"lastStepDaoJu":7,"canLastStep":true,"isFirstGame":false,"timer":29.9999981,)"
-    R"("currentGolaScore":-2147483648})";
+    R"("currentGolaScore":-2147483648,"hintsUsed":2,"hintDaoJu":11})";
 
 TEST(SaveFormat, NewRecordIsWrittenMemberByMemberWithBareTokens) {
     EXPECT_EQ(WriteGlobalDataJson(GlobalData{}), kNewRecordJson);
@@ -146,6 +149,15 @@ TEST(SaveFormat, ReadingTakesAnyOrderKeepsDefaultsForAbsentMembersAndIgnoresUnkn
     GlobalData full = FullRecord();
     full.timer = 0;
     EXPECT_EQ(ReadGlobalDataJson(noTimer), full);
+
+    // A save of before the hint allowance: every hint of the level left, none bought.
+    std::string noHints = kFullRecordJson;
+    noHints.replace(noHints.find(",\"hintsUsed\":2,\"hintDaoJu\":11"),
+                    std::string(",\"hintsUsed\":2,\"hintDaoJu\":11").size(), "");
+    full = FullRecord();
+    full.hintsUsed = 0;
+    full.hintDaoJu = 0;
+    EXPECT_EQ(ReadGlobalDataJson(noHints), full);
 }
 
 TEST(SaveFormat, NullTextGivesNoRecord) {

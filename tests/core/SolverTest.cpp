@@ -36,6 +36,11 @@ TEST(Solver, SuggestsTheBetterMergeAndReportsItsOwnScore) {
         EXPECT_EQ(h.score, 20);
         EXPECT_GE(h.expected, 20);
         EXPECT_GE(h.depth, 1);
+        // Every tap's line is kept for an analysis of the taps a player made.
+        EXPECT_DOUBLE_EQ(h.lines[5][3], h.expected);
+        EXPECT_GE(h.lines[1][1], 12);
+        EXPECT_LT(h.lines[1][1], h.lines[5][3]);
+        EXPECT_DOUBLE_EQ(h.lines[0][0], 0);
     }
     EXPECT_EQ(GreedyTap(p), (BoardPos{5, 3}));
 }

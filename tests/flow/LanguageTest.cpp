@@ -246,6 +246,12 @@ TEST_F(LanguageTest, ThePlayScreenSpeaksTheLanguageAndTheUndoLockHidesTheUndoLab
         EXPECT_TRUE(harness->IsVisible("img_lockLastStep"));
         auto* play = dynamic_cast<core::PlayUIForm*>(platform::UIManager::GetUIForm("PlayUI"));
         ASSERT_NE(play, nullptr);
+        // The count badge stays readable: drawn above the lock, which lies only over the button.
+        const platform::Node* lock = play->Find("img_lockLastStep");
+        const platform::Node* badge = play->Find("txt_lastStep");
+        EXPECT_TRUE(harness->IsVisible("txt_lastStep"));
+        EXPECT_EQ(lock->Parent(), badge->Parent());
+        EXPECT_GT(badge->SiblingIndex(), lock->SiblingIndex());
         harness->Advance(1.0);
         ASSERT_NE(harness->Tap(play->CellAnchor({3, 3})), nullptr);  // a tap allows one undo: the lock lifts
         ASSERT_TRUE(harness->AdvanceUntil([play] { return !play->IsHandleNode(); }, 10.0));

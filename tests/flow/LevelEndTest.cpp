@@ -168,6 +168,20 @@ TEST_F(BestScoresTest, ResultsTakeTheirPlacesOnePerRunAndOutliveARestart) {
     EXPECT_EQ(platform::Log::ErrorCount(), 0);
 }
 
+TEST_F(BestScoresTest, ARunHoldsOnePlaceWhichItsBetterResultsImprove) {
+    StartOnTheBoard();
+    core::Statistics& stats = core::Statistics::I();
+    EXPECT_EQ(stats.LevelEnded(1, 300), 1);
+    EXPECT_EQ(stats.LevelEnded(2, 250), 0);  // the same run, lower: its place stays as it was
+    EXPECT_EQ(stats.LevelEnded(3, 900), 1);  // ... higher (a revive, a later level): its place moves
+    ASSERT_EQ(stats.Record().best.size(), 1u);
+    EXPECT_EQ(stats.Record().best[0], (core::BestResult{900, 3, "2027-01-03", stats.Record().gamesPlayed}));
+    stats.GameStarted();  // the next run takes a place of its own
+    EXPECT_EQ(stats.LevelEnded(1, 400), 2);
+    EXPECT_EQ(Scores(), (std::vector<long long>{900, 400}));
+    EXPECT_EQ(stats.LevelEnded(1, 0), 0);  // nothing scored, no place
+}
+
 TEST_F(BestScoresTest, TheTableKeepsTenAndADamagedListIsKeptAsideAndStartedAfresh) {
     // Ten results of other runs: a lower one stays out, a higher one takes its place.
     std::string list;

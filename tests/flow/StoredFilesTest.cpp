@@ -131,6 +131,32 @@ TEST_F(StoredFilesTest, WhatCannotBeReadIsLeftAsItIsWithOneWarning) {
     }
 }
 
+// The save is never read through a link in its place nor waited on as a FIFO: what stands there is
+// kept aside (the link itself, its target untouched) and the game starts from a new record.
+TEST_F(StoredFilesTest, TheSaveIsNeverReadThroughALinkOrWaitedOnAsAFifo) {
+    ASSERT_EQ(RunInChild([&] { return PlayASession(); }), 0);
+    const fs::path save = SaveFile(), target = outside.Path() / "GlobalMgr.txt";
+    fs::rename(save, target);
+    const std::string saved = ReadFile(target);
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link" : "a FIFO");
+        fs::remove(save.string() + ".damaged-1");
+        if (link)
+            fs::create_symlink(target, save);
+        else
+            ASSERT_EQ(::mkfifo(save.c_str(), 0644), 0);
+        const int rc = RunInChild([&] {
+            Boot();
+            if (!ToFirstForm()) return 10;
+            // A new record: the tutorial of a first game.
+            return platform::UIManager::GetUIForm("GuideUI") ? 0 : 11;
+        });
+        EXPECT_EQ(rc, 0) << "(11: the save was read through the link; -14: it hung)";
+        EXPECT_EQ(Look(save.string() + ".damaged-1").type, static_cast<mode_t>(link ? S_IFLNK : S_IFIFO));
+        EXPECT_EQ(ReadFile(target), saved);
+    }
+}
+
 TEST_F(StoredFilesTest, ALinkNamedLikeATemporaryFileIsNeverWrittenThrough) {
     for (const char* file : {"Settings.json", "Statistics.json"}) {
         WriteFile(outside.Path() / file, "precious");

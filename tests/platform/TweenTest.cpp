@@ -102,11 +102,16 @@ TEST_F(TweenTest, MotionSpeedIsTheFarthestTravelOfAnyTargetPerSecond) {
     Node* grow = NewNode("grow");
     grow->SetSize({200, 100});
     DoScale(grow, 2.0f, 1.0f)->SetEase(Ease::Linear);  // its corner: 100 units in a second
+    Node* label = grow->CreateChild("label");
     harness->Frame();
     harness->Frame();
     EXPECT_NEAR(TweenEngine::MotionSpeed(), 600.0f, 1.0f);
+    EXPECT_TRUE(TweenEngine::IsScaling(grow));
+    EXPECT_TRUE(TweenEngine::IsScaling(label)) << "its parent's scale changes";
+    EXPECT_FALSE(TweenEngine::IsScaling(slide)) << "moved, not scaled";
     harness->Advance(1.0);
     EXPECT_EQ(TweenEngine::MotionSpeed(), 0.0f) << "both ended";
+    EXPECT_FALSE(TweenEngine::IsScaling(label)) << "at rest at its end";
     Node* turn = NewNode("turn");
     turn->SetSize({200, 200});
     DoRotate(turn, 360.0f, 1.0f)->SetEase(Ease::Linear);  // 2 pi x 100 units a second at its rim

@@ -206,6 +206,18 @@ struct SimulatedAdNetwork::Impl {
     // Hands the batch to the worker and waits until it has delivered all of it.
     void Flush() {
         if (batch.empty()) return;
+#ifdef __EMSCRIPTEN__
+        // A page has no threads to spare: the callbacks are delivered here, on the main loop, in
+        // the order they were made, as the worker would deliver them while this loop waited.
+        std::vector<std::function<void()>> now = std::move(batch);
+        batch.clear();
+        for (auto& job : now) {
+            Guarded("ad SDK callback", job);
+            job = nullptr;
+            delivered.fetch_add(1);
+        }
+        return;
+#endif
         if (!worker.joinable()) worker = std::thread([this] { WorkerLoop(); });
         {
             std::lock_guard lock(mutex);

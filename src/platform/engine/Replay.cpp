@@ -1,12 +1,12 @@
 #include "platform/engine/Replay.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <sstream>
 
 #include "platform/services/Config.h"
 #include "platform/services/Hex.h"
+#include "platform/services/NumberText.h"
 
 namespace numerge::platform {
 
@@ -24,9 +24,7 @@ constexpr size_t kMaxLine = 16u << 20;
 constexpr uint64_t kFnvOffset = 0xcbf29ce484222325ULL;
 
 std::string Num(float v) {
-    char buf[64];
-    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);  // shortest text that reads back exactly
-    return ec == std::errc() ? std::string(buf, ptr) : std::string("0");
+    return ShortestText(v);
 }
 
 std::string Hex64(uint64_t v) {
@@ -39,9 +37,7 @@ std::string Hex64(uint64_t v) {
 
 template <class T>
 bool Parse(const std::string& text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return !text.empty() && ec == std::errc() && ptr == end;
+    return ParseNumber(text, out);
 }
 
 bool ParseHex64(const std::string& text, uint64_t& out) {

@@ -46,8 +46,9 @@ struct EngineState {
     // are let go once the outermost update is done.
     std::vector<TweenPtr> retired;
     bool updating = false;
-    float motion = 0;  // the farthest a target moved in this update, in design units
-    float speed = 0;   // the last update's motion per second of game time
+    float motion = 0;                  // the farthest a target moved in this update, in design units
+    std::vector<const Node*> scaling;  // targets whose scale a tween changed in this update, not at its end
+    float speed = 0;                   // the last update's motion per second of game time
 };
 
 EngineState& Engine() {
@@ -168,6 +169,7 @@ struct Tween::Impl {
                 const float before = n->Scale();
                 n->SetScale(t >= duration ? toScale : fromScale + (toScale - fromScale) * k);
                 moved = std::fabs(n->Scale() - before) * reach;
+                if (t < duration && moved > 0) Engine().scaling.push_back(n);
                 break;
             }
             case Kind::Rotate: {
@@ -462,7 +464,10 @@ void TweenEngine::Update(int64_t gameDeltaMicros) {
     batch.clear();
     for (const TweenPtr& t : e.playing) batch.push_back(t.get());
     const bool outer = !e.updating;
-    if (outer) e.motion = 0;
+    if (outer) {
+        e.motion = 0;
+        e.scaling.clear();
+    }
     e.updating = true;
     for (Tween* t : batch) {
         Tween::Impl& impl = *t->m_impl;
@@ -493,6 +498,14 @@ float TweenEngine::MotionSpeed() {
     return Engine().speed;
 }
 
+bool TweenEngine::IsScaling(const Node* node) {
+    const auto& scaling = Engine().scaling;
+    if (scaling.empty()) return false;
+    for (; node; node = node->Parent())
+        if (std::find(scaling.begin(), scaling.end(), node) != scaling.end()) return true;
+    return false;
+}
+
 size_t TweenEngine::ActiveCount() {
     auto& e = Engine();
     size_t n = 0;
@@ -505,6 +518,7 @@ size_t TweenEngine::ActiveCount() {
 void TweenEngine::KillAll() {
     auto& e = Engine();
     e.motion = e.speed = 0;
+    e.scaling.clear();
     std::vector<TweenPtr> all = std::move(e.playing);
     all.insert(all.end(), e.created.begin(), e.created.end());
     e.playing.clear();

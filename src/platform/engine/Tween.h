@@ -71,6 +71,9 @@ public:
     // How fast the tweens moved their targets in the last update: the farthest any target's point
     // travelled, in design units per second of game time (0 when nothing moved).
     static float MotionSpeed();
+    // Whether a tween is changing the scale of this node or of one of its parents (in the last update,
+    // and not yet at its end): a string there is stretched rather than rendered at every size.
+    static bool IsScaling(const Node* node);
     static void KillAll();
 
 private:

@@ -82,7 +82,12 @@ void Audio::Close() {
         m_quit = true;
     }
     m_wake.notify_all();
-    if (m_thread.joinable()) m_thread.join();
+    if (m_thread.joinable()) {
+        m_thread.join();
+    } else {
+        std::unique_lock<std::mutex> lock(m_control);  // the web's device, opened on the main loop
+        CloseAtQuit(lock);
+    }
     m_quit = false;
     m_wantOpen = false;
     ClearVoices();
@@ -92,6 +97,14 @@ void Audio::Close() {
 }
 
 void Audio::Request(bool open) {
+#ifdef __EMSCRIPTEN__
+    // A page has no thread to spare, and the browser's audio opens and closes without waiting:
+    // the device is opened or closed here, on the main loop.
+    std::unique_lock<std::mutex> lock(m_control);
+    m_wantOpen = open;
+    if (m_wantOpen != (m_id != 0)) Turn(lock);
+    return;
+#endif
     {
         std::lock_guard<std::mutex> lock(m_control);
         m_wantOpen = open;
@@ -105,43 +118,53 @@ void Audio::Worker() {
     for (;;) {
         m_wake.wait(lock, [this] { return m_quit || m_wantOpen != (m_id != 0); });
         if (m_quit) break;
-        m_busy = true;
-        if (m_wantOpen) {
-            lock.unlock();
-            std::string why;
-            const SDL_AudioDeviceID id = OpenDevice(true, why);
-            lock.lock();
-            if (id != 0) {
-                m_id = id;  // closed again at the next turn if the game no longer wants it
-                m_deviceOpen = true;
-            } else {
-                m_wantOpen = false;
-                m_openError = why;
-                m_trouble = Trouble::OpenFailed;
-            }
-        } else {
-            const SDL_AudioDeviceID id = m_id;
-            m_id = 0;  // nobody asks the device anything from now on
-            lock.unlock();
-            m_closing = true;
-            CloseDevice(id);
-            m_closing = false;
-            lock.lock();
-            m_deviceOpen = false;
-        }
-        m_busy = false;
-        m_wake.notify_all();
+        Turn(lock);
     }
-    if (m_id != 0) {
+    CloseAtQuit(lock);
+    SDL_TLSCleanup();  // what SDL kept for this thread (its error text), as SDL's own threads do
+}
+
+// Opens or closes the device as the game now wants it; `lock` holds m_control, and is let go
+// while the device opens or closes.
+void Audio::Turn(std::unique_lock<std::mutex>& lock) {
+    m_busy = true;
+    if (m_wantOpen) {
+        lock.unlock();
+        std::string why;
+        const SDL_AudioDeviceID id = OpenDevice(true, why);
+        lock.lock();
+        if (id != 0) {
+            m_id = id;  // closed again at the next turn if the game no longer wants it
+            m_deviceOpen = true;
+        } else {
+            m_wantOpen = false;
+            m_openError = why;
+            m_trouble = Trouble::OpenFailed;
+        }
+    } else {
         const SDL_AudioDeviceID id = m_id;
-        m_id = 0;
+        m_id = 0;  // nobody asks the device anything from now on
         lock.unlock();
         m_closing = true;
         CloseDevice(id);
         m_closing = false;
+        lock.lock();
         m_deviceOpen = false;
     }
-    SDL_TLSCleanup();  // what SDL kept for this thread (its error text), as SDL's own threads do
+    m_busy = false;
+    m_wake.notify_all();
+}
+
+void Audio::CloseAtQuit(std::unique_lock<std::mutex>& lock) {
+    if (m_id == 0) return;
+    const SDL_AudioDeviceID id = m_id;
+    m_id = 0;
+    lock.unlock();
+    m_closing = true;
+    CloseDevice(id);
+    m_closing = false;
+    m_deviceOpen = false;
+    lock.lock();
 }
 
 void Audio::Settle() {

@@ -83,6 +83,8 @@ private:
     static void CloseDevice(SDL_AudioDeviceID id);
     void Request(bool open);
     void Worker();
+    void Turn(std::unique_lock<std::mutex>& lock);
+    void CloseAtQuit(std::unique_lock<std::mutex>& lock);
     void ClearVoices();
     const std::vector<int16_t>* Load(const std::string& name);
     static void Mix(void* self, Uint8* stream, int len);

@@ -192,6 +192,10 @@ static bool GraphicsDevicePresent() {
 static bool SoftwareRendering(bool& asked) {
     const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     asked = wanted && *wanted;
+#ifdef __EMSCRIPTEN__
+    // In a browser the graphics card is reached through WebGL, where the browser has it.
+    if (!asked || SDL_strcasecmp(wanted, "software") != 0) return false;
+#endif
     if (asked ? SDL_strcasecmp(wanted, "software") != 0 : GraphicsDevicePresent()) return false;
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     return true;
@@ -331,6 +335,18 @@ std::unique_ptr<Display> Display::OpenWindow(const WindowOptions& options, std::
         }
     }
     if (!d->m_renderer && !(software && wayland)) {
+#ifdef __EMSCRIPTEN__
+        // A browser without WebGL: the software renderer's picture is put on the canvas as it is,
+        // one pixel to one CSS pixel, so the canvas must not be sized in device pixels (the
+        // picture would fill only its top-left part). The browser scales it to the screen.
+        SDL_DestroyWindow(d->m_window);
+        d->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       w, h, flags & ~static_cast<Uint32>(SDL_WINDOW_ALLOW_HIGHDPI));
+        if (!d->m_window) {
+            error = std::string("the window could not be made (") + SDL_GetError() + ")";
+            return nullptr;
+        }
+#endif
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         DirectFramebufferOnX11();
         if (why.empty()) why = "no accelerated renderer";

@@ -296,6 +296,30 @@ bool GameWindow::Step() {
     return !m_closed;
 }
 
+int64_t GameWindow::Pump() {
+    if (m_closed) return -2;
+    SDL_Event event;
+    while (!m_closed && SDL_PollEvent(&event)) Deliver(event);
+    if (!m_closed) {
+        const int64_t start = NowMicros();
+        if (UIManager::OpenForms().empty()) {
+            // Until the first form is open the start-up chain runs frame after frame, as StartUp
+            // runs it, for a few milliseconds a turn so that the page stays responsive.
+            for (int64_t now = start;
+                 now - start < kStartTurnMicros && UIManager::OpenForms().empty() && !m_closed;
+                 now = NowMicros())
+                RunFrame(now);
+        } else if (m_pacer.WaitMicros(start) == 0) {
+            RunFrame(start);
+        }
+        if (m_drew) ShowIfPending();
+        if (Engine::QuitRequested()) m_closed = true;
+    }
+    if (m_closed) return -2;
+    if (UIManager::OpenForms().empty()) return 0;
+    return m_pacer.WaitMicros(NowMicros());
+}
+
 bool GameWindow::StartUp(int64_t limitMicros) {
     SDL_Event event;
     const int64_t end = NowMicros() + limitMicros;

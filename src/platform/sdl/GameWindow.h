@@ -27,6 +27,10 @@ public:
     // Waits until the next frame is due (or input arrives), handles the events and runs the frame when
     // it is due. False once the player closed the window.
     bool Step();
+    // Without waiting: handles the events already queued and runs the frame if it is due. Returns
+    // the microseconds until the next frame is due (0: at once), -1 when nothing is due until input
+    // or posted work arrives, and -2 once the window is closed. The browser's main loop calls it.
+    int64_t Pump();
     // Runs frames one millisecond apart until the game's first form is open (at most `limitMicros`
     // of real time), so the first picture comes as soon as the game has something to show. True
     // when a form is open.
@@ -64,6 +68,8 @@ public:
     static constexpr int kFastReplay = 8;
     // How long StartUp waits for the first form before it shows the empty page.
     static constexpr int64_t kBlankStartMicros = 200'000;
+    // How long one Pump runs the start-up chain's frames before it gives the browser its turn.
+    static constexpr int64_t kStartTurnMicros = 30'000;
 
     void SetMuted(bool muted);
     bool Muted() const { return m_audio.Muted(); }

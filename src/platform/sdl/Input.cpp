@@ -31,6 +31,7 @@ Key KeyOf(SDL_Keycode k) {
         case SDLK_F11:
             return Key::F11;
         case SDLK_F1:
+        case SDLK_HELP:
             return Key::F1;
         case SDLK_F10:
             return Key::F10;

@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/engine/Tween.h"
 #include "platform/sdl/Digest.h"
 #include "platform/sdl/Png.h"
 #include "platform/services/Assets.h"
@@ -114,29 +115,20 @@ bool Upright(float rotation) {
     return std::fmod(rotation, 360.0f) == 0;
 }
 
-// While a string's scale changes (a zoom, a bounce) its sizes come from a ladder 5 % apart, so an
-// animation renders each string a handful of times and the next one finds them in the cache.
-int MovingPixelSize(int exact) {
-    constexpr double kBase = 12, kStep = 1.05;
-    if (exact <= kBase) return exact;
-    const double n = std::round(std::log(exact / kBase) / std::log(kStep));
-    return static_cast<int>(std::lround(kBase * std::pow(kStep, n)));
+// A string's rendering: an upright node's string at rest is rendered at the size it is shown and
+// copied pixel for pixel (sharp, and no stretched copy each time it is drawn). While its scale changes
+// (a zoom, a bounce) and when turned, the rendering at the node's size at rest is scaled as it is
+// copied, so an animation renders no string at every size it passes through. Null when the string is
+// too small to show.
+bool DrawnAtSize(float rotation, bool moving) {
+    return Upright(rotation) && !moving;
 }
 
-// A string's rendering at the size it is shown: an upright node's string is rendered at its scaled
-// size and copied pixel for pixel (sharp, and no scaled copy through a temporary surface each time it
-// is drawn); a turned one is rendered at the node's size at rest and scaled and turned as it is
-// copied. Null when the string is too small to show.
 const TextCache::Entry* TextRendering(TextCache& cache, const Viewport& viewport, Vec2 size,
                                       const TextWidget& text, float scale, float rotation, bool moving) {
-    const bool upright = Upright(rotation);
-    float k = upright ? std::fabs(scale) * viewport.scale : viewport.scale;
-    int pixelSize = static_cast<int>(std::lround(text.fontSize * k));
+    const float k = DrawnAtSize(rotation, moving) ? std::fabs(scale) * viewport.scale : viewport.scale;
+    const int pixelSize = static_cast<int>(std::lround(text.fontSize * k));
     if (pixelSize < 1) return nullptr;
-    if (upright && moving && text.fontSize > 0) {
-        pixelSize = MovingPixelSize(pixelSize);
-        k = static_cast<float>(pixelSize) / text.fontSize;  // the box follows the size drawn
-    }
     const int wrap = size.x > 0 ? std::max(1, static_cast<int>(std::lround(size.x * k))) : 0;
     const int boxHeight = size.y > 0 ? std::max(1, static_cast<int>(std::lround(size.y * k))) : 0;
     return cache.Get(text.text, pixelSize, text.bold, wrap, text.align, text.color, boxHeight);
@@ -151,11 +143,11 @@ struct TextPlace {
     SDL_Rect straight{0, 0, 0, 0};
 };
 
-TextPlace PlaceText(const Viewport& viewport, Vec2 pos, float scale, float rotation, Vec2 size,
+TextPlace PlaceText(const Viewport& viewport, Vec2 pos, float scale, float rotation, bool moving, Vec2 size,
                     TextAlign align, const TextCache::Entry& e) {
     TextPlace p;
-    const float box = std::fabs(scale);                 // the node's box, as shown
-    const float copy = Upright(rotation) ? 1.0f : box;  // what the copy still scales the rendering by
+    const float box = std::fabs(scale);                             // the node's box, as shown
+    const float copy = DrawnAtSize(rotation, moving) ? 1.0f : box;  // what the copy scales the rendering by
     p.w = static_cast<float>(e.width) * copy;
     p.h = static_cast<float>(e.height) * copy;
     const float boxHalf = std::fabs(size.x) * box * viewport.scale * 0.5f;
@@ -163,7 +155,7 @@ TextPlace PlaceText(const Viewport& viewport, Vec2 pos, float scale, float rotat
     if (align == TextAlign::Left) along = -boxHalf + p.w * 0.5f;
     if (align == TextAlign::Right) along = boxHalf - p.w * 0.5f;
     p.centre = viewport.ToPixels(pos) + Rotate({along, 0}, rotation);
-    p.unscaled = Upright(rotation);
+    p.unscaled = Upright(rotation) && std::fabs(copy - 1) < 1e-4f;
     if (p.unscaled)
         p.straight = {static_cast<int>(std::lround(p.centre.x - p.w * 0.5f)),
                       static_cast<int>(std::lround(p.centre.y - p.h * 0.5f)), e.width, e.height};
@@ -514,11 +506,8 @@ void Renderer::List(const Node* root) {
         none.scale = parent->WorldScale();
         none.rotation = parent->WorldRotation();
     }
-    m_listedScales.clear();
     ListNode(*root, none);
     m_entriesKept = m_text.Dropped() == dropped;
-    std::sort(m_listedScales.begin(), m_listedScales.end());
-    m_textScales.assign(m_listedScales.begin(), m_listedScales.end());  // both keep their storage
 }
 
 void Renderer::ListNode(const Node& node, const Xform& parent) {
@@ -597,13 +586,10 @@ void Renderer::ListBlock(const Node& node, const Xform& x, Color color) {
 void Renderer::ListText(const Node& node, const Xform& x, const TextWidget& text) {
     const Vec2 size = node.Size();
     if (std::fabs(x.scale) < 1e-3f) return;
-    m_listedScales.emplace_back(&node, x.scale);
-    const auto last =
-        std::lower_bound(m_textScales.begin(), m_textScales.end(), std::make_pair(&node, -1e30f));
-    const bool moving = last != m_textScales.end() && last->first == &node && last->second != x.scale;
+    const bool moving = TweenEngine::IsScaling(&node);
     const TextCache::Entry* e = TextRendering(m_text, m_viewport, size, text, x.scale, x.rotation, moving);
     if (!e || !e->texture) return;
-    const TextPlace p = PlaceText(m_viewport, x.pos, x.scale, x.rotation, size, text.align, *e);
+    const TextPlace p = PlaceText(m_viewport, x.pos, x.scale, x.rotation, moving, size, text.align, *e);
     Item item{&node, x,   reinterpret_cast<uintptr_t>(&node) * 2 + 1, 0, {}, {0, 0, 0, 0}, {0, 0, 0, 0},
               true,  true};
     item.entry = e;
@@ -794,7 +780,7 @@ void Renderer::DrawText(const Xform& x, Vec2 size, const TextWidget& text, const
     if (!e) e = TextRendering(m_text, m_viewport, size, text, x.scale, x.rotation, moving);
     if (!e || !e->texture) return;
     ++m_stats.texts;
-    const TextPlace p = PlaceText(m_viewport, x.pos, x.scale, x.rotation, size, text.align, *e);
+    const TextPlace p = PlaceText(m_viewport, x.pos, x.scale, x.rotation, moving, size, text.align, *e);
     m_stats.textPixels += static_cast<double>(p.w) * p.h;
     SDL_SetTextureAlphaMod(e->texture, text.color.a);
     if (p.unscaled) {

@@ -155,9 +155,6 @@ private:
     Color m_drawnLetterbox{0, 0, 0, 0};
     Color m_drawnBackground{0, 0, 0, 0};
     std::vector<Item> m_items;
-    // The scale each text node was listed at, by node: the last picture's and this one's (sorted
-    // once it is listed), to tell a string whose scale is changing.
-    std::vector<std::pair<const Node*, float>> m_textScales, m_listedScales;
     std::vector<Drawn> m_drawn;    // the last picture, by key
     std::vector<Drawn> m_current;  // this picture, by key
     bool m_currentListed = false;  // m_current holds this picture (it was compared with the last)

@@ -1,10 +1,5 @@
 #include "platform/sdl/TextCache.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -56,33 +51,6 @@ TextCache::TextCache(SDL_Renderer* renderer, size_t capacity, size_t byteBudget)
     m_entries.reserve(m_capacity + 1);
 }
 
-TextCache::MappedFile::MappedFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (p != MAP_FAILED) {
-            m_data = p;
-            m_size = static_cast<size_t>(st.st_size);
-        }
-    }
-    ::close(fd);
-}
-
-TextCache::MappedFile::~MappedFile() {
-    if (m_data) ::munmap(m_data, m_size);
-}
-
-TextCache::MappedFile& TextCache::MappedFile::operator=(MappedFile&& other) noexcept {
-    if (this != &other) {
-        if (m_data) ::munmap(m_data, m_size);
-        m_data = std::exchange(other.m_data, nullptr);
-        m_size = std::exchange(other.m_size, 0);
-    }
-    return *this;
-}
-
 TextCache::~TextCache() {
     Clear();
     CloseFont();
@@ -109,20 +77,13 @@ bool TextCache::LoadFont(const std::vector<std::string>& candidates) {
             tried += "\n  " + path + " (missing)";
             continue;
         }
-        // The font is read through a mapping of its file: FreeType reads a glyph's outline and hinting
-        // code from it every time a string is rendered at a new size, and through a file each of those
-        // reads was a seek and a read of the kernel's.
-        MappedFile mapped(path);
-        TTF_Font* probe =
-            mapped.Data() ? TTF_OpenFontIndexRW(SDL_RWFromConstMem(mapped.Data(), mapped.Size()), 1, 32, 0)
-                          : TTF_OpenFontIndex(path.c_str(), 32, 0);
+        TTF_Font* probe = TTF_OpenFontIndex(path.c_str(), 32, 0);
         if (!probe) {
             tried += "\n  " + path + " (" + TTF_GetError() + ")";
             continue;
         }
         Clear();
         CloseFont();
-        m_fontFile = std::move(mapped);
         m_font = probe;
         m_fontSize = 32;
         m_fontBold = false;
@@ -140,7 +101,6 @@ bool TextCache::LoadFont(const std::vector<std::string>& candidates) {
 
 void TextCache::CloseFont() {
     if (m_font) TTF_CloseFont(m_font);
-    m_fontFile = MappedFile();  // after the font that reads it
     m_font = nullptr;
     m_fontSize = 0;
     m_fontBold = false;

@@ -88,23 +88,6 @@ private:
     TTF_Font* FontAt(int pixelSize, bool bold);
     void CloseFont();
 
-    // A file mapped into memory, read only (empty when it cannot be mapped).
-    class MappedFile {
-    public:
-        MappedFile() = default;
-        explicit MappedFile(const std::string& path);
-        ~MappedFile();
-        MappedFile(MappedFile&& other) noexcept { *this = std::move(other); }
-        MappedFile& operator=(MappedFile&& other) noexcept;
-        MappedFile(const MappedFile&) = delete;
-        MappedFile& operator=(const MappedFile&) = delete;
-        const void* Data() const { return m_data; }
-        size_t Size() const { return m_size; }
-
-    private:
-        void* m_data = nullptr;
-        size_t m_size = 0;
-    };
     static size_t Bytes(const Entry& e);
     void DropOldest();
     Entry Render(std::string_view text, const Key& key);
@@ -114,7 +97,6 @@ private:
     size_t m_byteBudget;
     size_t m_bytes = 0;
     std::string m_fontPath;
-    MappedFile m_fontFile;       // what m_font reads
     TTF_Font* m_font = nullptr;  // at m_fontSize, bold or not
     int m_fontSize = 0;
     bool m_fontBold = false;

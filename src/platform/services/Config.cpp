@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <map>
 #include <mutex>
 #include <optional>
 
 #include "platform/services/Log.h"
+#include "platform/services/NumberText.h"
 
 namespace numerge::platform {
 
@@ -47,9 +47,7 @@ int Config::GetInt(const std::string& key, int defaultValue) {
     auto v = Lookup(key);
     if (!v) return defaultValue;
     int out = 0;
-    const char* end = v->data() + v->size();
-    auto [ptr, ec] = std::from_chars(v->data(), end, out);
-    if (ec != std::errc() || ptr != end || v->empty()) {
+    if (!ParseNumber(*v, out)) {
         WarnBad(key, "an integer");
         return defaultValue;
     }
@@ -60,9 +58,7 @@ double Config::GetDouble(const std::string& key, double defaultValue) {
     auto v = Lookup(key);
     if (!v) return defaultValue;
     double out = 0;
-    const char* end = v->data() + v->size();
-    auto [ptr, ec] = std::from_chars(v->data(), end, out);
-    if (ec != std::errc() || ptr != end || v->empty()) {
+    if (!ParseNumber(*v, out)) {
         WarnBad(key, "a number");
         return defaultValue;
     }

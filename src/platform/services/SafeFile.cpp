@@ -31,11 +31,22 @@ struct FailureState {
     std::mutex mutex;
     uint64_t count = 0;
     std::function<void(const std::string&)> listener;
+    std::function<void(const std::string&)> written;  // told of every file put in place
 };
 
 FailureState& Failures() {
     static FailureState* state = new FailureState;  // reported to from destructors at exit too
     return *state;
+}
+
+void Written(const std::string& path) {
+    std::function<void(const std::string&)> written;
+    {
+        FailureState& s = Failures();
+        std::lock_guard lock(s.mutex);
+        written = s.written;
+    }
+    if (written) written(path);
 }
 
 }  // namespace
@@ -147,6 +158,7 @@ void WriteFileAtomic(const std::string& path, const void* data, size_t size) {
         ::fsync(dir);
         ::close(dir);
     }
+    Written(path);
 }
 
 namespace {
@@ -204,6 +216,12 @@ void SetWriteFailureListener(std::function<void(const std::string& message)> lis
     s.listener = std::move(listener);
 }
 
+void SetWrittenListener(std::function<void(const std::string& path)> listener) {
+    FailureState& s = Failures();
+    std::lock_guard lock(s.mutex);
+    s.written = std::move(listener);
+}
+
 std::string KeepFileAside(const std::string& path) {
     constexpr int kMaxCandidates = 1000;
     for (int n = 1; n <= kMaxCandidates; ++n) {
@@ -211,12 +229,16 @@ std::string KeepFileAside(const std::string& path) {
         // A hard link fails rather than replace an existing name; then the file's own name goes.
         if (::link(path.c_str(), target.c_str()) == 0) {
             ::unlink(path.c_str());
+            Written(target);
             return target;
         }
         if (errno == EEXIST) continue;
         // File systems without hard links: check, then rename (one writer, the game itself).
         if (::access(target.c_str(), F_OK) == 0) continue;
-        if (::rename(path.c_str(), target.c_str()) == 0) return target;
+        if (::rename(path.c_str(), target.c_str()) == 0) {
+            Written(target);
+            return target;
+        }
         throw std::system_error(errno, std::generic_category(), "cannot keep " + path + " aside");
     }
     throw std::system_error(EEXIST, std::generic_category(), "too many kept copies beside " + path);

@@ -47,6 +47,10 @@ void ReportWriteFailure(const std::string& message);
 uint64_t WriteFailureCount();
 void SetWriteFailureListener(std::function<void(const std::string& message)> listener);
 
+// Told of every file WriteFileAtomic put in place and every copy KeepFileAside made, after the fact
+// (the web game stores each in the browser's storage at once). Empty: nobody is told.
+void SetWrittenListener(std::function<void(const std::string& path)> listener);
+
 // Keeps a file that could not be used aside as "<path>.damaged-1" (then "-2", "-3"... when that name
 // is taken), never replacing a copy kept earlier; returns the new path. Throws std::system_error
 // when it cannot be moved.

@@ -153,8 +153,8 @@ TEST_F(LabelFitTest, EveryLabelFitsItsBoxInEveryLanguage) {
     EXPECT_GT(wrapped, 0);
 }
 
-// A prop's name stands beside its count badge, on one line, in every language ("シャッフル" no longer
-// wraps to a second line beneath the badge).
+// A prop's name (and the hint button's) stands beside its count badge, on one line, in every language
+// ("シャッフル" no longer wraps to a second line beneath the badge).
 TEST_F(LabelFitTest, PropNamesFitBesideTheirCountBadgesOnOneLine) {
     MakeScreen(64, 64);
     TextCache cache(screen->GetDisplay().Renderer());
@@ -169,7 +169,7 @@ TEST_F(LabelFitTest, PropNamesFitBesideTheirCountBadgesOnOneLine) {
             for (const auto& c : n["children"]) find(c);
     };
     find(layout);
-    ASSERT_EQ(buttons.size(), 7u);
+    ASSERT_EQ(buttons.size(), 8u);  // the seven props and the hints left
     for (const char* language : kLanguages) {
         const auto dictionary = Dictionary(language);
         for (const json* b : buttons) {

@@ -13,6 +13,7 @@
 
 #include "AllocationCounter.h"
 #include "SdlFixture.h"
+#include "platform/engine/Tween.h"
 #include "platform/engine/UIManager.h"
 #include "platform/sdl/Png.h"
 #include "platform/services/Log.h"
@@ -443,8 +444,8 @@ TEST_F(RendererTest, SteadyFramesReuseTheirTexturesAndAllocateNothing) {
     }
     EXPECT_EQ(screen->Text().TexturesMade(), made);
 
-    // A cell that changes its number makes one new string; a scaled cell's string is rendered once
-    // at the size it is shown, and drawn again from the cache at that size.
+    // A cell that changes its number makes one new string; a cell scaled at rest renders its string
+    // once at the size it is shown, and draws it from the cache ever after.
     scene.cells[3]->SetText("42");
     scene.cells[4]->SetScale(0.8f);
     screen->Draw(scene.root.get());
@@ -458,9 +459,10 @@ TEST_F(RendererTest, SteadyFramesReuseTheirTexturesAndAllocateNothing) {
     EXPECT_EQ(screen->Text().TexturesMade(), made + 2);
 }
 
-// A zoom renders a string at a handful of sizes (5 % apart), not at every size it passes through;
-// once the scale rests the string is drawn at its exact size, as a picture drawn afresh shows it.
-TEST_F(RendererTest, AStringBeingScaledIsRenderedAtFewSizesAndExactlyOnceItRests) {
+// A zoom renders no string at the sizes it passes through (the string at rest is stretched while a
+// tween changes its scale); once the scale rests the string is drawn at its exact size, as a picture
+// drawn afresh shows it.
+TEST_F(RendererTest, AStringBeingScaledIsRenderedOnlyOnceItRestsAtItsExactSize) {
     BoardScene scene;
     Screen& shown = MakeScreen(1080, 1920);
     std::vector<SDL_Rect> areas;
@@ -469,19 +471,23 @@ TEST_F(RendererTest, AStringBeingScaledIsRenderedAtFewSizesAndExactlyOnceItRests
     };
     draw();
     const uint64_t before = shown.Text().TexturesMade();
-    for (int step = 1; step <= 30; ++step) {  // 56 px to 90 px: 35 sizes on the way
-        scene.cells[5]->SetScale(1.0f + 0.02f * static_cast<float>(step));
-        draw();
+    DoScale(scene.cells[5], 1.6f, 0.5f)->SetEase(Ease::Linear);  // 56 px to 90 px
+    int frames = 0;
+    for (; frames < 60 && TweenEngine::ActiveCount() > 0; ++frames) {
+        harness->Frame();
+        if (TweenEngine::ActiveCount() > 0) {
+            draw();
+            EXPECT_EQ(shown.Text().TexturesMade(), before)
+                << "frame " << frames << ": stretched, not rendered";
+        }
     }
-    const uint64_t zoom = shown.Text().TexturesMade() - before;
-    EXPECT_GE(zoom, 5u);
-    EXPECT_LE(zoom, 12u);
+    EXPECT_GE(frames, 25);
     draw();  // at rest now
-    EXPECT_EQ(shown.Text().TexturesMade() - before, zoom + 1) << "the exact size, once";
+    EXPECT_EQ(shown.Text().TexturesMade(), before + 1) << "the exact size, once";
     EXPECT_FALSE(areas.empty()) << "and drawn again";
     draw();
     EXPECT_TRUE(areas.empty());
-    EXPECT_EQ(shown.Text().TexturesMade() - before, zoom + 1);
+    EXPECT_EQ(shown.Text().TexturesMade(), before + 1);
 
     std::string error;
     Screen fresh(Display::Offscreen(1080, 1920, error));
