@@ -3,9 +3,11 @@
 #include "screens/LoadingUIForm.h"
 
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "ScreensFixture.h"
+#include "platform/engine/LayoutLoader.h"
 
 namespace numerge::screens::testing {
 namespace {
@@ -191,6 +193,39 @@ TEST_F(LoadingScreenTest, AWaitWithNoAnswerEndsAsAFailedLoadAfterItsTimeOrOnEsca
     ASSERT_TRUE(Tap("btn_reward"));
     EXPECT_TRUE(VideoShowing());
     EXPECT_EQ(Sim().RequestCount(platform::AdKind::RewardVideo), 4);
+}
+
+// The loading screen and the ad overlay lie over a dialog: every text of theirs stands on an opaque
+// block drawn before it, so that no pixel of it mixes with a text beneath ("Revive (video)",
+// "Carried over").
+TEST_F(LoadingScreenTest, TheOverlaysTextsStandOnOpaqueBlocks) {
+    struct Box {
+        float l, t, r, b;
+        bool Holds(const Box& o) const { return l <= o.l && t <= o.t && o.r <= r && o.b <= b; }
+    };
+    auto box = [](const platform::Node* n) {
+        const platform::Vec2 c = n->WorldPosition(), size = n->Size();
+        return Box{c.x - size.x / 2, c.y - size.y / 2, c.x + size.x / 2, c.y + size.y / 2};
+    };
+    for (const char* form : {"LoadingUI", "AdOverlay"}) {
+        SCOPED_TRACE(form);
+        std::unique_ptr<platform::Node> root = platform::LayoutLoader::Load(form);
+        std::vector<Box> opaque;  // drawn so far, in drawing order
+        int texts = 0;
+        std::function<void(const platform::Node*)> visit = [&](const platform::Node* n) {
+            if (const platform::ImageWidget* image = n->Image(); image && image->color.a == 255)
+                opaque.push_back(box(n));
+            if (const platform::TextWidget* text = n->Text(); text && !text->key.empty()) {
+                ++texts;
+                bool covered = false;
+                for (const Box& b : opaque) covered = covered || b.Holds(box(n));
+                EXPECT_TRUE(covered) << n->Name() << " does not stand on an opaque block";
+            }
+            for (const auto& c : n->Children()) visit(c.get());
+        };
+        visit(root.get());
+        EXPECT_GT(texts, 0);
+    }
 }
 
 }  // namespace
