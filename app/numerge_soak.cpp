@@ -8,6 +8,7 @@
 #include "CommandLine.h"
 #include "GameOptions.h"
 #include "automation/SoakPlayer.h"
+#include "platform/services/Assets.h"
 #include "platform/services/Log.h"
 #include "platform/services/NumberText.h"
 
@@ -67,6 +68,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (seed) options.seed = *seed;
+    // The game's assets, found as the other programs find them: beside the program, else installed.
+    using numerge::platform::Assets;
+    options.assetsDir = Assets::Find(Assets::ProgramDir(), {Assets::InstallDir()});
+    if (options.assetsDir.empty()) {
+        std::cerr << "numerge-soak: the game's assets were not found beside the program nor in "
+                  << Assets::InstallDir() << std::endl;
+        return 1;
+    }
     numerge::platform::Log::SetConsoleEnabled(false);
     try {
         numerge::automation::SoakPlayer player(options);
