@@ -76,27 +76,6 @@ TEST_F(AudioTest, TheDeviceRunsOnlyWhileASoundPlaysAndWakesForTheNextOne) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 0);
 }
 
-TEST_F(AudioTest, WithoutAnAudioDeviceTheGameGoesOnSilently) {
-    const char* before = std::getenv("SDL_AUDIODRIVER");
-    const std::string saved = before ? before : "";
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    LogCapture log;
-    {
-        Audio audio;
-        EXPECT_FALSE(audio.Open());
-        EXPECT_FALSE(audio.Play("merge"));
-        EXPECT_FALSE(audio.Play("merge"));
-        audio.Update(0);
-        EXPECT_EQ(audio.State(), Audio::Device::Closed);
-    }
-    if (before)
-        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_AUDIODRIVER");
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "No sound"));
-    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
-}
-
 // Sets environment variables for one test and puts them back after it.
 class ScopedEnv {
 public:
@@ -118,6 +97,21 @@ private:
     bool m_had = false;
     std::string m_before;
 };
+
+TEST_F(AudioTest, WithoutAnAudioDeviceTheGameGoesOnSilently) {
+    LogCapture log;
+    {
+        ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+        Audio audio;
+        EXPECT_FALSE(audio.Open());
+        EXPECT_FALSE(audio.Play("merge"));
+        EXPECT_FALSE(audio.Play("merge"));
+        audio.Update(0);
+        EXPECT_EQ(audio.State(), Audio::Device::Closed);
+    }
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "No sound"));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+}
 
 // ALSA's null device (the default of many virtual machines and containers) takes sound as fast as it
 // is given: SDL's device thread would call the mixer without pause for as long as the device is open.
